@@ -1,0 +1,6 @@
+#pragma once
+
+#include <cstdint>
+
+// Unreal Editor's polygon flag word, written with every polygon.
+using PolyFlags = std::uint32_t;

@@ -1,0 +1,19 @@
+// Writing a loaded scene as one Unreal Editor brush (T3D text, CR LF line ends).
+#pragma once
+
+#include "ase/ASE.h"
+#include "settings/PolyFlags.h"
+
+#include <string>
+#include <vector>
+
+// One texture's size in pixels; the writer's list holds one per material.
+struct TEXTURESIZE {
+    int width = 256;
+    int height = 256;
+};
+
+// 0 written and closed; 12 the file could not be opened; an ASE::ERRORCODE
+// value; 65535 any other failure (a bad index, a failed write).
+int WriteT3D(const ASE& scene, const std::string& path, const std::vector<TEXTURESIZE>& sizes,
+             PolyFlags customFlags, bool deriveFlags);
