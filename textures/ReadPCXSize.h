@@ -1,0 +1,18 @@
+// The pixel size of a PCX image, taken from its 128-byte header.
+#pragma once
+
+#include <string>
+
+enum class PCXOutcome { Read, CannotOpen, NotPCX };
+
+struct PCXSize {
+    PCXOutcome outcome = PCXOutcome::CannotOpen;
+    int width = 0;  // only for PCXOutcome::Read
+    int height = 0;
+};
+
+PCXSize ReadPCXSize(const std::string& path);
+
+inline constexpr const char* kPCXCannotOpenText = "Unable to open file for reading.";
+inline constexpr const char* kPCXNotPCXText = "The file does not appear to be a vaild PCX file format.";
+inline constexpr const char* kPCXErrorCaption = "PCX Error";
