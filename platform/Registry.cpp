@@ -256,6 +256,11 @@ RegistryStore* SetRegistryStore(RegistryStore* store)
     return previous;
 }
 
+std::size_t OpenRegistryKeyCount()
+{
+    return Handles().open.size();
+}
+
 LONG MemoryRegistryStore::Read(RegistryTree& out)
 {
     out = tree;

@@ -67,6 +67,9 @@ RegistryStore* SetRegistryStore(RegistryStore* store);
 // polyquill_regfile (the user's registry file) or polyquill_regmemory (in memory).
 RegistryStore& DefaultRegistryStore();
 
+// Handles opened and not yet closed, so that tests can see none is left open.
+std::size_t OpenRegistryKeyCount();
+
 class ScopedRegistryStore {
 public:
     explicit ScopedRegistryStore(RegistryStore& store) : previous_(SetRegistryStore(&store)) {}

@@ -61,6 +61,11 @@ struct PCXCase {
     int height;
 };
 
+void PrintTo(const PCXCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
 class ReadPCXSizeTable : public ::testing::TestWithParam<PCXCase> {};
 
 TEST_P(ReadPCXSizeTable, ReadsHeaderFile)
