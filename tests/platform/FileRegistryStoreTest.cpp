@@ -138,6 +138,22 @@ TEST_F(FileStore, UnreadableFileIsNeverReplaced)
     EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"registry.reg"});
 }
 
+TEST_F(FileStore, FileWithoutReadRightIsNeverReplaced)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind the superuser";
+    ASSERT_EQ(store.Write(TreeWith(1)), ERROR_SUCCESS);
+    const std::string old = ReadBytes(path);
+    ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+    ScopedRegistryStore scope(store);
+    HKEY key = nullptr;
+    EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Other", 0, nullptr, REG_OPTION_NON_VOLATILE,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_ACCESS_DENIED);
+    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+    EXPECT_EQ(ReadBytes(path), old);
+}
+
 TEST_F(FileStore, TwoStoresOnOneFileLastSaveWins)
 {
     FileRegistryStore other(path);
