@@ -297,7 +297,9 @@ Grid MakeGrid(long long triangles, Random& rnd)
     g.rows = (quads + g.columns - 1) / g.columns;
     const long long lastRowQuads = quads - (g.rows - 1) * g.columns;
     g.vertices = g.Index(lastRowQuads, g.rows) + 1;
-    g.spacing = rnd.Uniform(0.5, 4.0);
+    // Every patch spans about 500 units, whatever its triangle count, so the
+    // objects, placed 600 apart, do not overlap.
+    g.spacing = rnd.Uniform(400.0, 550.0) / double(g.columns);
     const double extent = g.spacing * double(g.columns);
     g.amp[0] = extent * rnd.Uniform(0.02, 0.08);
     g.amp[1] = extent * rnd.Uniform(0.005, 0.02);
