@@ -47,8 +47,8 @@ private:
     std::uint64_t m_state;
 };
 
-// One big buffer written in large blocks; every write error is kept and
-// reported at the end, fclose included.
+// One big buffer written in large blocks; a failed write is remembered and
+// reported by the last Flush.
 class Output {
 public:
     explicit Output(std::FILE* file) : m_file(file) { m_buf.resize(kSize); }
@@ -58,6 +58,11 @@ public:
 
     void Text(std::string_view s)
     {
+        if (s.size() > m_buf.size()) {
+            Flush();
+            m_failed |= std::fwrite(s.data(), 1, s.size(), m_file) != s.size();
+            return;
+        }
         Reserve(s.size());
         std::memcpy(m_buf.data() + m_used, s.data(), s.size());
         m_used += s.size();
@@ -80,8 +85,8 @@ public:
         std::memcpy(m_buf.data() + m_used, digits, std::size_t(n));
         m_used += std::size_t(n);
     }
-    // Fixed point with four decimals ("%.4f"), from the rounded value in
-    // ten-thousandths so that no digit depends on a float formatter.
+    // Four decimals, as the exporter writes them, from the value rounded to
+    // ten-thousandths: fast, and no digit depends on a float formatter.
     void Real(double v)
     {
         long long q = std::llround(v * 10000.0);
