@@ -94,17 +94,17 @@ int MessageBoxA(CWnd* owner, const char* text, const char* caption, UINT type)
                                        type);
 }
 
-HICON LoadIconA(int resourceId)
+IconHandle LoadIconA(int resourceId)
 {
     return res::FindIcon(resourceId).empty() ? 0 : resourceId;
 }
 
-HCURSOR LoadCursorA(std::nullptr_t, int cursorId)
+CursorHandle LoadCursorA(std::nullptr_t, int cursorId)
 {
     return cursorId;
 }
 
-void SetCursor(HCURSOR cursor)
+void SetCursor(CursorHandle cursor)
 {
     GetBackend().SetCursor(cursor == IDC_WAIT ? platform::CursorKind::Wait : platform::CursorKind::Arrow);
 }

@@ -4,6 +4,11 @@
 #pragma once
 
 #ifdef _WIN32
+// The registry needs nothing of the window functions, whose names (IDOK,
+// MessageBox, NMHDR) the dialog layer has as its own.
+#ifndef NOUSER
+#define NOUSER
+#endif
 #include <windows.h>
 #else
 
