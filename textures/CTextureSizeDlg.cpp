@@ -27,12 +27,18 @@ MessageMap CTextureSizeDlg::GetMessageMap() const
     return entries;
 }
 
+// The members change only when both numbers pass: after a refused OK, Escape
+// still hands on the size last accepted.
 void CTextureSizeDlg::DoDataExchange(CDataExchange* pDX)
 {
-    DDX_Text(pDX, res::IDC_HEIGHT, m_nHeight);
-    DDV_MinMaxUInt(pDX, m_nHeight, kMinSize, kMaxSize);
-    DDX_Text(pDX, res::IDC_WIDTH, m_nWidth);
-    DDV_MinMaxUInt(pDX, m_nWidth, kMinSize, kMaxSize);
+    UINT height = m_nHeight;
+    UINT width = m_nWidth;
+    DDX_Text(pDX, res::IDC_HEIGHT, height);
+    DDV_MinMaxUInt(pDX, height, kMinSize, kMaxSize);
+    DDX_Text(pDX, res::IDC_WIDTH, width);
+    DDV_MinMaxUInt(pDX, width, kMinSize, kMaxSize);
+    m_nHeight = height;
+    m_nWidth = width;
 }
 
 BOOL CTextureSizeDlg::OnInitDialog()
