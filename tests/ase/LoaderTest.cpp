@@ -238,4 +238,34 @@ TEST(Loader, EveryTruncationOfTheRealFilesGivesACode)
     }
 }
 
+// Bytes overwritten, words glued and keywords, quotes and huge numbers pasted
+// anywhere: always a code, never a read outside the text.
+TEST(Loader, DamagedFilesGiveACode)
+{
+    const std::string pieces[] = {"*GEOMOBJECT", "*MATERIAL", "*MESH_FACE", "*MESH_NUMFACES 2147483647",
+                                  "*MESH_NUMVERTEX -5", "\"", "\"\"", std::string(1, '\0'), " ", "*",
+                                  std::string(300, '9'), "1e999", "*MATERIAL_COUNT 2147483647", ":", "{"};
+    std::mt19937 rng(99);
+    int nonZero = 0;
+    for (const char* file : {"ThreeCubesGreen.ASE", "UVTransform_Normal.ASE", "RotatingCube.ASE"}) {
+        const std::string original = ReadBytes(DataPath(file));
+        for (int round = 0; round < 300; ++round) {
+            std::string text = original;
+            for (int edit = 0, edits = 1 + static_cast<int>(rng() % 4); edit < edits; ++edit) {
+                const std::size_t at = rng() % text.size();
+                if (rng() % 2)
+                    text[at] = static_cast<char>(rng() % 256);
+                else
+                    text.insert(at, pieces[rng() % std::size(pieces)]);
+            }
+            ASE scene;
+            const int result = ParseExact(text, scene);
+            ASSERT_NE(result, -999) << file << " round " << round;
+            ASSERT_NE(result, 65535) << file << " round " << round;
+            nonZero += result != 0;
+        }
+    }
+    EXPECT_GT(nonZero, 0);
+}
+
 } // namespace
