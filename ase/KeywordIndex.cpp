@@ -60,7 +60,15 @@ public:
     std::size_t Size() const override { return wordStart_.size(); }
 
 private:
+    // The few words met last: records repeat them line after line, and a
+    // match here saves hashing the word.
+    struct RecentWord {
+        std::size_t id = npos;
+        std::size_t length = 0;
+    };
+    std::size_t Recent(std::size_t start, RecentWord (&recent)[4]) const;
     bool SameWord(std::size_t id, std::string_view word) const;
+    bool SameWordAt(std::size_t start, std::size_t id, std::size_t length) const;
     std::size_t Slot(std::uint32_t hash, std::string_view word) const;
     std::size_t Intern(std::string_view word, std::uint32_t hash);
     void Grow();
@@ -81,6 +89,7 @@ IndexOf<Off>::IndexOf(std::string_view text) : text_(text), slots_(64, 0)
     // (offset, word id) in text order; a deque grows without copying or slack.
     std::deque<std::pair<Off, Off>> hits;
     std::vector<Off> count;
+    RecentWord recent[4];
     const char* base = text.data();
     const std::size_t n = text.size();
     std::size_t i = 0;
@@ -93,11 +102,16 @@ IndexOf<Off>::IndexOf(std::string_view text) : text_(text), slots_(64, 0)
             i = s + 1; // inside a word
             continue;
         }
-        std::size_t e = s;
-        std::uint32_t h = kHashSeed;
-        for (; e < n && !IsAseSpace(base[e]); ++e)
-            h = HashStep(h, base[e]);
-        const std::size_t id = Intern(text.substr(s, e - s), h);
+        std::size_t id = Recent(s, recent);
+        std::size_t e = s + (id == npos ? 0 : recent[0].length);
+        if (id == npos) {
+            std::uint32_t h = kHashSeed;
+            for (; e < n && !IsAseSpace(base[e]); ++e)
+                h = HashStep(h, base[e]);
+            id = Intern(text.substr(s, e - s), h);
+            std::move_backward(recent, std::end(recent) - 1, std::end(recent));
+            recent[0] = {id, e - s};
+        }
         if (id == count.size())
             count.push_back(0);
         ++count[id];
@@ -113,6 +127,29 @@ IndexOf<Off>::IndexOf(std::string_view text) : text_(text), slots_(64, 0)
     for (const auto& [offset, id] : hits)
         postings_[fill[id]++] = offset;
     cursor_.assign(wordStart_.size(), 0);
+}
+
+// The id of the recent word that stands at start, moved to the front; npos if none.
+template <class Off>
+std::size_t IndexOf<Off>::Recent(std::size_t start, RecentWord (&recent)[4]) const
+{
+    for (std::size_t k = 0; k < 4 && recent[k].id != npos; ++k) {
+        const std::size_t id = recent[k].id;
+        if (SameWordAt(start, id, recent[k].length)) {
+            std::rotate(recent, recent + k, recent + k + 1);
+            return id;
+        }
+    }
+    return npos;
+}
+
+// Whether the word at start is word id, whose length is given.
+template <class Off>
+bool IndexOf<Off>::SameWordAt(std::size_t start, std::size_t id, std::size_t length) const
+{
+    const std::size_t end = start + length;
+    return end <= text_.size() && std::memcmp(text_.data() + start, text_.data() + wordStart_[id], length) == 0
+        && (end == text_.size() || IsAseSpace(text_[end]));
 }
 
 template <class Off>
