@@ -8,6 +8,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <system_error>
 #include <utility>
@@ -33,6 +34,9 @@ bool ReadWholeFile(const std::string& path, FileText& text)
         return false;
     std::error_code ec;
     const std::uintmax_t reported = std::filesystem::file_size(path, ec);
+    constexpr std::size_t most = std::numeric_limits<std::size_t>::max() / 2;
+    if (!ec && reported >= most)
+        return false;
     // One byte more than reported, so the read that meets the end needs no growth.
     std::size_t capacity = ec ? 4096 : static_cast<std::size_t>(reported) + 1;
     text.data = std::make_unique_for_overwrite<char[]>(capacity);
@@ -42,6 +46,8 @@ bool ReadWholeFile(const std::string& path, FileText& text)
             return false;
         if (text.size < capacity)
             return true;
+        if (capacity > most)
+            return false;
         auto grown = std::make_unique_for_overwrite<char[]>(capacity * 2);
         std::memcpy(grown.get(), text.data.get(), text.size);
         text.data = std::move(grown);

@@ -44,6 +44,16 @@ TEST(Loader, FilesThatCannotBeReadGiveOne)
     }
 }
 
+#ifdef __linux__
+TEST(Loader, FileLongerThanItsReportedSizeIsReadWhole)
+{
+    // Reports size 0: the buffer grows while reading. Not an ASE file, but read.
+    ASE scene;
+    EXPECT_EQ(scene.Load("/proc/self/status"), ASE::NOT_ASE_FILE);
+    EXPECT_EQ(scene.name, "status");
+}
+#endif
+
 TEST(Loader, NameAndBytesComeFromTheFile)
 {
     const TempFile only("only.ase", "\r\n  *3DSMAX_ASCIIEXPORT\r\n");
