@@ -72,6 +72,7 @@ private:
     std::size_t Slot(std::uint32_t hash, std::string_view word) const;
     std::size_t Intern(std::string_view word, std::uint32_t hash);
     void Grow();
+    void Group(const std::deque<std::pair<Off, Off>>& hits, std::vector<Off>& count);
     std::size_t Seek(std::size_t id, std::size_t pos);
 
     std::string_view text_;
@@ -118,6 +119,13 @@ IndexOf<Off>::IndexOf(std::string_view text) : text_(text), slots_(64, 0)
         hits.emplace_back(static_cast<Off>(s), static_cast<Off>(id));
         i = e;
     }
+    Group(hits, count);
+}
+
+// Sorts the occurrences by word, keeping text order within each word.
+template <class Off>
+void IndexOf<Off>::Group(const std::deque<std::pair<Off, Off>>& hits, std::vector<Off>& count)
+{
     first_.assign(count.size() + 1, 0);
     for (std::size_t id = 0; id < count.size(); ++id)
         first_[id + 1] = first_[id] + count[id];
