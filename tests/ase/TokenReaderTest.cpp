@@ -395,4 +395,35 @@ TEST(KeywordIndex, NextAndCountInBothWidths)
     }
 }
 
+TEST(KeywordIndex, BothWidthsAgreeWithACountOnRandomTexts)
+{
+    const std::string pieces[] = {"*A", "*AB", "*B", "x*A", "*", "7", "\"*A\""};
+    const std::string words[] = {"*A", "*AB", "*B", "*", "*A\"", "*C"};
+    std::mt19937 rng(3);
+    for (int round = 0; round < 100; ++round) {
+        std::string text;
+        for (int k = static_cast<int>(rng() % 30); k > 0; --k)
+            text += pieces[rng() % std::size(pieces)] + (rng() % 2 ? " " : "\n");
+        auto narrow = KeywordIndex::Build(text, false);
+        auto wide = KeywordIndex::Build(text, true);
+        for (int query = 0; query < 50; ++query) {
+            const std::string& word = words[rng() % std::size(words)];
+            const std::size_t pos = rng() % (text.size() + 1);
+            std::size_t next = KeywordIndex::npos, count = 0;
+            for (std::size_t at = pos; at < text.size(); ++at) {
+                if ((at == 0 || IsAseSpace(text[at - 1])) && text.compare(at, word.size(), word) == 0 &&
+                    (at + word.size() == text.size() || IsAseSpace(text[at + word.size()]))) {
+                    next = std::min(next, at);
+                    ++count;
+                }
+            }
+            for (KeywordIndex* index : {narrow.get(), wide.get()}) {
+                const std::size_t id = index->Find(word);
+                ASSERT_EQ(id == KeywordIndex::npos ? KeywordIndex::npos : index->NextFrom(id, pos), next) << text;
+                ASSERT_EQ(id == KeywordIndex::npos ? 0 : index->CountFrom(id, pos), count) << text;
+            }
+        }
+    }
+}
+
 } // namespace
