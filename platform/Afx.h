@@ -1,7 +1,7 @@
 // The Windows names the dialogs are written with, with the values Windows
 // gives them. A file that includes this one may include <windows.h> only with
-// NOUSER defined (the registry needs no more); the types below then are the
-// same as its own.
+// WIN32_LEAN_AND_MEAN, NOUSER and NOGDI defined, as platform/Registry.h does;
+// the types below then are the same as its own.
 #pragma once
 
 #include <cstddef>
@@ -79,10 +79,12 @@ inline constexpr UINT TTN_NEEDTEXT = TTN_NEEDTEXTA;
 inline constexpr int IDC_ARROW = 32512;
 inline constexpr int IDC_WAIT = 32514;
 
+#ifndef MAKELONG // <windows.h> has it as a macro of the same meaning
 constexpr LPARAM MAKELONG(unsigned low, unsigned high)
 {
     return static_cast<LPARAM>(static_cast<std::int32_t>((low & 0xFFFFu) | ((high & 0xFFFFu) << 16)));
 }
+#endif
 
 // The head of every notification; idFrom is the control id of the sender.
 struct NMHDR {
