@@ -19,18 +19,23 @@ rm -rf "$WINEPREFIX"
 mkdir -p "$WINEPREFIX"
 # One server for the whole stage rather than one per Wine process.
 wineserver -p
-if ! wineboot -i >build/wineboot.log 2>&1; then
+# The prefix is made while the compilers run.
+wineboot -i >build/wineboot.log 2>&1 &
+wineboot_pid=$!
+
+for dir in build-win32:i686 build-win64:x86_64; do
+  cmake -S . -B "${dir%%:*}" -G Ninja --no-warn-unused-cli -DPOLYQUILL_WERROR=ON \
+    -DCMAKE_TOOLCHAIN_FILE="cmake/mingw-${dir#*:}.cmake" >/dev/null
+  cmake --build "${dir%%:*}" -j "$jobs"
+done
+
+if ! wait "$wineboot_pid"; then
   cat build/wineboot.log >&2
   exit 1
 fi
 echo "Wine prefix ready after $((SECONDS - start)) s"
 
-for arch in i686:win32 x86_64:win64; do
-  dir=build-${arch#*:}
-  cmake -S . -B "$dir" -G Ninja --no-warn-unused-cli -DPOLYQUILL_WERROR=ON \
-    -DCMAKE_TOOLCHAIN_FILE="cmake/mingw-${arch%%:*}.cmake" >/dev/null
-  # The build itself runs the tests under Wine to list them.
-  cmake --build "$dir" -j "$jobs"
+for dir in build-win32 build-win64; do
   ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 done
 
