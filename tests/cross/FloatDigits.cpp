@@ -57,6 +57,8 @@ void PrintSweep()
         Print(name, s);
         std::snprintf(name, sizeof name, "256cos-sin(%d)", i);
         Print(name, 256.0 * c - 64.0 * s);
+        std::snprintf(name, sizeof name, "4096sin/3(%d)", i);
+        Print(name, 4096.0 * s / 3.0);
     }
 }
 
