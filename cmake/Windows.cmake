@@ -3,9 +3,9 @@
 #
 #   pq_windows_app(polyquill)
 #
-# compiles app/Polyquill.rc into the target (version information, and icon 128
-# once res/Polyquill.ico exists), names the file Polyquill.exe and makes it a
-# GUI program, so the command-line mode opens no console window.
+# compiles app/Polyquill.rc into the target (version information and icon 128,
+# from res/icon128.ico), names the file Polyquill.exe and makes it a GUI
+# program, so the command-line mode opens no console window.
 if(NOT WIN32)
   function(pq_windows_app target)
   endfunction()
@@ -22,15 +22,8 @@ function(pq_windows_app target)
     PQ_VERSION_MINOR=${PROJECT_VERSION_MINOR}
     PQ_VERSION_PATCH=${PROJECT_VERSION_PATCH}
     PQ_VERSION=${PROJECT_VERSION})
-  set(icon ${PROJECT_SOURCE_DIR}/res/Polyquill.ico)
-  if(EXISTS ${icon})
-    list(APPEND defs PQ_HAVE_ICON)
-    # windres does not track the icon as a dependency of the .rc.
-    set_property(SOURCE ${rc} APPEND PROPERTY OBJECT_DEPENDS ${icon})
-  else()
-    # Configure again once the icon is added to res/.
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/res)
-  endif()
+  # windres does not report the icon as a dependency of the .rc.
+  set_property(SOURCE ${rc} APPEND PROPERTY OBJECT_DEPENDS ${PROJECT_SOURCE_DIR}/res/icon128.ico)
   set_property(SOURCE ${rc} APPEND PROPERTY COMPILE_DEFINITIONS ${defs})
   set_property(SOURCE ${rc} APPEND PROPERTY INCLUDE_DIRECTORIES ${PROJECT_SOURCE_DIR})
   set_target_properties(${target} PROPERTIES OUTPUT_NAME Polyquill WIN32_EXECUTABLE ON)
