@@ -4,7 +4,12 @@
 
 #include <cstdio>
 #include <stdexcept>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -34,10 +39,16 @@ private:
 // and reports it.
 void RemoveReadOnlyMark(const std::string& path)
 {
+#ifdef _WIN32
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
+        SetFileAttributesA(path.c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+#else
     struct stat status {};
     if (::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
         (status.st_mode & S_IWUSR) == 0)
         ::chmod(path.c_str(), (status.st_mode & 07777) | S_IWUSR);
+#endif
 }
 
 int WriteDocument(const ASE& scene, const std::vector<TEXTURESIZE>& sizes, PolyFlags customFlags,
