@@ -58,14 +58,9 @@ void T3DStream::Line(std::string_view text)
 
 void T3DStream::RealsLine(std::string_view label, double x, double y, double z)
 {
-    if (label.size() > 64) {
-        Text(label);
-        label = {};
-    }
-    char* start = Room(64 + 3 * kFormatRealMax + 4);
-    char* p = start;
-    std::memcpy(p, label.data(), label.size());
-    p = FormatReal(p + label.size(), x);
+    Text(label);
+    char* start = Room(3 * kFormatRealMax + 4);
+    char* p = FormatReal(start, x);
     *p++ = ',';
     p = FormatReal(p, y);
     *p++ = ',';
