@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <stdexcept>
 
 namespace {
@@ -283,4 +284,44 @@ TEST(PolygonBody, InfiniteTextureAxesTakeTheFallback)
     EXPECT_EQ(LineAfter(body, "Origin   "), "+00064.000000,-00000.000000,+00000.000000");
     EXPECT_EQ(LineAfter(body, "TextureU "), "-00000.000000,+00000.000000,+00001.000000");
     EXPECT_EQ(LineAfter(body, "TextureV "), "-00000.000000,+00000.000000,+00001.000000");
+}
+
+TEST(PolygonBody, FiniteScenesNeverWriteInfOrNan)
+{
+    // Components from zero to the extremes of the double range, often
+    // repeated so that coincident and collinear corners come up.
+    std::mt19937_64 random(4242);
+    const double picks[] = {0, 1, -1, 0.5, 64, 1e-300, -1e-300, 1e300, -1e300, DBL_MAX, -DBL_MAX, DBL_TRUE_MIN, 3e9};
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(picks) - 1);
+    std::uniform_int_distribution<int> exponent(-1074, 1023);
+    std::uniform_int_distribution<int> kind(0, 3);
+    auto value = [&] {
+        switch (kind(random)) {
+        case 0: return picks[pick(random)];
+        case 1: return std::ldexp(1.0 + std::ldexp(static_cast<double>(random() >> 12), -52), exponent(random));
+        default: return static_cast<double>(static_cast<int>(random() % 201) - 100) / 8;
+        }
+    };
+    int checked = 0;
+    for (int i = 0; i < 20000; ++i) {
+        ASE scene = SquareCorner();
+        for (Vec& p : scene.objects[0].mesh.vertices)
+            p = {value(), value(), value()};
+        for (Vec& t : scene.objects[0].mesh.textureVertices)
+            t = {value(), value(), 0};
+        ASE::MATERIAL& m = scene.materials[0];
+        m.uOffset = value();
+        m.vOffset = value();
+        m.uTiling = value();
+        m.vTiling = value();
+        m.uvwAngle = kind(random) == 0 ? value() : 0;
+        const int width = static_cast<int>(random());
+        const std::string body = Textured(scene, width, 256) + Plain(scene);
+        EXPECT_EQ(body.find("nan"), std::string::npos) << body;
+        EXPECT_EQ(body.find("inf"), std::string::npos) << body;
+        ++checked;
+        if (::testing::Test::HasFailure())
+            break;
+    }
+    EXPECT_EQ(checked, 20000);
 }
