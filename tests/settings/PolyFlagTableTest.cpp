@@ -1,5 +1,7 @@
 #include "settings/PolyFlagTable.h"
 
+#include "res/Resources.h"
+
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -122,4 +124,19 @@ TEST(PolyFlagTable, FindsExactNamesOnly)
     EXPECT_EQ(FindPolyFlag("PF_CLoudWavy")->checkBoxId, 1028);
     EXPECT_EQ(FindPolyFlag("PF_CloudWavy"), nullptr);
     EXPECT_EQ(FindPolyFlag(""), nullptr);
+}
+
+TEST(PolyFlagTable, AgreesWithTheResources)
+{
+    const res::DialogTemplate* advanced = res::FindDialog(res::IDD_ADVANCED);
+    ASSERT_NE(advanced, nullptr);
+    for (const PolyFlagRow& row : PolyFlagTable) {
+        const char* text = res::FindString(row.toolTipId);
+        ASSERT_NE(text, nullptr) << row.name;
+        EXPECT_EQ(row.toolTip, text) << row.name;
+        const res::ControlTemplate* box = res::FindControl(*advanced, row.checkBoxId);
+        ASSERT_NE(box, nullptr) << row.name;
+        EXPECT_EQ(box->kind, res::ControlKind::CheckBox) << row.name;
+        EXPECT_EQ(row.name, box->text);
+    }
 }
