@@ -1,0 +1,42 @@
+#include "textures/ReadPCXSize.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+
+constexpr std::size_t kHeaderSize = 128;
+constexpr unsigned char kManufacturer = 10;
+
+int Word(const unsigned char* header, std::size_t offset)
+{
+    return static_cast<int>(static_cast<std::uint32_t>(header[offset]) |
+                            static_cast<std::uint32_t>(header[offset + 1]) << 8);
+}
+
+} // namespace
+
+PCXSize ReadPCXSize(const std::string& path)
+{
+    PCXSize result;
+    // A folder opens as a stream on some systems; it is not a readable file on any.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        return result;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return result;
+    // Bytes a short file lacks read as zero; a read error is not told apart.
+    unsigned char header[kHeaderSize] = {};
+    static_cast<void>(std::fread(header, 1, kHeaderSize, file));
+    std::fclose(file);
+    if (header[0] != kManufacturer) {
+        result.outcome = PCXOutcome::NotPCX;
+        return result;
+    }
+    result.outcome = PCXOutcome::Read;
+    result.width = Word(header, 8) - Word(header, 4) + 1;
+    result.height = Word(header, 10) - Word(header, 6) + 1;
+    return result;
+}
