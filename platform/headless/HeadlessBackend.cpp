@@ -1,0 +1,561 @@
+// Controls in memory, built from the templates; a test's script plays the user.
+#include "platform/headless/Headless.h"
+
+#include <algorithm>
+#include <charconv>
+#include <deque>
+#include <map>
+
+namespace headless {
+
+namespace {
+constexpr int kIdOk = 1;
+constexpr int kIdCancel = 2;
+constexpr unsigned kScClose = 0xF060;
+constexpr unsigned kMbTypeMask = 0xF;
+constexpr unsigned kMbOkCancel = 1;
+} // namespace
+
+struct Control {
+    const res::ControlTemplate* tpl = nullptr;
+    std::string text;
+    int check = 0;
+    bool enabled = true;
+    bool readOnly = false;
+    int lower = 0, upper = 100, position = 0;
+    int buddy = -1; // index of the buddy edit
+};
+
+struct Window {
+    const res::DialogTemplate* tpl = nullptr;
+    platform::DialogEvents* events = nullptr;
+    Window* owner = nullptr;
+    std::string caption;
+    std::vector<Control> controls;
+    int focus = 0;
+    bool ended = false;
+    int result = 0;
+    bool toolTips = false;
+    std::vector<MenuItem> sysMenu;
+    int invalidations = 0;
+    int icon = 0;
+};
+
+namespace {
+
+struct State {
+    std::map<int, std::deque<Script>> scripts;
+    std::deque<int> messageAnswers;
+    std::deque<std::optional<std::string>> fileAnswers;
+    std::vector<MessageBoxRecord> messageBoxes;
+    std::vector<FileDialogRecord> fileDialogs;
+    std::vector<platform::CursorKind> cursors;
+    std::vector<std::string> events;
+    std::vector<std::string> errors;
+    std::string moduleName = "polyquill";
+};
+
+State& S()
+{
+    static State state;
+    return state;
+}
+
+void Error(std::string text)
+{
+    S().errors.push_back(std::move(text));
+}
+
+void Event(std::string text)
+{
+    S().events.push_back(std::move(text));
+}
+
+Window& W(platform::DialogHandle handle)
+{
+    return *static_cast<Window*>(handle);
+}
+
+int TemplateIdOf(const Window* window)
+{
+    return window ? window->tpl->id : 0;
+}
+
+Control* Find(Window& window, int id)
+{
+    for (Control& control : window.controls)
+        if (control.tpl->id == id)
+            return &control;
+    Error("dialog " + std::to_string(window.tpl->id) + " has no control " + std::to_string(id));
+    return nullptr;
+}
+
+bool Has(const Control& control, std::uint32_t bits)
+{
+    return (control.tpl->styles & bits) != 0;
+}
+
+bool IsButton(const Control& control)
+{
+    return control.tpl->kind == res::ControlKind::PushButton || control.tpl->kind == res::ControlKind::DefPushButton;
+}
+
+void WriteBuddy(Window& window, const Control& spin)
+{
+    if (spin.buddy >= 0 && Has(spin, res::style::SetBuddyInt))
+        window.controls[static_cast<std::size_t>(spin.buddy)].text = std::to_string(spin.position);
+}
+
+void BuildControls(Window& window)
+{
+    for (const res::ControlTemplate& tpl : window.tpl->controls) {
+        Control control;
+        control.tpl = &tpl;
+        control.text = tpl.text;
+        control.enabled = !(tpl.styles & res::style::Disabled);
+        control.readOnly = (tpl.styles & res::style::ReadOnly) != 0;
+        if (tpl.kind == res::ControlKind::UpDown && (tpl.styles & res::style::AutoBuddy) && !window.controls.empty())
+            control.buddy = static_cast<int>(window.controls.size()) - 1;
+        window.controls.push_back(control);
+    }
+}
+
+int FirstTabStop(const Window& window)
+{
+    for (const Control& control : window.controls)
+        if (control.enabled && Has(control, res::style::TabStop))
+            return control.tpl->id;
+    return 0;
+}
+
+// The radio buttons of the group that holds index i: from the control that
+// starts the group up to the next one that starts a group.
+void SelectRadio(Window& window, std::size_t i)
+{
+    std::size_t first = i;
+    while (first > 0 && !Has(window.controls[first], res::style::Group))
+        --first;
+    for (std::size_t k = first; k < window.controls.size(); ++k) {
+        if (k > first && Has(window.controls[k], res::style::Group))
+            break;
+        Control& other = window.controls[k];
+        if (other.tpl->kind == res::ControlKind::RadioButton && Has(other, res::style::Auto))
+            other.check = k == i ? 1 : 0;
+    }
+}
+
+class HeadlessBackend final : public platform::Backend {
+public:
+    int RunModal(const res::DialogTemplate& tpl, platform::DialogEvents& events, platform::DialogHandle owner) override
+    {
+        Window window;
+        window.tpl = &tpl;
+        window.events = &events;
+        window.owner = static_cast<Window*>(owner);
+        window.caption = tpl.caption;
+        BuildControls(window);
+        const std::string id = std::to_string(tpl.id);
+        Event("open " + id);
+        if (events.OnBackendInit(&window))
+            window.focus = FirstTabStop(window);
+        if (!window.ended)
+            PlayScript(window);
+        events.OnBackendDestroy();
+        Event("close " + id + " " + std::to_string(window.result));
+        return window.result;
+    }
+
+    void EndModal(platform::DialogHandle dialog, int result) override
+    {
+        Window& window = W(dialog);
+        if (!window.ended) {
+            window.ended = true;
+            window.result = result;
+        }
+    }
+
+    void SetText(platform::DialogHandle dialog, int controlId, const std::string& text) override
+    {
+        Window& window = W(dialog);
+        if (controlId == platform::kSelf) {
+            window.caption = text;
+            Event("caption " + std::to_string(window.tpl->id) + " " + text);
+        } else if (Control* control = Find(window, controlId)) {
+            control->text = text;
+        }
+    }
+
+    std::string GetText(platform::DialogHandle dialog, int controlId) override
+    {
+        Window& window = W(dialog);
+        if (controlId == platform::kSelf)
+            return window.caption;
+        const Control* control = Find(window, controlId);
+        return control ? control->text : std::string();
+    }
+
+    void SetCheck(platform::DialogHandle dialog, int controlId, int state) override
+    {
+        if (Control* control = Find(W(dialog), controlId))
+            control->check = state;
+    }
+
+    int GetCheck(platform::DialogHandle dialog, int controlId) override
+    {
+        const Control* control = Find(W(dialog), controlId);
+        return control ? control->check : 0;
+    }
+
+    void SetEnabled(platform::DialogHandle dialog, int controlId, bool enabled) override
+    {
+        if (Control* control = Find(W(dialog), controlId))
+            control->enabled = enabled;
+    }
+
+    bool IsEnabled(platform::DialogHandle dialog, int controlId) override
+    {
+        if (controlId == platform::kSelf)
+            return true;
+        const Control* control = Find(W(dialog), controlId);
+        return control && control->enabled;
+    }
+
+    void SetReadOnly(platform::DialogHandle dialog, int controlId, bool readOnly) override
+    {
+        if (Control* control = Find(W(dialog), controlId))
+            control->readOnly = readOnly;
+    }
+
+    void SetFocus(platform::DialogHandle dialog, int controlId) override
+    {
+        Window& window = W(dialog);
+        if (controlId == platform::kSelf || Find(window, controlId))
+            window.focus = controlId;
+    }
+
+    void Invalidate(platform::DialogHandle dialog, bool erase) override
+    {
+        Window& window = W(dialog);
+        ++window.invalidations;
+        Event("invalidate " + std::to_string(window.tpl->id) + (erase ? " erase" : ""));
+    }
+
+    void SetSpinRange(platform::DialogHandle dialog, int controlId, int lower, int upper) override
+    {
+        if (Control* control = Find(W(dialog), controlId)) {
+            control->lower = lower;
+            control->upper = upper;
+        }
+    }
+
+    void SetSpinPos(platform::DialogHandle dialog, int controlId, int position) override
+    {
+        Window& window = W(dialog);
+        if (Control* control = Find(window, controlId)) {
+            control->position = std::clamp(position, std::min(control->lower, control->upper),
+                                           std::max(control->lower, control->upper));
+            WriteBuddy(window, *control);
+        }
+    }
+
+    void AppendSystemMenu(platform::DialogHandle dialog, unsigned commandId, const std::string& text) override
+    {
+        W(dialog).sysMenu.push_back({commandId, text});
+    }
+
+    void SetIcon(platform::DialogHandle dialog, int iconId) override { W(dialog).icon = iconId; }
+
+    void EnableToolTips(platform::DialogHandle dialog, bool enable) override { W(dialog).toolTips = enable; }
+
+    int ShowMessageBox(platform::DialogHandle owner, const std::string& text, const std::string& caption,
+                       unsigned style) override
+    {
+        S().messageBoxes.push_back({TemplateIdOf(static_cast<Window*>(owner)), text, caption, style});
+        Event("message " + caption + ": " + text);
+        if (S().messageAnswers.empty())
+            return kIdOk;
+        const int answer = S().messageAnswers.front();
+        S().messageAnswers.pop_front();
+        if (answer == kIdCancel && (style & kMbTypeMask) != kMbOkCancel)
+            Error("message box \"" + caption + "\" has no Cancel button");
+        return answer;
+    }
+
+    std::optional<std::string> RunFileDialog(platform::DialogHandle owner,
+                                             const platform::FileDialogRequest& request) override
+    {
+        S().fileDialogs.push_back({TemplateIdOf(static_cast<Window*>(owner)), request});
+        Event(request.open ? "file open" : "file save");
+        if (S().fileAnswers.empty()) {
+            Error("file dialog without an answer");
+            return std::nullopt;
+        }
+        std::optional<std::string> answer = S().fileAnswers.front();
+        S().fileAnswers.pop_front();
+        return answer;
+    }
+
+    void SetCursor(platform::CursorKind cursor) override
+    {
+        S().cursors.push_back(cursor);
+        Event(cursor == platform::CursorKind::Wait ? "cursor wait" : "cursor arrow");
+    }
+
+    std::string ModuleName() override { return S().moduleName; }
+
+private:
+    static void PlayScript(Window& window)
+    {
+        std::deque<Script>& queue = S().scripts[window.tpl->id];
+        const std::string id = std::to_string(window.tpl->id);
+        if (queue.empty()) {
+            Error("dialog " + id + " ran without a script");
+        } else {
+            Script script = std::move(queue.front());
+            queue.pop_front();
+            RunningDialog user(window);
+            script(user);
+            if (!window.ended)
+                Error("dialog " + id + " still open after its script");
+        }
+        if (!window.ended) {
+            window.ended = true;
+            window.result = kIdCancel;
+        }
+    }
+};
+
+// Steps on a closed dialog are a fault of the test, never silently ignored.
+bool Usable(const Window& window, const char* step)
+{
+    if (window.ended)
+        Error(std::string(step) + " on closed dialog " + std::to_string(window.tpl->id));
+    return !window.ended;
+}
+
+std::size_t IndexOf(const Window& window, const Control& control)
+{
+    return static_cast<std::size_t>(&control - window.controls.data());
+}
+
+std::optional<std::string> TipOf(const Window& window, int id)
+{
+    if (!window.toolTips || window.ended)
+        return std::nullopt;
+    const char* text = res::FindString(window.events->OnBackendToolTip(id));
+    if (!text)
+        return std::nullopt;
+    return std::string(text);
+}
+
+} // namespace
+
+bool RunningDialog::Click(int id)
+{
+    if (!Usable(m_window, "click"))
+        return false;
+    Control* control = Find(m_window, id);
+    if (!control || !control->enabled)
+        return false;
+    const res::ControlKind kind = control->tpl->kind;
+    const bool autoControl = Has(*control, res::style::Auto);
+    if (kind == res::ControlKind::CheckBox && autoControl)
+        control->check = control->check ? 0 : 1;
+    else if (kind == res::ControlKind::RadioButton && autoControl)
+        SelectRadio(m_window, IndexOf(m_window, *control));
+    else if (!IsButton(*control) && kind != res::ControlKind::CheckBox && kind != res::ControlKind::RadioButton)
+        return false;
+    m_window.focus = id;
+    m_window.events->OnBackendCommand(id);
+    return true;
+}
+
+bool RunningDialog::Type(int id, const std::string& text)
+{
+    if (!Usable(m_window, "type"))
+        return false;
+    Control* control = Find(m_window, id);
+    if (!control || control->tpl->kind != res::ControlKind::Edit || !control->enabled || control->readOnly)
+        return false;
+    m_window.focus = id;
+    std::string typed;
+    for (char c : text)
+        if (!Has(*control, res::style::Number) || (c >= '0' && c <= '9'))
+            typed += c;
+    control->text = typed;
+    return typed.size() == text.size();
+}
+
+void RunningDialog::Enter()
+{
+    if (!Usable(m_window, "enter"))
+        return;
+    int target = kIdOk;
+    const Control* focused = nullptr;
+    for (const Control& control : m_window.controls)
+        if (control.tpl->id == m_window.focus)
+            focused = &control;
+    if (focused && IsButton(*focused)) {
+        target = focused->tpl->id;
+    } else {
+        for (const Control& control : m_window.controls)
+            if (control.tpl->kind == res::ControlKind::DefPushButton) {
+                target = control.tpl->id;
+                break;
+            }
+    }
+    for (const Control& control : m_window.controls)
+        if (control.tpl->id == target && !control.enabled)
+            return;
+    m_window.events->OnBackendCommand(target);
+}
+
+void RunningDialog::Escape()
+{
+    if (Usable(m_window, "escape"))
+        m_window.events->OnBackendCommand(kIdCancel);
+}
+
+bool RunningDialog::Close()
+{
+    if (!Usable(m_window, "close") || !(m_window.tpl->styles & res::dialog_style::SysMenu))
+        return false;
+    m_window.events->OnBackendCommand(kIdCancel);
+    return true;
+}
+
+bool RunningDialog::SysCommand(unsigned commandId)
+{
+    if (!Usable(m_window, "system command") || !(m_window.tpl->styles & res::dialog_style::SysMenu))
+        return false;
+    const bool listed = commandId == kScClose || std::any_of(m_window.sysMenu.begin(), m_window.sysMenu.end(),
+                                                             [&](const MenuItem& i) { return i.commandId == commandId; });
+    if (!listed)
+        return false;
+    if (!m_window.events->OnBackendSysCommand(commandId) && commandId == kScClose)
+        m_window.events->OnBackendCommand(kIdCancel);
+    return true;
+}
+
+bool RunningDialog::Spin(int id, int steps)
+{
+    if (!Usable(m_window, "spin"))
+        return false;
+    Control* spin = Find(m_window, id);
+    if (!spin || spin->tpl->kind != res::ControlKind::UpDown || !spin->enabled)
+        return false;
+    int position = spin->position;
+    if (spin->buddy >= 0) {
+        const std::string& text = m_window.controls[static_cast<std::size_t>(spin->buddy)].text;
+        int typed = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), typed);
+        if (ec == std::errc() && end == text.data() + text.size())
+            position = typed;
+    }
+    spin->position = std::clamp(position + steps, std::min(spin->lower, spin->upper), std::max(spin->lower, spin->upper));
+    WriteBuddy(m_window, *spin);
+    return true;
+}
+
+bool RunningDialog::IsOpen() const { return !m_window.ended; }
+int RunningDialog::TemplateId() const { return m_window.tpl->id; }
+int RunningDialog::OwnerTemplateId() const { return TemplateIdOf(m_window.owner); }
+std::string RunningDialog::Caption() const { return m_window.caption; }
+
+std::string RunningDialog::Text(int id) const
+{
+    const Control* control = Find(m_window, id);
+    return control ? control->text : std::string();
+}
+
+int RunningDialog::Check(int id) const
+{
+    const Control* control = Find(m_window, id);
+    return control ? control->check : -1;
+}
+
+bool RunningDialog::Enabled(int id) const
+{
+    const Control* control = Find(m_window, id);
+    return control && control->enabled;
+}
+
+bool RunningDialog::ReadOnly(int id) const
+{
+    const Control* control = Find(m_window, id);
+    return control && control->readOnly;
+}
+
+int RunningDialog::Focus() const { return m_window.focus; }
+
+int RunningDialog::SpinPos(int id) const
+{
+    const Control* control = Find(m_window, id);
+    return control ? control->position : -1;
+}
+
+std::pair<int, int> RunningDialog::SpinRange(int id) const
+{
+    const Control* control = Find(m_window, id);
+    return control ? std::pair{control->lower, control->upper} : std::pair{-1, -1};
+}
+
+std::optional<std::string> RunningDialog::ToolTip(int id) const
+{
+    return Find(m_window, id) ? TipOf(m_window, id) : std::nullopt;
+}
+
+std::optional<std::string> RunningDialog::ToolTipAt(std::size_t index) const
+{
+    if (index >= m_window.controls.size()) {
+        Error("tool tip of control index " + std::to_string(index) + " outside the template");
+        return std::nullopt;
+    }
+    return TipOf(m_window, m_window.controls[index].tpl->id);
+}
+
+std::vector<int> RunningDialog::TabStops() const
+{
+    std::vector<int> ids;
+    for (const Control& control : m_window.controls)
+        if (control.enabled && Has(control, res::style::TabStop))
+            ids.push_back(control.tpl->id);
+    return ids;
+}
+
+std::vector<MenuItem> RunningDialog::SystemMenu() const { return m_window.sysMenu; }
+int RunningDialog::Invalidations() const { return m_window.invalidations; }
+int RunningDialog::Icon() const { return m_window.icon; }
+
+void OnDialog(int templateId, Script script)
+{
+    S().scripts[templateId].push_back(std::move(script));
+}
+
+void AnswerMessageBox(int answer) { S().messageAnswers.push_back(answer); }
+void AnswerFileDialog(std::optional<std::string> path) { S().fileAnswers.push_back(std::move(path)); }
+const std::vector<MessageBoxRecord>& MessageBoxes() { return S().messageBoxes; }
+const std::vector<FileDialogRecord>& FileDialogs() { return S().fileDialogs; }
+const std::vector<platform::CursorKind>& Cursors() { return S().cursors; }
+const std::vector<std::string>& Events() { return S().events; }
+const std::vector<std::string>& Errors() { return S().errors; }
+
+std::size_t PendingScripts()
+{
+    std::size_t count = 0;
+    for (const auto& [id, queue] : S().scripts)
+        count += queue.size();
+    return count;
+}
+
+std::size_t PendingAnswers() { return S().messageAnswers.size() + S().fileAnswers.size(); }
+void SetModuleName(std::string name) { S().moduleName = std::move(name); }
+void Reset() { S() = State{}; }
+
+} // namespace headless
+
+platform::Backend& platform::GetBackend()
+{
+    static headless::HeadlessBackend backend;
+    return backend;
+}
