@@ -1,6 +1,7 @@
 #include "conversion/CConverterCommandLine.h"
 
 #include "ase/ASE.h"
+#include "t3d/StemOf.h"
 #include "t3d/WriteT3D.h"
 
 #include <climits>
@@ -93,9 +94,7 @@ std::string DerivedT3DPath(const std::string& asePath)
     std::size_t nameStart = asePath.size();
     while (nameStart > 0 && !IsFolderSeparator(asePath[nameStart - 1]))
         --nameStart;
-    const std::size_t dot = asePath.find('.', nameStart);
-    const std::size_t stemEnd = dot == std::string::npos ? asePath.size() : dot;
-    return asePath.substr(0, stemEnd) + ".t3d";
+    return asePath.substr(0, nameStart) + StemOf(std::string_view(asePath).substr(nameStart)) + ".t3d";
 }
 
 void ParseCommandLine(CCommandLineInfo& info, int argc, const char* const* argv)
