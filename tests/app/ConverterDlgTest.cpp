@@ -2,6 +2,7 @@
 #include "app/RunMainDialog.h"
 
 #include "HeadlessFixture.h"
+#include "conversion/CConverterCommandLine.h"
 #include "platform/CWinApp.h"
 #include "support/RegistryFixture.h"
 #include "support/TempDir.h"
@@ -72,17 +73,24 @@ protected:
         EXPECT_TRUE(d.ReadOnly(1001));
         EXPECT_EQ(d.Focus(), 1003);
     }
-    // What the command line writes for the same file: every texture 256 x 256,
-    // flags derived unless a word is given.
-    static std::string Expected(const std::string& ase, std::vector<TEXTURESIZE> sizes, PolyFlags flags, bool derive,
-                                const std::string& out)
+    // The writer's output for the file with the given texture sizes.
+    static std::string Expected(const std::string& ase, const std::vector<TEXTURESIZE>& sizes, const std::string& out)
     {
         ASE scene;
         EXPECT_EQ(scene.Load(ase), 0);
-        if (sizes.empty())
-            sizes.assign(scene.materials.size(), TEXTURESIZE{256, 256});
-        EXPECT_EQ(WriteT3D(scene, out, sizes, flags, derive), 0);
+        EXPECT_EQ(WriteT3D(scene, out, sizes, 0, true), 0);
         return ReadBytes(out);
+    }
+    // The command-line program's output for the same file.
+    static std::string CommandLineOutput(const std::vector<std::string>& args)
+    {
+        std::vector<const char*> argv = {"polyquill"};
+        for (const std::string& arg : args)
+            argv.push_back(arg.c_str());
+        CConverterCommandLine cmdInfo;
+        ParseCommandLine(cmdInfo, static_cast<int>(argv.size()), argv.data());
+        EXPECT_EQ(ConvertFromCommandLine(cmdInfo, nullptr), STATUS_CONVERTED);
+        return ReadBytes(args.at(1));
     }
     std::size_t Count(const std::string& event) const
     {
@@ -187,7 +195,7 @@ TEST_F(MainDialog, ChoosingFilesEnablesTheNextStep)
 TEST_F(MainDialog, ConvertWritesWhatTheCommandLineWritesAndShowsTheResults)
 {
     const std::string ase = kFixtures + "ThreeCubesGreen.ASE";
-    const std::string expected = Expected(ase, {}, 0, true, dir / "expected.t3d");
+    const std::string expected = CommandLineOutput({ase, dir / "cli.t3d"});
     ASE scene;
     ASSERT_EQ(scene.Load(ase), 0);
     Settings(5, 1); // derived flags, 256 x 256, re-use files
@@ -288,7 +296,7 @@ TEST_F(MainDialog, PromptsWallThenFloorWithTheSharedSizeAndRedraws)
 {
     WriteBytes(dir / "four.ase", FourMaterialScene());
     const std::string expected =
-        Expected(dir / "four.ase", {{64, 128}, {256, 256}, {64, 128}, {512, 32}}, 0, true, dir / "expected.t3d");
+        Expected(dir / "four.ase", {{64, 128}, {256, 256}, {64, 128}, {512, 32}}, dir / "expected.t3d");
     Settings(5, 2);
     headless::OnDialog(140, [](RunningDialog& d) {
         EXPECT_EQ(d.Caption(), "wall.pcx");
@@ -328,7 +336,7 @@ TEST_F(MainDialog, PromptsWallThenFloorWithTheSharedSizeAndRedraws)
 TEST_F(MainDialog, EscapeAfterBrowseHandsTheBrowsedSizeToTheWriter)
 {
     const std::string ase = kFixtures + "UVTransform_Normal.ASE";
-    const std::string expected = Expected(ase, {{16, 16}}, 0, true, dir / "expected.t3d");
+    const std::string expected = Expected(ase, {{16, 16}}, dir / "expected.t3d");
     std::string pcx(128, '\0');
     pcx[0] = 10;
     pcx[8] = pcx[10] = 15; // Xmax = Ymax = 15
@@ -352,7 +360,7 @@ TEST_F(MainDialog, EscapeAfterBrowseHandsTheBrowsedSizeToTheWriter)
 TEST_F(MainDialog, AdvancedOptionsReachTheNextConversion)
 {
     const std::string ase = kFixtures + "ThreeCubesGreen.ASE";
-    const std::string expected = Expected(ase, {}, 0x47, false, dir / "expected.t3d");
+    const std::string expected = CommandLineOutput({ase, dir / "cli.t3d", "-71"}); // 0x47
     Settings(5, 1);
     headless::OnDialog(136, [](RunningDialog& d) {
         EXPECT_EQ(d.OwnerTemplateId(), 102);
