@@ -254,7 +254,7 @@ TEST_F(MainDialog, RefusedAseFileWarnsWithoutOwnerAndResetsEvenWhenReusing)
         {dir / "notes.ase", "Invalid ASE file", "The file does not appear to be a valid ASE file.\nAborting conversion."},
     };
     for (const auto& row : rows) {
-        headless::Reset();
+        NextRow();
         Settings(5, 1);
         Run([&](RunningDialog& d) {
             Choose(d, row.path, dir / "out.t3d");

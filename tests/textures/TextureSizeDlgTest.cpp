@@ -76,7 +76,7 @@ TEST_F(TextureSizeDialog, OkChecksHeightThenWidthWithinTheRange)
         {"", "100", "Please enter a positive integer.", 1061},
     };
     for (const auto& row : rows) {
-        headless::Reset();
+        NextRow();
         CTextureSizeDlg prompt;
         headless::OnDialog(140, [&](RunningDialog& d) {
             d.Type(1061, row.width);
@@ -154,7 +154,7 @@ TEST_F(TextureSizeDialog, BrowseFailuresShowThePcxErrorAndChangeNoNumber)
         {dir / "missing.pcx", "missing.pcx", "Unable to open file for reading."},
     };
     for (const auto& row : rows) {
-        headless::Reset();
+        NextRow();
         headless::AnswerFileDialog(row.path);
         Run([&](RunningDialog& d) {
             d.Click(1066);
@@ -171,7 +171,7 @@ TEST_F(TextureSizeDialog, BrowseFailuresShowThePcxErrorAndChangeNoNumber)
         EXPECT_EQ(dlg.GetWidth(), 256u);
     }
 
-    headless::Reset();
+    NextRow();
     headless::AnswerFileDialog(std::nullopt);
     dlg.m_strTitle = "wall.pcx";
     Run([](RunningDialog& d) {
