@@ -1,61 +1,12 @@
 #include "ase/ASE.h"
 
 #include "ase/FileNameOf.h"
+#include "ase/FileText.h"
 #include "ase/ParseSupport.h"
 #include "ase/TokenReader.h"
 
-#include <cstdio>
-#include <cstring>
 #include <exception>
-#include <filesystem>
-#include <limits>
-#include <memory>
-#include <system_error>
 #include <utility>
-
-namespace {
-
-struct FileText {
-    std::unique_ptr<char[]> data;
-    std::size_t size = 0;
-};
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-// The whole file as bytes, read into one buffer sized from the file's size
-// (grown only if the file turns out longer). False when it cannot be opened
-// or read, a folder included.
-bool ReadWholeFile(const std::string& path, FileText& text)
-{
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file)
-        return false;
-    std::error_code ec;
-    const std::uintmax_t reported = std::filesystem::file_size(path, ec);
-    constexpr std::size_t most = std::numeric_limits<std::size_t>::max() / 2;
-    if (!ec && reported >= most)
-        return false;
-    // One byte more than reported, so the read that meets the end needs no growth.
-    std::size_t capacity = ec ? 4096 : static_cast<std::size_t>(reported) + 1;
-    text.data = std::make_unique_for_overwrite<char[]>(capacity);
-    for (;;) {
-        text.size += std::fread(text.data.get() + text.size, 1, capacity - text.size, file.get());
-        if (std::ferror(file.get()))
-            return false;
-        if (text.size < capacity)
-            return true;
-        if (capacity > most)
-            return false;
-        auto grown = std::make_unique_for_overwrite<char[]>(capacity * 2);
-        std::memcpy(grown.get(), text.data.get(), text.size);
-        text.data = std::move(grown);
-        capacity *= 2;
-    }
-}
-
-} // namespace
 
 int ASE::CountFaces() const
 {
@@ -71,13 +22,13 @@ int ASE::Load(const std::string& path)
 {
     FileText text;
     try {
-        if (!ReadWholeFile(path, text))
+        if (!text.Open(path))
             return 1;
     } catch (const std::exception&) {
         return 1; // too large to hold: it cannot be read
     }
     name = FileNameOfPath(path);
-    TokenReader in(std::string_view(text.data.get(), text.size));
+    TokenReader in(text.View(), &text);
     return Parse(in);
 }
 

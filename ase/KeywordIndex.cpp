@@ -1,5 +1,7 @@
 #include "ase/KeywordIndex.h"
 
+#include "ase/TextPager.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -52,7 +54,7 @@ std::size_t LowerBoundNear(const Off* a, std::size_t size, std::size_t hint, std
 template <class Off>
 class IndexOf final : public KeywordIndex {
 public:
-    explicit IndexOf(std::string_view text);
+    IndexOf(std::string_view text, TextPager* pager);
 
     std::size_t Find(std::string_view word) const override;
     std::size_t NextFrom(std::size_t id, std::size_t pos) override;
@@ -84,8 +86,11 @@ private:
     std::vector<Off> cursor_;          // per word, an index into its occurrences
 };
 
+// The pass tells the pager of the text behind it in steps this long.
+constexpr std::size_t kPagerStep = std::size_t{1} << 20;
+
 template <class Off>
-IndexOf<Off>::IndexOf(std::string_view text) : text_(text), slots_(64, 0)
+IndexOf<Off>::IndexOf(std::string_view text, TextPager* pager) : text_(text), slots_(64, 0)
 {
     // (offset, word id) in text order; a deque grows without copying or slack.
     std::deque<std::pair<Off, Off>> hits;
@@ -94,7 +99,12 @@ IndexOf<Off>::IndexOf(std::string_view text) : text_(text), slots_(64, 0)
     const char* base = text.data();
     const std::size_t n = text.size();
     std::size_t i = 0;
+    std::size_t passed = 0;
     while (i < n) {
+        if (pager && i - passed >= 2 * kPagerStep) {
+            pager->Passed(passed, i - kPagerStep);
+            passed = i - kPagerStep;
+        }
         const void* star = std::memchr(base + i, '*', n - i);
         if (!star)
             break;
@@ -119,6 +129,8 @@ IndexOf<Off>::IndexOf(std::string_view text) : text_(text), slots_(64, 0)
         hits.emplace_back(static_cast<Off>(s), static_cast<Off>(id));
         i = e;
     }
+    if (pager)
+        pager->Passed(passed, n);
     Group(hits, count);
 }
 
@@ -250,14 +262,14 @@ std::size_t IndexOf<Off>::CountFrom(std::size_t id, std::size_t pos)
 
 } // namespace
 
-std::unique_ptr<KeywordIndex> KeywordIndex::Build(std::string_view text, bool wide)
+std::unique_ptr<KeywordIndex> KeywordIndex::Build(std::string_view text, bool wide, TextPager* pager)
 {
     if (wide)
-        return std::make_unique<IndexOf<std::uint64_t>>(text);
-    return std::make_unique<IndexOf<std::uint32_t>>(text);
+        return std::make_unique<IndexOf<std::uint64_t>>(text, pager);
+    return std::make_unique<IndexOf<std::uint32_t>>(text, pager);
 }
 
-std::unique_ptr<KeywordIndex> KeywordIndex::Build(std::string_view text)
+std::unique_ptr<KeywordIndex> KeywordIndex::Build(std::string_view text, TextPager* pager)
 {
-    return Build(text, text.size() > std::numeric_limits<std::uint32_t>::max());
+    return Build(text, text.size() > std::numeric_limits<std::uint32_t>::max(), pager);
 }

@@ -12,6 +12,8 @@
 #include <memory>
 #include <string_view>
 
+class TextPager;
+
 class KeywordIndex {
 public:
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
@@ -19,8 +21,9 @@ public:
     virtual ~KeywordIndex() = default;
 
     // 32-bit offsets below 4 GiB, 64-bit ones above; wide forces 64 bits.
-    static std::unique_ptr<KeywordIndex> Build(std::string_view text);
-    static std::unique_ptr<KeywordIndex> Build(std::string_view text, bool wide);
+    // pager, when given, hears of the text behind the pass as it goes.
+    static std::unique_ptr<KeywordIndex> Build(std::string_view text, TextPager* pager = nullptr);
+    static std::unique_ptr<KeywordIndex> Build(std::string_view text, bool wide, TextPager* pager = nullptr);
 
     // The id of a word that occurs in the text, npos for any other.
     virtual std::size_t Find(std::string_view word) const = 0;

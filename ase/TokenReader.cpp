@@ -1,6 +1,7 @@
 #include "ase/TokenReader.h"
 
 #include "ase/KeywordIndex.h"
+#include "ase/TextPager.h"
 
 #include <algorithm>
 #include <charconv>
@@ -59,16 +60,23 @@ bool IsTiny(const char* p, const char* end)
     return lead + exponent < 0;
 }
 
+// The pager hears of the text in steps this long, a step behind the reader:
+// a mark set back a little never needs a page again.
+constexpr std::size_t kReleaseStep = std::size_t{1} << 20;
+
 } // namespace
 
-TokenReader::TokenReader(std::string_view text) : text_(text) {}
+TokenReader::TokenReader(std::string_view text, TextPager* pager)
+    : text_(text), pager_(pager), nextRelease_(2 * kReleaseStep)
+{
+}
 
 TokenReader::~TokenReader() = default;
 
 KeywordIndex& TokenReader::Index()
 {
     if (!index_)
-        index_ = KeywordIndex::Build(text_);
+        index_ = KeywordIndex::Build(text_, pager_);
     return *index_;
 }
 
@@ -259,7 +267,20 @@ bool TokenReader::Found(std::size_t wordStart, std::size_t length)
 {
     pos_ = wordStart + length;
     eof_ = pos_ == text_.size();
+    if (pos_ >= nextRelease_)
+        ReleaseBehind();
     return true;
+}
+
+void TokenReader::ReleaseBehind()
+{
+    nextRelease_ = pos_ + kReleaseStep;
+    if (!pager_)
+        return;
+    const std::size_t upTo = pos_ - kReleaseStep;
+    if (upTo > released_)
+        pager_->Passed(released_, upTo);
+    released_ = upTo;
 }
 
 bool TokenReader::Search(const Keyword& keyword, const Keyword* stop)

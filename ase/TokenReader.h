@@ -14,6 +14,7 @@
 #include <string_view>
 
 class KeywordIndex;
+class TextPager;
 
 class TokenReader {
 public:
@@ -28,7 +29,8 @@ public:
 
     using Mark = std::size_t;
 
-    explicit TokenReader(std::string_view text);
+    // pager, when given, hears of the stretches of text behind the reader.
+    explicit TokenReader(std::string_view text, TextPager* pager = nullptr);
     ~TokenReader();
     TokenReader(const TokenReader&) = delete;
     TokenReader& operator=(const TokenReader&) = delete;
@@ -75,10 +77,14 @@ private:
     bool Found(std::size_t wordStart, std::size_t length);
     bool ReadUpToQuote(std::string* value);
     KeywordIndex& Index();
+    void ReleaseBehind();
 
     std::string_view text_;
     std::size_t pos_ = 0;
     bool failed_ = false;
     bool eof_ = false;
     std::unique_ptr<KeywordIndex> index_;
+    TextPager* pager_;
+    std::size_t released_ = 0;     // the pager heard of everything before it
+    std::size_t nextRelease_ = 0;
 };
