@@ -70,6 +70,16 @@ void T3DStream::RealsLine(std::string_view label, double x, double y, double z)
     m_used += static_cast<std::size_t>(p - start);
 }
 
+void T3DStream::Pass(std::string_view text)
+{
+    if (text.size() < m_capacity / 4) {
+        Text(text);
+        return;
+    }
+    Flush();
+    m_sink.Write(text.data(), text.size());
+}
+
 void T3DStream::Flush()
 {
     if (m_used == 0)

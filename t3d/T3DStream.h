@@ -41,6 +41,8 @@ public:
     void Line(std::string_view text);
     // label, then x,y,z as "%+013.6f" numbers, then the line end.
     void RealsLine(std::string_view label, double x, double y, double z);
+    // Text that stands ready, handed to the sink as it is when it is large.
+    void Pass(std::string_view text);
     void Flush();
 
 private:

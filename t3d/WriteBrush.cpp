@@ -5,9 +5,18 @@
 #include "t3d/PolygonBody.h"
 #include "t3d/StemOf.h"
 
+#include "t3d/OrderedChunks.h"
+
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <thread>
+#include <utility>
 
 namespace {
+
+// A worker's own buffer before its chunk's text.
+constexpr std::size_t kChunkBlock = std::size_t{64} << 10;
 
 // The object's material, nullptr for none (a negative materialRef).
 const ASE::MATERIAL* MaterialOf(const ASE& scene, const ASE::GEOMOBJECT& object)
@@ -28,19 +37,17 @@ std::string PolygonHeadStart(const ASE::MATERIAL* textured, PolyFlags flags)
     return head + "Link=";
 }
 
-void WriteObject(const ASE& scene, int index, const std::vector<TEXTURESIZE>& sizes, PolyFlags customFlags,
-                 bool deriveFlags, T3DStream& out)
+// Faces [begin, end) of one object, whose face count is above begin.
+void WriteFaces(const ASE& scene, int index, int begin, int end, const std::vector<TEXTURESIZE>& sizes,
+                PolyFlags customFlags, bool deriveFlags, T3DStream& out)
 {
     const ASE::GEOMOBJECT& object = scene.objects[static_cast<std::size_t>(index)];
-    const int faces = object.mesh.numFaces;
-    if (faces <= 0)
-        return;
     const ASE::MATERIAL* material = MaterialOf(scene, object);
     const ASE::MATERIAL* textured = material != nullptr && material->IsTextured() ? material : nullptr;
     const PolyFlags flags = deriveFlags ? DerivePolyFlags(object, material) : customFlags;
     const std::string headStart = PolygonHeadStart(textured, flags);
     const bool texturedBody = !object.mesh.textureVertices.empty();
-    for (int j = 0; j < faces; ++j) {
+    for (int j = begin; j < end; ++j) {
         out.Text(headStart);
         out.Unsigned(static_cast<unsigned>(j));
         out.EndLine();
@@ -55,18 +62,100 @@ void WriteObject(const ASE& scene, int index, const std::vector<TEXTURESIZE>& si
     }
 }
 
+// The polygons cut into chunks of whole faces of one object each: chunk k is
+// found from the count of chunks before each object.
+class Chunks {
+public:
+    Chunks(const ASE& scene, int chunkFaces) : m_scene(scene), m_chunkFaces(std::max(chunkFaces, 1))
+    {
+        std::uint64_t total = 0;
+        m_before.reserve(scene.objects.size() + 1);
+        m_before.push_back(0);
+        for (const ASE::GEOMOBJECT& object : scene.objects) {
+            const int faces = std::max(object.mesh.numFaces, 0);
+            total += (static_cast<std::uint64_t>(faces) + static_cast<std::uint64_t>(m_chunkFaces) - 1) /
+                     static_cast<std::uint64_t>(m_chunkFaces);
+            m_before.push_back(total);
+        }
+    }
+
+    std::uint64_t Count() const { return m_before.back(); }
+
+    struct Range {
+        int object, begin, end;
+    };
+
+    Range operator[](std::uint64_t k) const
+    {
+        const auto object = std::upper_bound(m_before.begin(), m_before.end(), k) - m_before.begin() - 1;
+        const auto chunk = static_cast<std::uint64_t>(m_chunkFaces);
+        const std::uint64_t first = (k - m_before[static_cast<std::size_t>(object)]) * chunk;
+        const auto faces = static_cast<std::uint64_t>(m_scene.objects[static_cast<std::size_t>(object)].mesh.numFaces);
+        return {static_cast<int>(object), static_cast<int>(first), static_cast<int>(std::min(first + chunk, faces))};
+    }
+
+private:
+    const ASE& m_scene;
+    int m_chunkFaces;
+    std::vector<std::uint64_t> m_before; // chunks before object i; the total last
+};
+
+void WritePolygons(const ASE& scene, const std::vector<TEXTURESIZE>& sizes, PolyFlags customFlags,
+                   bool deriveFlags, T3DStream& out, const BrushThreads& threads)
+{
+    const Chunks chunks(scene, threads.chunkFaces);
+    const ProduceChunk produce = [&](std::uint64_t k, std::string& text) {
+        const Chunks::Range r = chunks[k];
+        StringSink sink;
+        T3DStream stream(sink, kChunkBlock);
+        try {
+            WriteFaces(scene, r.object, r.begin, r.end, sizes, customFlags, deriveFlags, stream);
+        } catch (...) {
+            stream.Flush(); // the lines completed before the failure
+            text = std::move(sink.text);
+            throw;
+        }
+        stream.Flush();
+        text = std::move(sink.text);
+    };
+    const ConsumeChunk consume = [&](std::string_view text) { out.Pass(text); };
+    ConsumeInOrder(chunks.Count(), threads.threads, 3 * static_cast<std::size_t>(threads.threads), produce, consume);
+}
+
 } // namespace
 
+BrushThreads BrushThreads::ForThisMachine()
+{
+    const unsigned cores = std::thread::hardware_concurrency();
+    return {std::min(cores, 4u), 1024};
+}
+
 void WriteBrush(const ASE& scene, const std::vector<TEXTURESIZE>& sizes, PolyFlags customFlags,
-                bool deriveFlags, T3DStream& out)
+                bool deriveFlags, T3DStream& out, const BrushThreads& threads)
 {
     out.Text("Begin Brush Name=");
     out.Line(StemOf(scene.name));
     out.Line("   Begin PolyList");
-    const int objects = static_cast<int>(scene.objects.size());
-    for (int i = 0; i < objects; ++i)
-        WriteObject(scene, i, sizes, customFlags, deriveFlags, out);
+    if (threads.threads >= 2) {
+        WritePolygons(scene, sizes, customFlags, deriveFlags, out, threads);
+    } else {
+        const int objects = static_cast<int>(scene.objects.size());
+        for (int i = 0; i < objects; ++i)
+            if (scene.objects[static_cast<std::size_t>(i)].mesh.numFaces > 0)
+                WriteFaces(scene, i, 0, scene.objects[static_cast<std::size_t>(i)].mesh.numFaces, sizes,
+                           customFlags, deriveFlags, out);
+    }
     out.Line("   End PolyList");
     out.Line("End Brush");
     out.Flush();
+}
+
+void WriteBrush(const ASE& scene, const std::vector<TEXTURESIZE>& sizes, PolyFlags customFlags,
+                bool deriveFlags, T3DStream& out)
+{
+    BrushThreads threads = BrushThreads::ForThisMachine();
+    // Small scenes are not worth the threads.
+    if (scene.CountFaces() < 4 * threads.chunkFaces)
+        threads.threads = 1;
+    WriteBrush(scene, sizes, customFlags, deriveFlags, out, threads);
 }
