@@ -17,6 +17,8 @@ namespace {
 
 // A worker's own buffer before its chunk's text.
 constexpr std::size_t kChunkBlock = std::size_t{64} << 10;
+// Enough for a textured polygon of ordinary numbers and a short bitmap name.
+constexpr std::size_t kFaceBytes = 560;
 
 // The object's material, nullptr for none (a negative materialRef).
 const ASE::MATERIAL* MaterialOf(const ASE& scene, const ASE::GEOMOBJECT& object)
@@ -107,6 +109,7 @@ void WritePolygons(const ASE& scene, const std::vector<TEXTURESIZE>& sizes, Poly
     const ProduceChunk produce = [&](std::uint64_t k, std::string& text) {
         const Chunks::Range r = chunks[k];
         StringSink sink;
+        sink.text.reserve(static_cast<std::size_t>(r.end - r.begin) * kFaceBytes);
         T3DStream stream(sink, kChunkBlock);
         try {
             WriteFaces(scene, r.object, r.begin, r.end, sizes, customFlags, deriveFlags, stream);
