@@ -27,6 +27,35 @@ bool StartsNumber(const char* p, const char* end, bool real)
     return real && end - p >= 2 && p[0] == '.' && IsDigit(p[1]);
 }
 
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// Reals as exporters write them, digits and a point without an exponent,
+// take one division: the digits as an integer below 2^53 and a power of ten
+// up to 10^22 are both exact doubles, so the quotient is rounded once, to
+// the value from_chars gives. The end of the number, or nullptr for any
+// other text (first is a digit, '-' or '.').
+const char* ReadPlainDecimal(const char* first, const char* end, double& value)
+{
+    const char* p = first;
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    std::uint64_t digits = 0;
+    int count = 0, decimals = 0;
+    for (; p < end && IsDigit(*p); ++p, ++count)
+        digits = digits * 10 + static_cast<unsigned>(*p - '0');
+    if (p < end && *p == '.') {
+        for (++p; p < end && IsDigit(*p); ++p, ++count, ++decimals)
+            digits = digits * 10 + static_cast<unsigned>(*p - '0');
+    }
+    if (count > 19 || digits > (std::uint64_t{1} << 53) || decimals > 22 || (p < end && (*p == 'e' || *p == 'E')))
+        return nullptr;
+    const double magnitude = static_cast<double>(digits) / kPowersOfTen[decimals];
+    value = negative ? -magnitude : magnitude;
+    return p;
+}
+
 // Sign of the decimal exponent of a matched real whose digits are not all
 // zero: tells an overflow from an underflow when from_chars says out of range.
 bool IsTiny(const char* p, const char* end)
@@ -167,6 +196,11 @@ bool TokenReader::ReadReal(double& value)
         return false;
     }
     const char* first = *p == '+' ? p + 1 : p;
+    if (const char* plainEnd = ReadPlainDecimal(first, end, value)) {
+        pos_ = static_cast<std::size_t>(plainEnd - base);
+        eof_ = plainEnd == end;
+        return true;
+    }
     double v = 0;
     const auto [last, ec] = std::from_chars(first, end, v, std::chars_format::general);
     pos_ = static_cast<std::size_t>(last - base);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <random>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -24,9 +25,25 @@ std::vector<double> TypicalValues()
     return values;
 }
 
+// The formatter's bytes must be snprintf's for every value measured.
+bool SameAsSnprintf(const std::vector<double>& values)
+{
+    char text[400];
+    for (double v : values) {
+        const int n = std::snprintf(text, sizeof text, "%+013.6f", v);
+        if (FormatReal(v) != std::string_view(text, static_cast<std::size_t>(n)))
+            return false;
+    }
+    return true;
+}
+
 void FormatRealTypical(benchmark::State& state)
 {
     const std::vector<double> values = TypicalValues();
+    if (!SameAsSnprintf(values)) {
+        state.SkipWithError("bytes differ from snprintf");
+        return;
+    }
     char text[kFormatRealMax];
     std::size_t i = 0;
     for (auto _ : state) {
@@ -87,18 +104,27 @@ ASE TexturedScene(int triangles)
     return scene;
 }
 
+// Second argument: worker threads (0: the writer's choice for this machine).
 void WriteBrushTextured(benchmark::State& state)
 {
     const ASE scene = TexturedScene(static_cast<int>(state.range(0)));
+    BrushThreads threads = BrushThreads::ForThisMachine();
+    if (state.range(1) > 0)
+        threads.threads = static_cast<unsigned>(state.range(1));
     NullSink sink;
     for (auto _ : state) {
         T3DStream out(sink);
-        WriteBrush(scene, {{256, 256}}, 0, true, out);
+        WriteBrush(scene, {{256, 256}}, 0, true, out, threads);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
     state.SetBytesProcessed(static_cast<std::int64_t>(sink.bytes));
 }
-BENCHMARK(WriteBrushTextured)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(WriteBrushTextured)
+    ->Args({100000, 1})
+    ->Args({100000, 2})
+    ->Args({100000, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 

@@ -13,6 +13,10 @@
 #include <thread>
 #include <utility>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 namespace {
 
 // A worker's own buffer before its chunk's text.
@@ -125,12 +129,24 @@ void WritePolygons(const ASE& scene, const std::vector<TEXTURESIZE>& sizes, Poly
     ConsumeInOrder(chunks.Count(), threads.threads, 3 * static_cast<std::size_t>(threads.threads), produce, consume);
 }
 
+// The cores this process may run on: a process confined to a few of the
+// machine's cores should not start a worker for each.
+unsigned UsableCores()
+{
+#ifdef __linux__
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0)
+        return static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+    return std::thread::hardware_concurrency();
+}
+
 } // namespace
 
 BrushThreads BrushThreads::ForThisMachine()
 {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return {std::min(cores, 4u), 1024};
+    return {std::min(UsableCores(), 4u), 1024};
 }
 
 void WriteBrush(const ASE& scene, const std::vector<TEXTURESIZE>& sizes, PolyFlags customFlags,

@@ -4,7 +4,10 @@
 
 #include "AseTestSupport.h"
 
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <random>
 #include <string>
@@ -111,6 +114,45 @@ TEST(TokenReader, ReadRealGrammar)
     double value = 1;
     EXPECT_TRUE(in.ReadReal(value));
     EXPECT_TRUE(std::signbit(value));
+}
+
+// Plain decimals take a shorter road than from_chars; it must give the same
+// bits and stop at the same byte, at and around its limits (19 digits, 2^53,
+// 22 decimals) and for words that go on after the number.
+TEST(TokenReader, ReadRealGivesTheBitsOfFromChars)
+{
+    std::vector<std::string> texts = {"9007199254740992", "9007199254740993", "9007199254740993.0",
+                                      "0.9007199254740993", "1234567890123456789", "12345678901234567890",
+                                      "0.0000000000000000000001", "0.00000000000000000000001",
+                                      "-0.0000", "-0", "0.1", "0.3", "-123.4567", "5000.", "7.5x", "1.5e",
+                                      "0.10000000000000001", "2.2250738585072014e-308"};
+    std::mt19937_64 random(5);
+    const char tails[] = " \t.e-x";
+    for (int i = 0; i < 20000; ++i) {
+        std::string t = (random() % 4 == 0) ? "-" : "";
+        const int whole = static_cast<int>(random() % 12), decimals = static_cast<int>(random() % 14);
+        t += std::to_string(random() % 10);
+        for (int k = 0; k < whole; ++k)
+            t += static_cast<char>('0' + random() % 10);
+        if (decimals > 0 || random() % 8 == 0)
+            t += '.';
+        for (int k = 0; k < decimals; ++k)
+            t += static_cast<char>('0' + random() % 10);
+        if (random() % 4 == 0)
+            t += tails[random() % (sizeof tails - 1)];
+        texts.push_back(t);
+    }
+    for (const std::string& t : texts) {
+        double expected = 0;
+        const auto [last, ec] = std::from_chars(t.data(), t.data() + t.size(), expected);
+        ASSERT_EQ(ec, std::errc()) << t;
+        TokenReader in(t);
+        double value = 0;
+        ASSERT_TRUE(in.ReadReal(value)) << t;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(expected)) << t;
+        EXPECT_EQ(in.Position(), static_cast<std::size_t>(last - t.data())) << t;
+        EXPECT_EQ(in.AtEnd(), last == t.data() + t.size()) << t;
+    }
 }
 
 TEST(TokenReader, FailedStateTakesNothingUntilASearch)
