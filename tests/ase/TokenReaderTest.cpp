@@ -40,6 +40,10 @@ TEST(TokenReader, ReadIntGrammar)
         {"0:", true, 0, 1, false},
         {"12.5", true, 12, 2, false},
         {"0x10", true, 0, 1, false},
+        {"999999999 ", true, 999999999, 9, false},  // longest read without from_chars
+        {"-999999999", true, -999999999, 10, true},
+        {"1000000000", true, 1000000000, 10, true},
+        {"0000000000012", true, 12, 13, true},
         {"2147483647", true, 2147483647, 10, true},
         {"-2147483648", true, -2147483647 - 1, 11, true},
         {"2147483648 1", false, 0, 10, false},   // out of range: consumed
