@@ -3,6 +3,7 @@
 #include "ase/ASE.h"
 #include "ase/TokenReader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -15,9 +16,15 @@
 
 namespace ase_test {
 
+// In the platform's own form, as a file dialog gives it: on Windows only the
+// backslash ends the folder part of the scene's name.
 inline std::string DataPath(const std::string& name)
 {
-    return std::string(PQ_TEST_DATA) + "/ase/" + name;
+    std::string path = std::string(PQ_TEST_DATA) + "/ase/" + name;
+#ifdef _WIN32
+    std::replace(path.begin(), path.end(), '/', '\\');
+#endif
+    return path;
 }
 
 inline std::string ReadBytes(const std::string& path)
