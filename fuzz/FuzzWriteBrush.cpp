@@ -1,6 +1,7 @@
 // The writer on scenes built from the input bytes: any counts, indices and
 // reals. A bad index may fail the document, nothing else may; a finished
-// document ends with "End Brush", and finite scenes never write inf or nan.
+// document ends with "End Brush", finite scenes never write inf or nan, and
+// formatting on worker threads changes no byte.
 #include "t3d/T3DStream.h"
 #include "t3d/WriteBrush.h"
 
@@ -114,6 +115,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!finished && text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") != 0)
         __builtin_trap();
     if (in.AllFinite() && (text.find("nan") != std::string::npos || text.find("inf") != std::string::npos))
+        __builtin_trap();
+
+    // Chunks on worker threads: the same bytes, the same lines before a failure.
+    const auto shape = in.Take<std::uint8_t>();
+    StringSink parallelSink;
+    T3DStream parallelOut(parallelSink, 65536);
+    bool parallelFinished = true;
+    try {
+        WriteBrush(scene, sizes, flags, derive, parallelOut, BrushThreads{2u + shape % 3u, 1 + shape / 64});
+    } catch (const std::out_of_range&) {
+        parallelFinished = false;
+        parallelOut.Flush();
+    }
+    if (parallelFinished != finished || parallelSink.text != text)
         __builtin_trap();
     return 0;
 }
