@@ -1,16 +1,23 @@
 #include "ase/KeywordIndex.h"
 
 #include "ase/TextPager.h"
+#include "ase/UsableCores.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <exception>
+#include <iterator>
 #include <limits>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
 namespace {
+
+constexpr std::size_t npos = KeywordIndex::npos;
 
 std::uint32_t HashStep(std::uint32_t h, char c)
 {
@@ -51,121 +58,74 @@ std::size_t LowerBoundNear(const Off* a, std::size_t size, std::size_t hint, std
     return static_cast<std::size_t>(std::lower_bound(a + lo, a + hi, pos) - a);
 }
 
+// The distinct words of a text, by hash, in order of first occurrence.
 template <class Off>
-class IndexOf final : public KeywordIndex {
+class WordTable {
 public:
-    IndexOf(std::string_view text, TextPager* pager);
+    explicit WordTable(std::string_view text) : text_(text), slots_(64, 0) {}
 
-    std::size_t Find(std::string_view word) const override;
-    std::size_t NextFrom(std::size_t id, std::size_t pos) override;
-    std::size_t CountFrom(std::size_t id, std::size_t pos) override;
-    std::size_t Size() const override { return wordStart_.size(); }
+    std::size_t Size() const { return wordStart_.size(); }
+    std::size_t Find(std::string_view word) const;
+    std::size_t Intern(std::string_view word, std::uint32_t hash);
+    std::string_view Word(std::size_t id) const;
+    std::uint32_t HashOf(std::size_t id) const { return hash_[id]; }
+    // Whether the word at start is word id, whose length is given.
+    bool SameWordAt(std::size_t start, std::size_t id, std::size_t length) const;
 
 private:
-    // The few words met last: records repeat them line after line, and a
-    // match here saves hashing the word.
-    struct RecentWord {
-        std::size_t id = npos;
-        std::size_t length = 0;
-    };
-    std::size_t Recent(std::size_t start, RecentWord (&recent)[4]) const;
     bool SameWord(std::size_t id, std::string_view word) const;
-    bool SameWordAt(std::size_t start, std::size_t id, std::size_t length) const;
     std::size_t Slot(std::uint32_t hash, std::string_view word) const;
-    std::size_t Intern(std::string_view word, std::uint32_t hash);
     void Grow();
-    void Group(const std::deque<std::pair<Off, Off>>& hits, std::vector<Off>& count);
-    std::size_t Seek(std::size_t id, std::size_t pos);
 
     std::string_view text_;
     std::vector<Off> wordStart_;       // first occurrence of each distinct word
     std::vector<std::uint32_t> hash_;  // per word
     std::vector<Off> slots_;           // open addressing: word id + 1, 0 is empty
+};
+
+// What one pass over a stretch of the text finds: its own words, and
+// (offset, word id) of every occurrence in text order.
+template <class Off>
+struct Stretch {
+    explicit Stretch(std::string_view text) : words(text) {}
+
+    WordTable<Off> words;
+    std::deque<std::pair<Off, Off>> hits; // grows without copying or slack
+    std::vector<Off> count;               // per word
+};
+
+template <class Off>
+class IndexOf final : public KeywordIndex {
+public:
+    IndexOf(std::string_view text, TextPager* pager, unsigned threads);
+
+    std::size_t Find(std::string_view word) const override { return words_.Find(word); }
+    std::size_t NextFrom(std::size_t id, std::size_t pos) override;
+    std::size_t CountFrom(std::size_t id, std::size_t pos) override;
+    std::size_t Size() const override { return words_.Size(); }
+
+private:
+    void Group(const std::vector<Stretch<Off>>& stretches);
+    std::size_t Seek(std::size_t id, std::size_t pos);
+
+    WordTable<Off> words_;
     std::vector<Off> first_;           // word id's occurrences: postings_[first_[id] .. first_[id + 1])
     std::vector<Off> postings_;        // ascending within each word
     std::vector<Off> cursor_;          // per word, an index into its occurrences
 };
 
-// The pass tells the pager of the text behind it in steps this long.
-constexpr std::size_t kPagerStep = std::size_t{1} << 20;
-
 template <class Off>
-IndexOf<Off>::IndexOf(std::string_view text, TextPager* pager) : text_(text), slots_(64, 0)
+std::string_view WordTable<Off>::Word(std::size_t id) const
 {
-    // (offset, word id) in text order; a deque grows without copying or slack.
-    std::deque<std::pair<Off, Off>> hits;
-    std::vector<Off> count;
-    RecentWord recent[4];
-    const char* base = text.data();
-    const std::size_t n = text.size();
-    std::size_t i = 0;
-    std::size_t passed = 0;
-    while (i < n) {
-        if (pager && i - passed >= 2 * kPagerStep) {
-            pager->Passed(passed, i - kPagerStep);
-            passed = i - kPagerStep;
-        }
-        const void* star = std::memchr(base + i, '*', n - i);
-        if (!star)
-            break;
-        const std::size_t s = static_cast<std::size_t>(static_cast<const char*>(star) - base);
-        if (s > 0 && !IsAseSpace(base[s - 1])) {
-            i = s + 1; // inside a word
-            continue;
-        }
-        std::size_t id = Recent(s, recent);
-        std::size_t e = s + (id == npos ? 0 : recent[0].length);
-        if (id == npos) {
-            std::uint32_t h = kHashSeed;
-            for (; e < n && !IsAseSpace(base[e]); ++e)
-                h = HashStep(h, base[e]);
-            id = Intern(text.substr(s, e - s), h);
-            std::move_backward(recent, std::end(recent) - 1, std::end(recent));
-            recent[0] = {id, e - s};
-        }
-        if (id == count.size())
-            count.push_back(0);
-        ++count[id];
-        hits.emplace_back(static_cast<Off>(s), static_cast<Off>(id));
-        i = e;
-    }
-    if (pager)
-        pager->Passed(passed, n);
-    Group(hits, count);
+    const std::size_t s = wordStart_[id];
+    std::size_t e = s;
+    while (e < text_.size() && !IsAseSpace(text_[e]))
+        ++e;
+    return text_.substr(s, e - s);
 }
 
-// Sorts the occurrences by word, keeping text order within each word.
 template <class Off>
-void IndexOf<Off>::Group(const std::deque<std::pair<Off, Off>>& hits, std::vector<Off>& count)
-{
-    first_.assign(count.size() + 1, 0);
-    for (std::size_t id = 0; id < count.size(); ++id)
-        first_[id + 1] = first_[id] + count[id];
-    std::vector<Off>().swap(count);
-    std::vector<Off> fill(first_.begin(), first_.end() - 1);
-    postings_.resize(hits.size());
-    for (const auto& [offset, id] : hits)
-        postings_[fill[id]++] = offset;
-    cursor_.assign(wordStart_.size(), 0);
-}
-
-// The id of the recent word that stands at start, moved to the front; npos if none.
-template <class Off>
-std::size_t IndexOf<Off>::Recent(std::size_t start, RecentWord (&recent)[4]) const
-{
-    for (std::size_t k = 0; k < 4 && recent[k].id != npos; ++k) {
-        const std::size_t id = recent[k].id;
-        if (SameWordAt(start, id, recent[k].length)) {
-            std::rotate(recent, recent + k, recent + k + 1);
-            return id;
-        }
-    }
-    return npos;
-}
-
-// Whether the word at start is word id, whose length is given.
-template <class Off>
-bool IndexOf<Off>::SameWordAt(std::size_t start, std::size_t id, std::size_t length) const
+bool WordTable<Off>::SameWordAt(std::size_t start, std::size_t id, std::size_t length) const
 {
     const std::size_t end = start + length;
     return end <= text_.size() && std::memcmp(text_.data() + start, text_.data() + wordStart_[id], length) == 0
@@ -173,7 +133,7 @@ bool IndexOf<Off>::SameWordAt(std::size_t start, std::size_t id, std::size_t len
 }
 
 template <class Off>
-bool IndexOf<Off>::SameWord(std::size_t id, std::string_view word) const
+bool WordTable<Off>::SameWord(std::size_t id, std::string_view word) const
 {
     const std::size_t s = wordStart_[id];
     const std::size_t end = s + word.size();
@@ -183,7 +143,7 @@ bool IndexOf<Off>::SameWord(std::size_t id, std::string_view word) const
 
 // The slot that holds word, or the empty slot where it would go.
 template <class Off>
-std::size_t IndexOf<Off>::Slot(std::uint32_t hash, std::string_view word) const
+std::size_t WordTable<Off>::Slot(std::uint32_t hash, std::string_view word) const
 {
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t k = hash & mask;; k = (k + 1) & mask) {
@@ -194,7 +154,7 @@ std::size_t IndexOf<Off>::Slot(std::uint32_t hash, std::string_view word) const
 }
 
 template <class Off>
-std::size_t IndexOf<Off>::Intern(std::string_view word, std::uint32_t hash)
+std::size_t WordTable<Off>::Intern(std::string_view word, std::uint32_t hash)
 {
     std::size_t k = Slot(hash, word);
     if (slots_[k] != 0)
@@ -209,7 +169,7 @@ std::size_t IndexOf<Off>::Intern(std::string_view word, std::uint32_t hash)
 }
 
 template <class Off>
-void IndexOf<Off>::Grow()
+void WordTable<Off>::Grow()
 {
     std::vector<Off> old(slots_.size() * 2, 0);
     old.swap(slots_);
@@ -225,12 +185,166 @@ void IndexOf<Off>::Grow()
 }
 
 template <class Off>
-std::size_t IndexOf<Off>::Find(std::string_view word) const
+std::size_t WordTable<Off>::Find(std::string_view word) const
 {
     if (word.empty())
         return npos;
     const std::size_t entry = slots_[Slot(Hash(word), word)];
     return entry == 0 ? npos : entry - 1;
+}
+
+// The pass tells the pager of the text behind it in steps this long.
+constexpr std::size_t kPagerStep = std::size_t{1} << 20;
+
+// The few words met last: records repeat them line after line, and a match
+// here saves hashing the word.
+struct RecentWord {
+    std::size_t id = npos;
+    std::size_t length = 0;
+};
+
+// The id of the recent word that stands at start, moved to the front; npos if none.
+template <class Off>
+std::size_t Recent(const WordTable<Off>& words, std::size_t start, RecentWord (&recent)[4])
+{
+    for (std::size_t k = 0; k < 4 && recent[k].id != npos; ++k) {
+        const std::size_t id = recent[k].id;
+        if (words.SameWordAt(start, id, recent[k].length)) {
+            std::rotate(recent, recent + k, recent + k + 1);
+            return id;
+        }
+    }
+    return npos;
+}
+
+// The words that begin with '*' and start in [from, to); to is the text's
+// end or whitespace, so every such word ends inside.
+template <class Off>
+void Scan(std::string_view text, std::size_t from, std::size_t to, TextPager* pager, Stretch<Off>& out)
+{
+    RecentWord recent[4];
+    const char* base = text.data();
+    std::size_t i = from;
+    std::size_t passed = from;
+    while (i < to) {
+        if (pager && i - passed >= 2 * kPagerStep) {
+            pager->Passed(passed, i - kPagerStep);
+            passed = i - kPagerStep;
+        }
+        const void* star = std::memchr(base + i, '*', to - i);
+        if (!star)
+            break;
+        const std::size_t s = static_cast<std::size_t>(static_cast<const char*>(star) - base);
+        if (s > 0 && !IsAseSpace(base[s - 1])) {
+            i = s + 1; // inside a word
+            continue;
+        }
+        std::size_t id = Recent(out.words, s, recent);
+        std::size_t e = s + (id == npos ? 0 : recent[0].length);
+        if (id == npos) {
+            std::uint32_t h = kHashSeed;
+            for (; e < to && !IsAseSpace(base[e]); ++e)
+                h = HashStep(h, base[e]);
+            id = out.words.Intern(text.substr(s, e - s), h);
+            std::move_backward(recent, std::end(recent) - 1, std::end(recent));
+            recent[0] = {id, e - s};
+        }
+        if (id == out.count.size())
+            out.count.push_back(0);
+        ++out.count[id];
+        out.hits.emplace_back(static_cast<Off>(s), static_cast<Off>(id));
+        i = e;
+    }
+    if (pager)
+        pager->Passed(passed, to);
+}
+
+// Stretch ends for threads passes: at whitespace (or the end), so no word
+// is cut; some stretches may be empty.
+std::vector<std::size_t> StretchEnds(std::string_view text, unsigned threads)
+{
+    std::vector<std::size_t> ends;
+    std::size_t previous = 0;
+    for (unsigned k = 1; k < threads; ++k) {
+        std::size_t e = std::max(previous, text.size() / threads * k);
+        while (e < text.size() && !IsAseSpace(text[e]))
+            ++e;
+        ends.push_back(e);
+        previous = e;
+    }
+    ends.push_back(text.size());
+    return ends;
+}
+
+// The stretches scanned on threads, the first on the caller's; one that
+// gets no thread is scanned on the caller's too.
+template <class Off>
+std::vector<Stretch<Off>> ScanStretches(std::string_view text, TextPager* pager, unsigned threads)
+{
+    const std::vector<std::size_t> ends = StretchEnds(text, std::max(threads, 1u));
+    std::vector<Stretch<Off>> stretches(ends.size(), Stretch<Off>(text));
+    std::vector<std::exception_ptr> errors(ends.size());
+    const auto scan = [&](std::size_t k) {
+        try {
+            Scan(text, k == 0 ? 0 : ends[k - 1], ends[k], pager, stretches[k]);
+        } catch (...) {
+            errors[k] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> workers;
+    workers.reserve(ends.size()); // no growth once a thread runs
+    std::size_t started = 1;
+    try {
+        for (; started < ends.size(); ++started)
+            workers.emplace_back(scan, started);
+    } catch (const std::system_error&) {
+    }
+    scan(0);
+    for (std::thread& worker : workers)
+        worker.join();
+    for (std::size_t k = started; k < ends.size(); ++k)
+        scan(k);
+    for (const std::exception_ptr& error : errors)
+        if (error)
+            std::rethrow_exception(error);
+    return stretches;
+}
+
+template <class Off>
+IndexOf<Off>::IndexOf(std::string_view text, TextPager* pager, unsigned threads) : words_(text)
+{
+    std::vector<Stretch<Off>> stretches = ScanStretches<Off>(text, pager, threads);
+    Group(stretches);
+}
+
+// The stretches' words joined in text order, so ids follow first
+// occurrences as a single pass gives them; then the occurrences sorted by
+// word, keeping text order within each word.
+template <class Off>
+void IndexOf<Off>::Group(const std::vector<Stretch<Off>>& stretches)
+{
+    std::vector<std::vector<Off>> ids(stretches.size());
+    std::vector<Off> count;
+    for (std::size_t k = 0; k < stretches.size(); ++k) {
+        const WordTable<Off>& local = stretches[k].words;
+        for (std::size_t id = 0; id < local.Size(); ++id) {
+            const std::size_t global = words_.Intern(local.Word(id), local.HashOf(id));
+            ids[k].push_back(static_cast<Off>(global));
+            if (global == count.size())
+                count.push_back(0);
+            count[global] += stretches[k].count[id];
+        }
+    }
+    first_.assign(count.size() + 1, 0);
+    for (std::size_t id = 0; id < count.size(); ++id)
+        first_[id + 1] = first_[id] + count[id];
+    std::vector<Off>().swap(count);
+    std::vector<Off> fill(first_.begin(), first_.end() - 1);
+    postings_.resize(first_.back());
+    for (std::size_t k = 0; k < stretches.size(); ++k)
+        for (const auto& [offset, id] : stretches[k].hits)
+            postings_[fill[ids[k][id]]++] = offset;
+    cursor_.assign(words_.Size(), 0);
 }
 
 template <class Off>
@@ -246,7 +360,7 @@ std::size_t IndexOf<Off>::Seek(std::size_t id, std::size_t pos)
 template <class Off>
 std::size_t IndexOf<Off>::NextFrom(std::size_t id, std::size_t pos)
 {
-    if (id >= wordStart_.size())
+    if (id >= words_.Size())
         return npos;
     const std::size_t k = Seek(id, pos);
     return k < first_[id + 1] - first_[id] ? postings_[first_[id] + k] : npos;
@@ -255,21 +369,24 @@ std::size_t IndexOf<Off>::NextFrom(std::size_t id, std::size_t pos)
 template <class Off>
 std::size_t IndexOf<Off>::CountFrom(std::size_t id, std::size_t pos)
 {
-    if (id >= wordStart_.size())
+    if (id >= words_.Size())
         return 0;
     return first_[id + 1] - first_[id] - Seek(id, pos);
 }
 
 } // namespace
 
-std::unique_ptr<KeywordIndex> KeywordIndex::Build(std::string_view text, bool wide, TextPager* pager)
+std::unique_ptr<KeywordIndex> KeywordIndex::Build(std::string_view text, bool wide, TextPager* pager,
+                                                  unsigned threads)
 {
     if (wide)
-        return std::make_unique<IndexOf<std::uint64_t>>(text, pager);
-    return std::make_unique<IndexOf<std::uint32_t>>(text, pager);
+        return std::make_unique<IndexOf<std::uint64_t>>(text, pager, threads);
+    return std::make_unique<IndexOf<std::uint32_t>>(text, pager, threads);
 }
 
 std::unique_ptr<KeywordIndex> KeywordIndex::Build(std::string_view text, TextPager* pager)
 {
-    return Build(text, text.size() > std::numeric_limits<std::uint32_t>::max(), pager);
+    // Below a few megabytes a thread costs more than it saves.
+    const unsigned threads = text.size() < (std::size_t{8} << 20) ? 1 : std::min(UsableCores(), 4u);
+    return Build(text, text.size() > std::numeric_limits<std::uint32_t>::max(), pager, threads);
 }

@@ -21,9 +21,12 @@ public:
     virtual ~KeywordIndex() = default;
 
     // 32-bit offsets below 4 GiB, 64-bit ones above; wide forces 64 bits.
-    // pager, when given, hears of the text behind the pass as it goes.
+    // pager, when given, hears of the text behind the pass as it goes. A
+    // large text is cut into stretches passed on threads of their own (as
+    // many as threads, or the machine's choice), which give the same index.
     static std::unique_ptr<KeywordIndex> Build(std::string_view text, TextPager* pager = nullptr);
-    static std::unique_ptr<KeywordIndex> Build(std::string_view text, bool wide, TextPager* pager = nullptr);
+    static std::unique_ptr<KeywordIndex> Build(std::string_view text, bool wide, TextPager* pager = nullptr,
+                                               unsigned threads = 1);
 
     // The id of a word that occurs in the text, npos for any other.
     virtual std::size_t Find(std::string_view word) const = 0;

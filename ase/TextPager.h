@@ -7,7 +7,8 @@
 
 class TextPager {
 public:
-    // Bytes [from, to) of the text are not needed soon.
+    // Bytes [from, to) of the text are not needed soon. Called from several
+    // threads at once while the keyword index is built.
     virtual void Passed(std::size_t from, std::size_t to) = 0;
 
 protected:

@@ -1,5 +1,6 @@
 #include "t3d/WriteBrush.h"
 
+#include "ase/UsableCores.h"
 #include "t3d/Checked.h"
 #include "t3d/DerivePolyFlags.h"
 #include "t3d/PolygonBody.h"
@@ -10,12 +11,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
-#include <thread>
 #include <utility>
 
-#ifdef __linux__
-#include <sched.h>
-#endif
 
 namespace {
 
@@ -127,19 +124,6 @@ void WritePolygons(const ASE& scene, const std::vector<TEXTURESIZE>& sizes, Poly
     };
     const ConsumeChunk consume = [&](std::string_view text) { out.Pass(text); };
     ConsumeInOrder(chunks.Count(), threads.threads, 3 * static_cast<std::size_t>(threads.threads), produce, consume);
-}
-
-// The cores this process may run on: a process confined to a few of the
-// machine's cores should not start a worker for each.
-unsigned UsableCores()
-{
-#ifdef __linux__
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (::sched_getaffinity(0, sizeof set, &set) == 0)
-        return static_cast<unsigned>(CPU_COUNT(&set));
-#endif
-    return std::thread::hardware_concurrency();
 }
 
 } // namespace

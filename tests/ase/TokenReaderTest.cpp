@@ -473,3 +473,46 @@ TEST(KeywordIndex, BothWidthsAgreeWithACountOnRandomTexts)
 }
 
 } // namespace
+
+// Stretches passed on threads of their own give the index of a single pass:
+// the same ids, the same answers from every position, wherever the cuts fall
+// (inside long words, in runs of blanks, more threads than bytes).
+TEST(KeywordIndex, StretchesOnThreadsGiveTheSameIndex)
+{
+    const std::string pieces[] = {"*A", "*AB", "*B", "x*A", "*", "7", "*" + std::string(50, 'L'), "\"*A\"",
+                                  std::string(30, ' ')};
+    std::vector<std::string> texts = {"", "*A", " *A *B", ReadBytes(DataPath("ThreeCubesGreen.ASE"))};
+    std::mt19937 rng(11);
+    for (int round = 0; round < 60; ++round) {
+        std::string text;
+        for (int k = static_cast<int>(rng() % 40); k > 0; --k)
+            text += pieces[rng() % std::size(pieces)] + (rng() % 2 ? " " : "\n");
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+        auto single = KeywordIndex::Build(text, false, nullptr, 1);
+        std::vector<std::string> words;
+        for (std::size_t at = 0; at < text.size(); ++at) {
+            if (text[at] == '*' && (at == 0 || IsAseSpace(text[at - 1]))) {
+                std::size_t end = at;
+                while (end < text.size() && !IsAseSpace(text[end]))
+                    ++end;
+                words.push_back(text.substr(at, end - at));
+            }
+        }
+        for (unsigned threads : {2u, 3u, 7u, 64u}) {
+            for (bool wide : {false, true}) {
+                auto parallel = KeywordIndex::Build(text, wide, nullptr, threads);
+                ASSERT_EQ(parallel->Size(), single->Size()) << threads << " threads: " << text.substr(0, 60);
+                for (const std::string& word : words) {
+                    const std::size_t id = single->Find(word);
+                    ASSERT_EQ(parallel->Find(word), id) << word;
+                    for (std::size_t pos = 0; pos <= text.size(); pos += 1 + text.size() / 500) {
+                        ASSERT_EQ(parallel->NextFrom(id, pos), single->NextFrom(id, pos)) << word << " " << pos;
+                        ASSERT_EQ(parallel->CountFrom(id, pos), single->CountFrom(id, pos)) << word << " " << pos;
+                    }
+                }
+            }
+        }
+    }
+}
