@@ -8,7 +8,6 @@
 namespace {
 
 constexpr int kWidth = 13;
-constexpr int kIntegerWidth = kWidth - 8; // sign, point and six decimals
 
 constexpr char kDigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
