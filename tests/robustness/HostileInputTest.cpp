@@ -122,8 +122,12 @@ struct Row {
     std::function<void(const ASE&, const std::string& document)> check;
 };
 
+// Each row through the library, then through the program with the custom flag
+// word 0 (as the library ran): the status says the same, the file holds the
+// same document, and a refused scene leaves the old file.
 void RunRows(const std::vector<Row>& rows)
 {
+    TempDir dir;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         ASE scene;
@@ -136,6 +140,11 @@ void RunRows(const std::vector<Row>& rows)
         }
         if (row.check && !testing::Test::HasFailure())
             row.check(scene, c.document);
+
+        WriteBytes(dir / "scene.ase", row.text);
+        WriteBytes(dir / "out.t3d", "keep me");
+        EXPECT_EQ(robust::RunProgram(dir, {"scene.ase", "out.t3d", "-0"}), robust::ExpectedStatus(c));
+        EXPECT_EQ(ReadBytes(dir / "out.t3d"), c.load == 0 ? c.document : "keep me");
     }
 }
 
