@@ -2,7 +2,7 @@
 #include "app/Shell.h"
 
 #include "conversion/CConverterCommandLine.h"
-#include "settings/CAdvancedDlg.h"
+#include "app/CConverterDlg.h"
 
 #include <iostream>
 
@@ -15,8 +15,9 @@ int RunInteractive()
 
 void RemoveStoredSettings()
 {
-    CAdvancedDlg settings;
-    settings.RemoveSettings();
+    // The main dialog's window is never created; it passes the request on.
+    CConverterDlg dlg;
+    dlg.RemoveSettings();
 }
 
 void ShowInformation(const char* text, const char* /*caption*/)
