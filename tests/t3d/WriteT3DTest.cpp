@@ -79,12 +79,12 @@ TEST_F(WriteT3DFile, ReplacesReadOnlyAndLongerFiles)
     for (bool readOnly : {false, true}) {
         WriteFile(path, std::string(document.size() * 3, 'x'));
         if (readOnly) {
-            ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+            ASSERT_EQ(::chmod(path.string().c_str(), 0444), 0);
         }
         EXPECT_EQ(WriteT3D(WorkedExample(), path.string(), m_sizes, 0, false), 0) << readOnly;
         EXPECT_EQ(ReadFile(path), document) << readOnly;
         struct stat status {};
-        ASSERT_EQ(::stat(path.c_str(), &status), 0);
+        ASSERT_EQ(::stat(path.string().c_str(), &status), 0);
         EXPECT_NE(status.st_mode & S_IWUSR, 0u) << "the read-only mark stays";
     }
 }
