@@ -8,10 +8,11 @@
 #include <wx/mstream.h>
 #include <wx/radiobut.h>
 #include <wx/settings.h>
-#include <wx/spinbutt.h>
+#include <wx/renderer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 
 #include <algorithm>
 #include <cctype>
@@ -28,8 +29,6 @@ using Kind = res::ControlKind;
 constexpr int kIdCancel = 2;
 constexpr unsigned kScClose = 0xF060;
 constexpr unsigned kAboutCommand = 16;
-// The wide range the GTK spin button moves in; the program's own range is kept beside it.
-constexpr int kSpinSlack = 1000;
 
 std::vector<TemplateDialog*>& Running()
 {
@@ -107,7 +106,7 @@ private:
 class RadioButton final : public wxRadioButton {
 public:
     RadioButton(wxWindow* parent, wxWindowID id, const wxString& text, const wxRect& r)
-        : wxRadioButton(), m_partner(new wxRadioButton(parent, wxID_ANY, wxString(), r.GetPosition(), wxSize(1, 1), wxRB_GROUP))
+        : wxRadioButton(), m_partner(new wxRadioButton(parent, wxID_ANY, wxString(), r.GetPosition(), r.GetSize(), wxRB_GROUP))
     {
         m_partner->Hide();
         Create(parent, id, text, r.GetPosition(), r.GetSize());
@@ -123,6 +122,82 @@ public:
 
 private:
     wxRadioButton* m_partner;
+};
+
+// The two arrows of an up-down control, drawn with the desktop's button look.
+// GTK's own spin button cannot be made as narrow as the templates ask. A
+// press steps once, and again and again while it is held.
+class UpDownArrows final : public wxWindow {
+public:
+    UpDownArrows(wxWindow* parent, wxWindowID id, const wxRect& r, std::function<void(int)> step)
+        : wxWindow(parent, id, r.GetPosition(), r.GetSize(), wxBORDER_NONE), m_step(std::move(step))
+    {
+        wxWindow::Bind(wxEVT_PAINT, &UpDownArrows::OnPaint, this);
+        wxWindow::Bind(wxEVT_LEFT_DOWN, &UpDownArrows::OnDown, this);
+        wxWindow::Bind(wxEVT_LEFT_DCLICK, &UpDownArrows::OnDown, this);
+        wxWindow::Bind(wxEVT_LEFT_UP, [this](wxMouseEvent&) { Release(); });
+        wxWindow::Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { Release(); });
+        m_repeat.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+            m_repeat.Start(kRepeatMs);
+            m_step(m_pressed);
+        });
+    }
+    bool AcceptsFocus() const override { return false; }
+
+private:
+    static constexpr int kDelayMs = 400;
+    static constexpr int kRepeatMs = 60;
+
+    wxRect Half(int direction) const
+    {
+        const wxSize size = GetClientSize();
+        const int top = size.y / 2;
+        return direction > 0 ? wxRect(0, 0, size.x, top) : wxRect(0, top, size.x, size.y - top);
+    }
+
+    void OnPaint(wxPaintEvent&)
+    {
+        wxPaintDC dc(this);
+        for (int direction : {+1, -1}) {
+            const wxRect r = Half(direction);
+            int flags = IsEnabled() ? 0 : static_cast<int>(wxCONTROL_DISABLED);
+            if (m_pressed == direction)
+                flags |= wxCONTROL_PRESSED;
+            wxRendererNative::Get().DrawPushButton(this, dc, r, flags);
+            const wxColour ink = wxSystemSettings::GetColour(IsEnabled() ? wxSYS_COLOUR_BTNTEXT : wxSYS_COLOUR_GRAYTEXT);
+            dc.SetPen(ink);
+            dc.SetBrush(ink);
+            const int w = std::max(2, std::min(r.width, r.height * 2) / 4);
+            const wxPoint c(r.x + r.width / 2, r.y + r.height / 2);
+            const int h = w / 2 * direction;
+            const wxPoint arrow[] = {{c.x - w / 2, c.y + h / 2}, {c.x + w / 2, c.y + h / 2}, {c.x, c.y - h / 2 - direction}};
+            dc.DrawPolygon(3, arrow);
+        }
+    }
+
+    void OnDown(wxMouseEvent& event)
+    {
+        if (m_pressed)
+            return;
+        m_pressed = Half(+1).Contains(event.GetPosition()) ? +1 : -1;
+        CaptureMouse();
+        Refresh();
+        m_step(m_pressed);
+        m_repeat.StartOnce(kDelayMs);
+    }
+
+    void Release()
+    {
+        m_repeat.Stop();
+        if (HasCapture())
+            ReleaseMouse();
+        m_pressed = 0;
+        Refresh();
+    }
+
+    std::function<void(int)> m_step;
+    wxTimer m_repeat;
+    int m_pressed = 0;
 };
 
 // Whole text as a decimal integer, as the up-down control reads its buddy.
@@ -235,10 +310,8 @@ wxWindow* TemplateDialog::Create(const res::ControlTemplate& c, const wxRect& r)
         return new Picture(this, r, border, c.imageId);
     }
     case Kind::UpDown: {
-        auto* spin = new wxSpinButton(this, id, r.GetPosition(), r.GetSize(), wxSP_VERTICAL | wxSP_ARROW_KEYS);
-        spin->SetRange(-kSpinSlack, kSpinSlack);
-        spin->SetValue(0);
-        return spin;
+        const std::size_t index = static_cast<std::size_t>(&c - m_tpl.controls.data());
+        return new UpDownArrows(this, id, r, [this, index](int direction) { Step(m_controls[index], direction); });
     }
     }
     return new wxWindow(this, id, r.GetPosition(), r.GetSize());
@@ -295,12 +368,7 @@ void TemplateDialog::Bind(Control& control, std::size_t index)
             });
         break;
     case Kind::UpDown: {
-        const auto step = [this, &control](int direction) {
-            Step(control, direction);
-            static_cast<wxSpinButton*>(control.window)->SetValue(0);
-        };
-        w->Bind(wxEVT_SPIN_UP, [step](wxSpinEvent&) { step(+1); });
-        w->Bind(wxEVT_SPIN_DOWN, [step](wxSpinEvent&) { step(-1); });
+        const auto step = [this, &control](int direction) { Step(control, direction); };
         if (control.buddy >= 0 && Has(c, s::ArrowKeys))
             m_controls[static_cast<std::size_t>(control.buddy)].window->Bind(wxEVT_KEY_DOWN, [step](wxKeyEvent& event) {
                 if (event.GetKeyCode() == WXK_UP)

@@ -20,6 +20,7 @@
 #include <wx/utils.h>
 
 #include <cstdlib>
+#include <dlfcn.h>
 #include <filesystem>
 
 namespace pqwx {
@@ -309,6 +310,31 @@ public:
 
 bool g_open = false;
 
+// The templates give buttons and edits their sizes in dialog units, while
+// the desktop theme's paddings are made for layouts that grow to fit: a
+// 16-unit "..." button would show no text at all. Trim the paddings for
+// this program, through GTK itself (already loaded by wxWidgets; looked up
+// at run time, so that building needs no GTK headers).
+void FitThemeToTemplates()
+{
+    using NewProvider = void* (*)();
+    using LoadData = int (*)(void*, const char*, long, void**);
+    using DefaultScreen = void* (*)();
+    using AddProvider = void (*)(void*, void*, unsigned);
+    const auto newProvider = reinterpret_cast<NewProvider>(dlsym(RTLD_DEFAULT, "gtk_css_provider_new"));
+    const auto load = reinterpret_cast<LoadData>(dlsym(RTLD_DEFAULT, "gtk_css_provider_load_from_data"));
+    const auto screen = reinterpret_cast<DefaultScreen>(dlsym(RTLD_DEFAULT, "gdk_screen_get_default"));
+    const auto add = reinterpret_cast<AddProvider>(dlsym(RTLD_DEFAULT, "gtk_style_context_add_provider_for_screen"));
+    if (!newProvider || !load || !screen || !add || !screen())
+        return;
+    static constexpr char kCss[] = "button { min-height: 0; min-width: 0; padding: 0 2px; }\n"
+                                   "entry { min-height: 0; padding-top: 0; padding-bottom: 0; }\n";
+    constexpr unsigned kApplicationPriority = 600; // GTK_STYLE_PROVIDER_PRIORITY_APPLICATION
+    void* provider = newProvider();
+    if (provider && load(provider, kCss, -1, nullptr))
+        add(screen(), provider, kApplicationPriority);
+}
+
 } // namespace
 
 bool OpenDisplay()
@@ -331,6 +357,7 @@ bool OpenDisplay()
         return false;
     }
     wxImage::AddHandler(new wxICOHandler);
+    FitThemeToTemplates();
     g_open = true;
     return true;
 }
