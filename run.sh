@@ -3,8 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh build
-cmake -S . -B build -G Ninja -DPOLYQUILL_TESTS=OFF >/dev/null
-cmake --build build --target polyquill
-mkdir -p build/examples
-build/app/polyquill examples/room.ase build/examples/room.t3d
-echo "Converted examples/room.ase to $(pwd)/build/examples/room.t3d"
+cmake -S . -B build-run -G Ninja -DCMAKE_BUILD_TYPE=Release -DPOLYQUILL_TESTS=OFF >/dev/null
+cmake --build build-run --target polyquill
+mkdir -p build-run/examples
+build-run/app/polyquill examples/room.ase build-run/examples/room.t3d
+echo "Converted examples/room.ase to $(pwd)/build-run/examples/room.t3d"

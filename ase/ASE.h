@@ -148,6 +148,16 @@ public:
     int Load(const std::string& path);
 
     // Reads ASE text already in memory (the loader's core; fuzzers and tests
-    // use it directly). Does not touch name.
+    // use it directly). Does not touch name. Any byte sequence gives a result.
     int Parse(TokenReader& in);
+
+    // The "*MATERIAL_LIST" block into materials: 0, or the load result.
+    int ParseMaterialList(TokenReader& in);
+
+    // Record parsers: true, or false with the code in the record's error
+    // (nodeError and mesh.error for the two parts of an object).
+    static bool ParseMaterial(TokenReader& in, MATERIAL& material);
+    static bool ParseGeomObject(TokenReader& in, GEOMOBJECT& object);
+    static bool ParseNodeTransform(TokenReader& in, GEOMOBJECT& object);
+    static bool ParseMesh(TokenReader& in, MESH& mesh);
 };

@@ -2,21 +2,30 @@
 // when the test ends.
 #pragma once
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <utility>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 class TempDir {
 public:
+    // create_directory, unlike mkdtemp, exists on Windows too; it refuses a
+    // name that is taken, so two tests never share a folder.
     TempDir()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "pqtest-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
+        const std::filesystem::path base = std::filesystem::temp_directory_path();
+        std::random_device random;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::filesystem::path candidate = base / ("pqtest-" + std::to_string(random()));
+            if (std::filesystem::create_directory(candidate)) {
+                path_ = std::move(candidate);
+                return;
+            }
+        }
+        throw std::runtime_error("no fresh temporary folder");
     }
     ~TempDir()
     {

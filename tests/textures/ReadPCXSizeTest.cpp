@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -127,6 +129,9 @@ TEST(ReadPCXSize, FolderCannotOpen)
 
 TEST(ReadPCXSize, UnreadableFileCannotOpen)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "chmod cannot take the read right from a file's owner on Windows";
+#else
     if (::geteuid() == 0)
         GTEST_SKIP() << "permissions do not bind the superuser";
     TempDir dir;
@@ -134,6 +139,7 @@ TEST(ReadPCXSize, UnreadableFileCannotOpen)
     WriteBytes(path, Header(0, 0, 255, 255));
     ASSERT_EQ(::chmod(path.c_str(), 0), 0);
     EXPECT_EQ(ReadPCXSize(path).outcome, PCXOutcome::CannotOpen);
+#endif
 }
 
 TEST(ReadPCXSize, MessagesAsShown)

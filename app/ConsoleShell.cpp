@@ -1,0 +1,35 @@
+// The shell of a build without windows: the console says everything.
+#include "app/Shell.h"
+
+#include "conversion/CConverterCommandLine.h"
+#include "settings/CAdvancedDlg.h"
+
+#include <iostream>
+
+int RunInteractive()
+{
+    std::cout << "polyquill has no windows in this build; convert from the command line: "
+              << CommandLineUsage() << '\n';
+    return STATUS_INVALID;
+}
+
+void RemoveStoredSettings()
+{
+    CAdvancedDlg settings;
+    settings.RemoveSettings();
+}
+
+void ShowInformation(const char* text, const char* /*caption*/)
+{
+    std::cout << text << '\n';
+}
+
+void ReportUsage(const char* usage)
+{
+    std::cerr << usage << '\n';
+}
+
+std::ostream* DiagnosticsStream()
+{
+    return &std::cerr;
+}

@@ -1,0 +1,266 @@
+#include "ase/ASE.h"
+#include "ase/ParseSupport.h"
+#include "ase/TokenReader.h"
+
+#include <cstdint>
+#include <exception>
+#include <string_view>
+
+using ase_parse::Fail;
+using ase_parse::Failure;
+using ase_parse::ReadRecordNumber;
+using ase_parse::ReadVector;
+using ase_parse::ReserveRecords;
+using Keyword = TokenReader::Keyword;
+
+namespace {
+
+struct TransformField {
+    std::string_view keyword;
+    ASE::VECTOR3 ASE::GEOMOBJECT::*vector;
+    double ASE::GEOMOBJECT::*real;
+};
+
+// In file order; a missing keyword gives minus its step number (the name is step 1).
+const TransformField kTransform[] = {
+    {"*INHERIT_POS", &ASE::GEOMOBJECT::inheritPos, nullptr},
+    {"*INHERIT_ROT", &ASE::GEOMOBJECT::inheritRot, nullptr},
+    {"*INHERIT_SCL", &ASE::GEOMOBJECT::inheritScl, nullptr},
+    {"*TM_ROW0", &ASE::GEOMOBJECT::tmRow0, nullptr},
+    {"*TM_ROW1", &ASE::GEOMOBJECT::tmRow1, nullptr},
+    {"*TM_ROW2", &ASE::GEOMOBJECT::tmRow2, nullptr},
+    {"*TM_POS", &ASE::GEOMOBJECT::tmPos, nullptr},
+    {"*TM_ROTAXIS", &ASE::GEOMOBJECT::tmRotAxis, nullptr},
+    {"*TM_ROTANGLE", nullptr, &ASE::GEOMOBJECT::tmRotAngle},
+    {"*TM_SCALE", &ASE::GEOMOBJECT::tmScale, nullptr},
+    {"*TM_SCALEAXIS", &ASE::GEOMOBJECT::tmScaleAxis, nullptr},
+    {"*TM_SCALEAXISANG", nullptr, &ASE::GEOMOBJECT::tmScaleAxisAng},
+};
+
+void ReadTransform(TokenReader& in, ASE::GEOMOBJECT& object)
+{
+    const Keyword geom = in.Intern("*GEOMOBJECT");
+    if (!in.FindKeywordBefore(in.Intern("*NODE_NAME"), geom))
+        Fail(-1);
+    in.ReadQuoted(object.name);
+    int code = -2;
+    for (const TransformField& field : kTransform) {
+        if (!in.FindKeywordBefore(in.Intern(field.keyword), geom))
+            Fail(code);
+        if (field.vector)
+            ReadVector(in, object.*field.vector);
+        else
+            in.ReadReal(object.*field.real);
+        --code;
+    }
+}
+
+// Reads a count in place: one that fails to read stays 0. A count of 0 or less
+// ends the parse with zeroCode.
+int ReadCount(TokenReader& in, const Keyword& keyword, const Keyword& geom, int& count, int missingCode,
+              int zeroCode)
+{
+    if (!in.FindKeywordBefore(keyword, geom))
+        Fail(missingCode);
+    in.ReadInt(count);
+    if (count <= 0)
+        Fail(zeroCode);
+    return count;
+}
+
+void ReadVertices(TokenReader& in, ASE::MESH& mesh, const Keyword& geom, std::int64_t V)
+{
+    if (!in.FindKeywordBefore(in.Intern("*MESH_VERTEX_LIST"), geom))
+        Fail(-4);
+    const Keyword record = in.Intern("*MESH_VERTEX");
+    ReserveRecords(mesh.vertices, V, 1, in, record);
+    for (std::int64_t i = 0; i < V; ++i) {
+        if (!in.FindKeywordBefore(record, geom) || !ReadRecordNumber(in, i))
+            Fail(-(5 + i));
+        ASE::VECTOR3 v;
+        ReadVector(in, v);
+        mesh.vertices.push_back(v);
+    }
+}
+
+// The labels (A:, AB: ...) are never compared: the six numbers are taken in
+// order whatever words stand before them.
+void ReadFaces(TokenReader& in, ASE::MESH& mesh, const Keyword& geom, std::int64_t V, std::int64_t F)
+{
+    if (!in.FindKeywordBefore(in.Intern("*MESH_FACE_LIST"), geom))
+        Fail(-(6 + V));
+    const Keyword record = in.Intern("*MESH_FACE");
+    const Keyword materialId = in.Intern("*MESH_MTLID");
+    ReserveRecords(mesh.faces, F, 3, in, record);
+    ReserveRecords(mesh.faceEdges, F, 3, in, record);
+    ReserveRecords(mesh.faceMaterialIds, F, 1, in, materialId);
+    for (std::int64_t i = 0; i < F; ++i) {
+        if (!in.FindKeywordBefore(record, geom) || !ReadRecordNumber(in, i))
+            Fail(-(6 + V + i));
+        char colon = 0;
+        in.ReadChar(colon);
+        int value[6] = {};
+        for (int& v : value) {
+            std::string_view label;
+            in.ReadWord(label);
+            in.ReadInt(v);
+        }
+        mesh.faces.insert(mesh.faces.end(), value, value + 3);
+        mesh.faceEdges.insert(mesh.faceEdges.end(), value + 3, value + 6);
+        // Only on the rest of this face's record.
+        if (in.FindKeywordBefore(materialId, record)) {
+            int id = 0;
+            in.ReadInt(id);
+            mesh.faceMaterialIds.push_back(id);
+        }
+    }
+}
+
+void ReadTextureVertices(TokenReader& in, ASE::MESH& mesh, const Keyword& geom, std::int64_t F,
+                         std::int64_t T)
+{
+    if (!in.FindKeywordBefore(in.Intern("*MESH_TVERTLIST"), geom))
+        Fail(ASE::NO_TEXTURE_FACES);
+    const Keyword record = in.Intern("*MESH_TVERT");
+    ReserveRecords(mesh.textureVertices, T, 1, in, record);
+    for (std::int64_t i = 0; i < T; ++i) {
+        if (!in.FindKeywordBefore(record, geom) || !ReadRecordNumber(in, i))
+            Fail(-(6 + F + i));
+        ASE::VECTOR3 v;
+        ReadVector(in, v);
+        mesh.textureVertices.push_back(v);
+    }
+}
+
+void ReadTextureFaces(TokenReader& in, ASE::MESH& mesh, const Keyword& geom, std::int64_t F, std::int64_t T)
+{
+    if (!in.FindKeywordBefore(in.Intern("*MESH_TFACELIST"), geom))
+        Fail(ASE::NO_TEXTURE_FACES);
+    const Keyword record = in.Intern("*MESH_TFACE");
+    ReserveRecords(mesh.textureFaces, F, 3, in, record);
+    for (std::int64_t i = 0; i < F; ++i) {
+        if (!in.FindKeywordBefore(record, geom) || !ReadRecordNumber(in, i))
+            Fail(-(6 + F + T + i));
+        int corner[3] = {};
+        for (int& c : corner)
+            in.ReadInt(c);
+        mesh.textureFaces.insert(mesh.textureFaces.end(), corner, corner + 3);
+    }
+}
+
+// Per face: its face normal, then three vertex normals before the next face normal.
+void ReadNormals(TokenReader& in, ASE::MESH& mesh, const Keyword& geom, std::int64_t F)
+{
+    const Keyword faceNormal = in.Intern("*MESH_FACENORMAL");
+    const Keyword vertexNormal = in.Intern("*MESH_VERTEXNORMAL");
+    ReserveRecords(mesh.faceNormals, F, 1, in, faceNormal);
+    ReserveRecords(mesh.vertexNormals, F, 3, in, faceNormal);
+    for (std::int64_t i = 0; i < F; ++i) {
+        if (!in.FindKeywordBefore(faceNormal, geom) || !ReadRecordNumber(in, i))
+            Fail(ASE::INVALID_MESH_NORMALS);
+        ASE::VECTOR3 n;
+        ReadVector(in, n);
+        mesh.faceNormals.push_back(n);
+        for (int k = 0; k < 3; ++k) {
+            if (!in.FindKeywordBefore(vertexNormal, faceNormal))
+                Fail(ASE::INVALID_VERTEX_NORMALS);
+            int vertex = 0; // not checked
+            in.ReadInt(vertex);
+            ASE::VECTOR3 v;
+            ReadVector(in, v);
+            mesh.vertexNormals.push_back(v);
+        }
+    }
+}
+
+void ReadProperties(TokenReader& in, ASE::MESH& mesh, const Keyword& geom)
+{
+    static constexpr std::string_view kKeywords[] = {"*PROP_MOTIONBLUR", "*PROP_CASTSHADOW", "*PROP_RECVSHADOW"};
+    bool* const fields[] = {&mesh.motionBlur, &mesh.castShadow, &mesh.receiveShadow};
+    for (int k = 0; k < 3; ++k) {
+        if (!in.FindKeywordBefore(in.Intern(kKeywords[k]), geom))
+            Fail(ASE::NO_PROPERTIES);
+        int value = 0;
+        in.ReadInt(value);
+        *fields[k] = value != 0;
+    }
+    mesh.materialRef = -1;
+    if (in.FindKeywordBefore(in.Intern("*MATERIAL_REF"), geom))
+        in.ReadInt(mesh.materialRef);
+}
+
+void ReadMesh(TokenReader& in, ASE::MESH& mesh)
+{
+    const Keyword geom = in.Intern("*GEOMOBJECT");
+    if (in.FindKeywordBefore(in.Intern("*TIMEVALUE"), geom)) {
+        in.ReadReal(mesh.timeValue);
+        mesh.flags |= ASE::MESH_HAS_TIMEVALUE;
+    }
+    const std::int64_t V =
+        ReadCount(in, in.Intern("*MESH_NUMVERTEX"), geom, mesh.numVertices, -2, ASE::NO_VERTICES);
+    const std::int64_t F = ReadCount(in, in.Intern("*MESH_NUMFACES"), geom, mesh.numFaces, -3, ASE::NO_FACES);
+    ReadVertices(in, mesh, geom, V);
+    ReadFaces(in, mesh, geom, V, F);
+    int T = 0;
+    if (in.FindKeywordBefore(in.Intern("*MESH_NUMTVERTEX"), geom))
+        in.ReadInt(T);
+    if (T >= 1) {
+        mesh.flags |= ASE::MESH_HAS_TVERTS;
+        ReadTextureVertices(in, mesh, geom, F, T);
+        ReadTextureFaces(in, mesh, geom, F, T);
+    }
+    if (in.FindKeywordBefore(in.Intern("*MESH_NORMALS"), geom)) {
+        mesh.flags |= ASE::MESH_HAS_NORMALS;
+        ReadNormals(in, mesh, geom, F);
+    }
+    ReadProperties(in, mesh, geom);
+}
+
+} // namespace
+
+bool ASE::ParseNodeTransform(TokenReader& in, GEOMOBJECT& object)
+{
+    object.nodeError = 0;
+    try {
+        ReadTransform(in, object);
+        return true;
+    } catch (const Failure& failure) {
+        object.nodeError = failure.code;
+    } catch (const std::exception&) {
+        object.nodeError = 65535;
+    }
+    return false;
+}
+
+bool ASE::ParseMesh(TokenReader& in, MESH& mesh)
+{
+    mesh.error = 0;
+    mesh.flags = 0;
+    for (auto* array : {&mesh.vertices, &mesh.textureVertices, &mesh.faceNormals, &mesh.vertexNormals})
+        array->clear();
+    for (auto* array : {&mesh.faces, &mesh.faceEdges, &mesh.faceMaterialIds, &mesh.textureFaces})
+        array->clear();
+    try {
+        ReadMesh(in, mesh);
+        return true;
+    } catch (const Failure& failure) {
+        mesh.error = failure.code;
+    } catch (const std::exception&) {
+        mesh.error = 65535;
+    }
+    return false;
+}
+
+bool ASE::ParseGeomObject(TokenReader& in, GEOMOBJECT& object)
+{
+    object.error = 0;
+    if (!ParseNodeTransform(in, object)) {
+        object.error = object.nodeError;
+        return false;
+    }
+    if (!ParseMesh(in, object.mesh)) {
+        object.error = object.mesh.error;
+        return false;
+    }
+    return true;
+}

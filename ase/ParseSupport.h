@@ -1,0 +1,61 @@
+// Small pieces shared by the record parsers.
+#pragma once
+
+#include "ase/ASE.h"
+#include "ase/TokenReader.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace ase_parse {
+
+// A structural failure of a record parse, carrying its result code; caught by
+// the record parser that owns the code.
+struct Failure {
+    int code;
+};
+
+// Codes that tell a position are computed in 64 bits and wrapped to 32 as the
+// file format's int would, so a huge count cannot overflow.
+[[noreturn]] inline void Fail(std::int64_t code)
+{
+    throw Failure{static_cast<int>(static_cast<std::uint32_t>(code))};
+}
+
+// Reads into the fields in place: a value that fails keeps its old value.
+inline void ReadVector(TokenReader& in, ASE::VECTOR3& v)
+{
+    in.ReadReal(v.x);
+    in.ReadReal(v.y);
+    in.ReadReal(v.z);
+}
+
+inline void ReadColor(TokenReader& in, ASE::COLOR& c)
+{
+    in.ReadReal(c.r);
+    in.ReadReal(c.g);
+    in.ReadReal(c.b);
+}
+
+// A record number that fails to read differs from every position.
+inline bool ReadRecordNumber(TokenReader& in, std::int64_t position)
+{
+    int number = 0;
+    return in.ReadInt(number) && number == position;
+}
+
+// Capacity for count records of perRecord elements each, but never for more
+// records than the rest of the text holds keywords for.
+template <class T>
+void ReserveRecords(std::vector<T>& array, std::int64_t count, std::size_t perRecord, TokenReader& in,
+                    const TokenReader::Keyword& keyword)
+{
+    if (count <= 0)
+        return;
+    const std::size_t records = std::min(static_cast<std::size_t>(count), in.CountAhead(keyword));
+    array.reserve(records * perRecord);
+}
+
+} // namespace ase_parse

@@ -1,0 +1,308 @@
+#include "ase/TokenReader.h"
+
+#include "ase/KeywordIndex.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <system_error>
+
+namespace {
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The number grammar starts with a digit after an optional sign, or for a
+// real with "." and a digit; "inf", "nan", "+-1" and ".e5" are not numbers.
+bool StartsNumber(const char* p, const char* end, bool real)
+{
+    if (p < end && (*p == '+' || *p == '-'))
+        ++p;
+    if (p < end && IsDigit(*p))
+        return true;
+    return real && end - p >= 2 && p[0] == '.' && IsDigit(p[1]);
+}
+
+// Sign of the decimal exponent of a matched real whose digits are not all
+// zero: tells an overflow from an underflow when from_chars says out of range.
+bool IsTiny(const char* p, const char* end)
+{
+    if (*p == '-')
+        ++p;
+    std::int64_t exponent = 0;
+    std::int64_t integerDigits = 0, fractionZeros = 0;
+    bool nonZeroInteger = false, inFraction = false, nonZeroSeen = false;
+    for (; p < end && *p != 'e' && *p != 'E'; ++p) {
+        if (*p == '.') {
+            inFraction = true;
+        } else if (!inFraction) {
+            nonZeroInteger = nonZeroInteger || *p != '0';
+            integerDigits += nonZeroInteger ? 1 : 0;
+        } else if (!nonZeroSeen) {
+            nonZeroSeen = *p != '0';
+            fractionZeros += nonZeroSeen ? 0 : 1;
+        }
+    }
+    if (p < end) {
+        ++p;
+        const bool negative = *p == '-';
+        if (*p == '+' || *p == '-')
+            ++p;
+        for (; p < end; ++p)
+            exponent = std::min<std::int64_t>(exponent * 10 + (*p - '0'), INT64_C(1) << 50);
+        exponent = negative ? -exponent : exponent;
+    }
+    const std::int64_t lead = nonZeroInteger ? integerDigits - 1 : -(fractionZeros + 1);
+    return lead + exponent < 0;
+}
+
+} // namespace
+
+TokenReader::TokenReader(std::string_view text) : text_(text) {}
+
+TokenReader::~TokenReader() = default;
+
+KeywordIndex& TokenReader::Index()
+{
+    if (!index_)
+        index_ = KeywordIndex::Build(text_);
+    return *index_;
+}
+
+void TokenReader::SetMark(Mark mark)
+{
+    if (failed_)
+        return;
+    pos_ = std::min(mark, text_.size());
+    eof_ = false;
+}
+
+// Common start of a value read: nothing in the failed state; at the end of the
+// input (before or after the whitespace) the read fails.
+bool TokenReader::Begin()
+{
+    if (failed_)
+        return false;
+    while (pos_ < text_.size() && IsAseSpace(text_[pos_]))
+        ++pos_;
+    if (eof_ || pos_ == text_.size()) {
+        eof_ = failed_ = true;
+        return false;
+    }
+    return true;
+}
+
+bool TokenReader::ReadWord(std::string_view& word)
+{
+    word = {};
+    if (!Begin())
+        return false;
+    const std::size_t start = pos_;
+    while (pos_ < text_.size() && !IsAseSpace(text_[pos_]))
+        ++pos_;
+    eof_ = pos_ == text_.size();
+    word = text_.substr(start, pos_ - start);
+    return true;
+}
+
+bool TokenReader::ReadString(std::string& word)
+{
+    std::string_view view;
+    const bool ok = ReadWord(view);
+    word.assign(view);
+    return ok;
+}
+
+bool TokenReader::ReadChar(char& c)
+{
+    if (!Begin())
+        return false;
+    c = text_[pos_++];
+    return true;
+}
+
+bool TokenReader::ReadInt(int& value)
+{
+    if (!Begin())
+        return false;
+    const char* base = text_.data();
+    const char* p = base + pos_;
+    const char* end = base + text_.size();
+    if (!StartsNumber(p, end, false)) {
+        failed_ = true;
+        return false;
+    }
+    int v = 0;
+    const auto [last, ec] = std::from_chars(*p == '+' ? p + 1 : p, end, v);
+    pos_ = static_cast<std::size_t>(last - base);
+    eof_ = last == end;
+    if (ec != std::errc()) {
+        failed_ = true;
+        return false;
+    }
+    value = v;
+    return true;
+}
+
+bool TokenReader::ReadReal(double& value)
+{
+    if (!Begin())
+        return false;
+    const char* base = text_.data();
+    const char* p = base + pos_;
+    const char* end = base + text_.size();
+    if (!StartsNumber(p, end, true)) {
+        failed_ = true;
+        return false;
+    }
+    const char* first = *p == '+' ? p + 1 : p;
+    double v = 0;
+    const auto [last, ec] = std::from_chars(first, end, v, std::chars_format::general);
+    pos_ = static_cast<std::size_t>(last - base);
+    eof_ = last == end;
+    if (ec == std::errc::result_out_of_range && IsTiny(first, last)) {
+        v = *first == '-' ? -0.0 : 0.0; // the nearest double
+    } else if (ec != std::errc()) {
+        failed_ = true;
+        return false;
+    }
+    value = v;
+    return true;
+}
+
+// One getline(buffer, 256, '"') step: stores up to 255 characters; the quote
+// is consumed, not stored. Fails when it stores 255 characters and the next
+// one is neither the quote nor the end, or when it stores nothing at the end.
+bool TokenReader::ReadUpToQuote(std::string* value)
+{
+    constexpr std::size_t room = 255;
+    if (failed_ || eof_) {
+        failed_ = true;
+        return false;
+    }
+    const std::size_t left = text_.size() - pos_;
+    const char* p = text_.data() + pos_;
+    const void* quote = left == 0 ? nullptr : std::memchr(p, '"', std::min(left, room + 1));
+    std::size_t stored = quote ? static_cast<std::size_t>(static_cast<const char*>(quote) - p)
+                               : std::min(left, room);
+    if (value)
+        value->assign(p, stored);
+    pos_ += stored;
+    if (quote) {
+        ++pos_;
+        return true;
+    }
+    if (left <= room) {
+        eof_ = true;
+        failed_ = stored == 0;
+    } else {
+        failed_ = true;
+    }
+    return !failed_;
+}
+
+bool TokenReader::ReadQuoted(std::string& value)
+{
+    value.clear();
+    // A first step that ends at the end of the text leaves the second one
+    // nothing to read: it fails.
+    return ReadUpToQuote(nullptr) && ReadUpToQuote(&value) && !eof_;
+}
+
+TokenReader::Keyword TokenReader::Intern(std::string_view word)
+{
+    const bool indexed = !word.empty() && word.front() == '*';
+    return {word, indexed ? Index().Find(word) : KeywordIndex::npos, indexed};
+}
+
+std::size_t TokenReader::CountAhead(const Keyword& keyword)
+{
+    if (!keyword.indexed)
+        return text_.size() - pos_; // a record takes at least a byte
+    return keyword.id == KeywordIndex::npos ? 0 : Index().CountFrom(keyword.id, pos_);
+}
+
+bool TokenReader::FindKeyword(std::string_view keyword)
+{
+    return Search(Intern(keyword), nullptr);
+}
+
+bool TokenReader::FindKeywordBefore(std::string_view keyword, std::string_view stop)
+{
+    const Keyword stopWord = Intern(stop);
+    return Search(Intern(keyword), &stopWord);
+}
+
+bool TokenReader::FindKeyword(const Keyword& keyword)
+{
+    return Search(keyword, nullptr);
+}
+
+bool TokenReader::FindKeywordBefore(const Keyword& keyword, const Keyword& stop)
+{
+    return Search(keyword, &stop);
+}
+
+// Whether the word read from p (which may be the rest of a word) is word.
+bool TokenReader::SuffixIs(std::size_t p, std::string_view word) const
+{
+    const std::size_t end = p + word.size();
+    return !word.empty() && end <= text_.size()
+        && std::memcmp(text_.data() + p, word.data(), word.size()) == 0
+        && (end == text_.size() || IsAseSpace(text_[end]));
+}
+
+bool TokenReader::Found(std::size_t wordStart, std::size_t length)
+{
+    pos_ = wordStart + length;
+    eof_ = pos_ == text_.size();
+    return true;
+}
+
+bool TokenReader::Search(const Keyword& keyword, const Keyword* stop)
+{
+    failed_ = eof_ = false;
+    if (!keyword.indexed || (stop && !stop->indexed))
+        return SearchWordByWord(keyword.text, stop ? &stop->text : nullptr);
+    const std::size_t p = pos_;
+    // Started inside a word (after "12" of "12*MESH_MTLID"): the rest of that
+    // word is the first word read, and the index does not hold it.
+    if (p > 0 && p < text_.size() && !IsAseSpace(text_[p - 1]) && !IsAseSpace(text_[p])) {
+        if (stop && SuffixIs(p, stop->text))
+            return false;
+        if (SuffixIs(p, keyword.text))
+            return Found(p, keyword.text.size());
+    }
+    if (keyword.id == KeywordIndex::npos)
+        return false;
+    const std::size_t hit = Index().NextFrom(keyword.id, p);
+    if (hit == KeywordIndex::npos)
+        return false;
+    if (stop && stop->id != KeywordIndex::npos && Index().NextFrom(stop->id, p) <= hit)
+        return false;
+    return Found(hit, keyword.text.size());
+}
+
+// The plain definition, for words the index does not hold.
+bool TokenReader::SearchWordByWord(std::string_view keyword, const std::string_view* stop)
+{
+    std::size_t p = pos_;
+    for (;;) {
+        while (p < text_.size() && IsAseSpace(text_[p]))
+            ++p;
+        if (p == text_.size())
+            return false;
+        std::size_t e = p;
+        while (e < text_.size() && !IsAseSpace(text_[e]))
+            ++e;
+        const std::string_view word = text_.substr(p, e - p);
+        if (stop && word == *stop)
+            return false;
+        if (word == keyword)
+            return Found(p, word.size());
+        p = e;
+    }
+}

@@ -1,0 +1,84 @@
+// Word-level reading of ASE text held in memory. The reader only references
+// the text; whoever constructs it keeps the text alive and unchanged.
+//
+// It behaves like a text stream read with >> and getline: a failed state that
+// makes every read take nothing until a keyword search clears it, and an
+// end-of-input condition. Keyword searches answer from an index of the words
+// that begin with '*', built on the first search, with exactly the result a
+// word-by-word scan from the current position would give.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class KeywordIndex;
+
+class TokenReader {
+public:
+    // A word resolved once against the text, so that searches repeated in a
+    // loop skip the lookup. Valid only for the reader that made it; the text
+    // it views must outlive it.
+    struct Keyword {
+        std::string_view text;
+        std::size_t id;  // in the index; npos: no such word in the text
+        bool indexed;    // begins with '*'; other words are searched word by word
+    };
+
+    using Mark = std::size_t;
+
+    explicit TokenReader(std::string_view text);
+    ~TokenReader();
+    TokenReader(const TokenReader&) = delete;
+    TokenReader& operator=(const TokenReader&) = delete;
+
+    bool Failed() const { return failed_; }
+    bool AtEnd() const { return eof_; }
+    std::size_t Position() const { return pos_; }
+
+    // A mark is a position. Setting one back is ignored in the failed state;
+    // otherwise it also clears the end-of-input condition.
+    Mark GetMark() const { return pos_; }
+    void SetMark(Mark mark);
+
+    // Each skips leading whitespace (ReadQuoted excepted) and returns false on
+    // failure, leaving a number target unchanged. The view of ReadWord points
+    // into the text; a failed ReadWord, ReadString or ReadQuoted step gives
+    // the empty text.
+    bool ReadWord(std::string_view& word);
+    bool ReadString(std::string& word);
+    bool ReadInt(int& value);
+    bool ReadReal(double& value);
+    bool ReadChar(char& c);
+    bool ReadQuoted(std::string& value);
+
+    // On true the position is just behind the keyword; on false it is back
+    // where the search began. Both clear the failed state and end of input.
+    // A search that starts in the failed state starts at the current position.
+    bool FindKeyword(std::string_view keyword);
+    bool FindKeywordBefore(std::string_view keyword, std::string_view stop);
+    bool FindKeyword(const Keyword& keyword);
+    bool FindKeywordBefore(const Keyword& keyword, const Keyword& stop);
+
+    Keyword Intern(std::string_view word);
+
+    // An upper bound on the records that start with keyword in the rest of
+    // the text: capacity reserved from a count read in the file is capped by it.
+    std::size_t CountAhead(const Keyword& keyword);
+
+private:
+    bool Begin();
+    bool Search(const Keyword& keyword, const Keyword* stop);
+    bool SearchWordByWord(std::string_view keyword, const std::string_view* stop);
+    bool SuffixIs(std::size_t p, std::string_view word) const;
+    bool Found(std::size_t wordStart, std::size_t length);
+    bool ReadUpToQuote(std::string* value);
+    KeywordIndex& Index();
+
+    std::string_view text_;
+    std::size_t pos_ = 0;
+    bool failed_ = false;
+    bool eof_ = false;
+    std::unique_ptr<KeywordIndex> index_;
+};

@@ -1,0 +1,17 @@
+#include "t3d/DerivePolyFlags.h"
+
+#include "settings/PolyFlagTable.h"
+
+PolyFlags DerivePolyFlags(const ASE::GEOMOBJECT& object, const ASE::MATERIAL* material)
+{
+    PolyFlags word = 0;
+    if (object.mesh.receiveShadow)
+        word |= PF_LowShadowDetail;
+    if (material == nullptr || !material->IsTextured())
+        return word;
+    if (material->shading == "Blinn")
+        word |= PF_Gouraud;
+    if (material->transparency > 0) // false for NaN as well
+        word |= PF_Translucent;
+    return word;
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "ase/ASE.h"
+#include "settings/PolyFlags.h"
+
+// The flag word made from the scene: a shadow property of the object, the
+// shading and transparency of its material when that material is textured.
+// material is the object's material, nullptr when it has none.
+PolyFlags DerivePolyFlags(const ASE::GEOMOBJECT& object, const ASE::MATERIAL* material);

@@ -1,0 +1,109 @@
+#include "t3d/FormatReal.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+constexpr int kWidth = 13;
+constexpr int kIntegerWidth = kWidth - 8; // sign, point and six decimals
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+char* PutPair(char* out, unsigned pair)
+{
+    std::memcpy(out, kDigitPairs + 2 * pair, 2);
+    return out + 2;
+}
+
+// The six decimals of frac (below 1000000), zero padded.
+char* PutDecimals(char* out, unsigned frac)
+{
+    out = PutPair(out, frac / 10000);
+    out = PutPair(out, frac / 100 % 100);
+    return PutPair(out, frac % 100);
+}
+
+// The integer part, padded with zeros to five digits.
+char* PutInteger(char* out, std::uint64_t whole)
+{
+    if (whole < 100000) {
+        auto w = static_cast<unsigned>(whole);
+        *out++ = static_cast<char>('0' + w / 10000);
+        out = PutPair(out, w / 100 % 100);
+        return PutPair(out, w % 100);
+    }
+    return std::to_chars(out, out + 24, whole).ptr;
+}
+
+char* PadLeft(char* start, char* end, char fill, std::ptrdiff_t skip)
+{
+    std::ptrdiff_t length = end - start;
+    if (length >= kWidth)
+        return end;
+    std::ptrdiff_t pad = kWidth - length;
+    std::memmove(start + skip + pad, start + skip, static_cast<std::size_t>(length - skip));
+    std::memset(start + skip, fill, static_cast<std::size_t>(pad));
+    return start + kWidth;
+}
+
+// printf pads infinities and NaNs with blanks, the zero flag notwithstanding.
+char* PutNonFinite(char* out, double value, bool negative)
+{
+    char* p = out;
+    *p++ = negative ? '-' : '+';
+    std::memcpy(p, std::isnan(value) ? "nan" : "inf", 3);
+    return PadLeft(out, p + 3, ' ', 0);
+}
+
+// Correctly rounded decimals by the standard library: ties and huge values.
+char* PutExact(char* out, double magnitude, bool negative)
+{
+    *out = negative ? '-' : '+';
+    char* end = std::to_chars(out + 1, out + kFormatRealMax, magnitude, std::chars_format::fixed, 6).ptr;
+    return PadLeft(out, end, '0', 1);
+}
+
+} // namespace
+
+char* FormatReal(char* out, double value)
+{
+    const bool negative = std::signbit(value);
+    const double magnitude = std::fabs(value);
+    if (!std::isfinite(magnitude))
+        return PutNonFinite(out, value, negative);
+    // Fast path. Below 2^32 the integer part and the fraction are exact
+    // doubles, and fraction * 1e6 is off the exact product by at most 2^-33,
+    // so unless the product lies within 2^-30 of a half the rounding of the
+    // computed product is that of the exact one.
+    if (magnitude < 4294967296.0) {
+        const double whole = std::trunc(magnitude);
+        const double scaled = (magnitude - whole) * 1e6;
+        const double low = std::floor(scaled);
+        const double rest = scaled - low;
+        if (std::fabs(rest - 0.5) > 0x1p-30) {
+            auto integer = static_cast<std::uint64_t>(whole);
+            auto frac = static_cast<unsigned>(low) + (rest > 0.5 ? 1u : 0u);
+            if (frac == 1000000) {
+                frac = 0;
+                ++integer;
+            }
+            *out = negative ? '-' : '+';
+            char* p = PutInteger(out + 1, integer);
+            *p++ = '.';
+            return PutDecimals(p, frac);
+        }
+    }
+    return PutExact(out, magnitude, negative);
+}
+
+std::string FormatReal(double value)
+{
+    char text[kFormatRealMax];
+    return std::string(text, FormatReal(text, value));
+}

@@ -1,0 +1,15 @@
+// The body lines of one polygon: corner points, normal and, for objects with
+// texture coordinates, the texture origin and axes.
+#pragma once
+
+#include "ase/ASE.h"
+#include "t3d/T3DStream.h"
+
+// Unit normal of the triangle in scene coordinates; (0, 0, 0) for a triangle
+// of zero area. Finite for every triangle with finite corners.
+ASE::VECTOR3 UnitNormal(const ASE::VECTOR3& p0, const ASE::VECTOR3& p1, const ASE::VECTOR3& p2);
+
+// Both read everything they need before they write a line; a bad index
+// raises std::out_of_range with nothing written.
+void WritePlainPolygon(const ASE& scene, int object, int face, T3DStream& out);
+void WriteTexturedPolygon(const ASE& scene, int object, int face, int width, int height, T3DStream& out);

@@ -1,0 +1,429 @@
+#include "ase/FileNameOf.h"
+#include "ase/KeywordIndex.h"
+#include "ase/TokenReader.h"
+
+#include "AseTestSupport.h"
+
+#include <cmath>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using ase_test::DataPath;
+using ase_test::ReadBytes;
+
+struct IntCase {
+    std::string text;
+    bool ok;
+    int value;          // expected when ok; otherwise the target must keep -123
+    std::size_t pos;    // position after the read
+    bool eof;
+};
+
+TEST(TokenReader, ReadIntGrammar)
+{
+    const std::string digits400(400, '7');
+    const IntCase cases[] = {
+        {"  42 ", true, 42, 4, false},
+        {"-7x", true, -7, 2, false},
+        {"+5", true, 5, 2, true},
+        {"007", true, 7, 3, true},
+        {"12*MESH_MTLID", true, 12, 2, false},
+        {"0:", true, 0, 1, false},
+        {"12.5", true, 12, 2, false},
+        {"0x10", true, 0, 1, false},
+        {"2147483647", true, 2147483647, 10, true},
+        {"-2147483648", true, -2147483647 - 1, 11, true},
+        {"2147483648 1", false, 0, 10, false},   // out of range: consumed
+        {digits400, false, 0, 400, true},
+        {"  x", false, 0, 2, false},              // only the whitespace is consumed
+        {"+-5", false, 0, 0, false},
+        {"- 5", false, 0, 0, false},
+        {"+", false, 0, 0, false},
+        {"", false, 0, 0, true},
+        {" \t\r\n\v\f", false, 0, 6, true},
+    };
+    for (const IntCase& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        TokenReader in(c.text);
+        int value = -123;
+        EXPECT_EQ(in.ReadInt(value), c.ok);
+        EXPECT_EQ(value, c.ok ? c.value : -123);
+        EXPECT_EQ(in.Failed(), !c.ok);
+        EXPECT_EQ(in.Position(), c.pos);
+        EXPECT_EQ(in.AtEnd(), c.eof);
+    }
+}
+
+struct RealCase {
+    std::string text;
+    bool ok;
+    double value;
+    std::size_t pos;
+};
+
+TEST(TokenReader, ReadRealGrammar)
+{
+    const std::string big = "1" + std::string(399, '0');
+    const std::string tiny = "0." + std::string(400, '0') + "1";
+    const RealCase cases[] = {
+        {"-10.0000", true, -10.0, 8},
+        {"1e-3", true, 0.001, 4},
+        {"1E+2 ", true, 100.0, 4},
+        {"+2.5", true, 2.5, 4},
+        {"1.", true, 1.0, 2},
+        {"1.e5", true, 1e5, 4},
+        {".5", true, 0.5, 2},
+        {"-.5", true, -0.5, 3},
+        {"1e", true, 1.0, 1},                 // an "e" without digits stays unread
+        {"1e+", true, 1.0, 1},
+        {"2.5.1", true, 2.5, 3},
+        {"0x10", true, 0.0, 1},
+        {"1e-400", true, 0.0, 6},             // rounds to the nearest double
+        {tiny, true, 0.0, tiny.size()},
+        {"1e-4000000000000", true, 0.0, 16},
+        {"4.9406564584124654e-324", true, 4.9406564584124654e-324, 23},
+        {"1e400", false, 0, 5},               // overflow: consumed
+        {big, false, 0, big.size()},
+        {"nan", false, 0, 0},
+        {"inf", false, 0, 0},
+        {"-inf", false, 0, 0},
+        {".", false, 0, 0},
+        {".e5", false, 0, 0},
+        {"+-1", false, 0, 0},
+        {"  x1", false, 0, 2},
+    };
+    for (const RealCase& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        TokenReader in(c.text);
+        double value = -123;
+        EXPECT_EQ(in.ReadReal(value), c.ok);
+        EXPECT_EQ(value, c.ok ? c.value : -123);
+        EXPECT_EQ(in.Failed(), !c.ok);
+        EXPECT_EQ(in.Position(), c.pos);
+    }
+    TokenReader in("-1e-400");
+    double value = 1;
+    EXPECT_TRUE(in.ReadReal(value));
+    EXPECT_TRUE(std::signbit(value));
+}
+
+TEST(TokenReader, FailedStateTakesNothingUntilASearch)
+{
+    TokenReader in("x 5 *K 7");
+    double real = 3;
+    int number = 4;
+    std::string_view word;
+    std::string text = "old";
+    char c = '?';
+    EXPECT_FALSE(in.ReadReal(real));
+    EXPECT_FALSE(in.ReadInt(number));
+    EXPECT_FALSE(in.ReadWord(word));
+    EXPECT_FALSE(in.ReadString(text));
+    EXPECT_FALSE(in.ReadChar(c));
+    EXPECT_FALSE(in.ReadQuoted(text));
+    EXPECT_EQ(real, 3);
+    EXPECT_EQ(number, 4);
+    EXPECT_TRUE(word.empty());
+    EXPECT_TRUE(text.empty());
+    EXPECT_EQ(c, '?');
+    EXPECT_EQ(in.Position(), 0u);
+    // Marks are not set back while failed.
+    in.SetMark(4);
+    EXPECT_EQ(in.Position(), 0u);
+    // The search starts at the word that failed and clears the state.
+    EXPECT_TRUE(in.FindKeyword("*K"));
+    EXPECT_FALSE(in.Failed());
+    EXPECT_TRUE(in.ReadInt(number));
+    EXPECT_EQ(number, 7);
+    EXPECT_TRUE(in.AtEnd());
+    EXPECT_FALSE(in.ReadInt(number));
+    EXPECT_TRUE(in.Failed());
+}
+
+TEST(TokenReader, WordsAndCharacters)
+{
+    TokenReader in(std::string_view("  A:\t0:\n*W\0x y", 14));
+    std::string_view word;
+    char c = 0;
+    EXPECT_TRUE(in.ReadWord(word));
+    EXPECT_EQ(word, "A:");
+    EXPECT_TRUE(in.ReadChar(c));
+    EXPECT_EQ(c, '0');
+    EXPECT_TRUE(in.ReadChar(c));
+    EXPECT_EQ(c, ':');
+    std::string text;
+    EXPECT_TRUE(in.ReadString(text));
+    EXPECT_EQ(text, std::string("*W\0x", 4)); // NUL is an ordinary character
+    EXPECT_TRUE(in.ReadWord(word));
+    EXPECT_EQ(word, "y");
+    EXPECT_TRUE(in.AtEnd());
+    EXPECT_FALSE(in.ReadWord(word));
+    EXPECT_TRUE(word.empty());
+    EXPECT_TRUE(in.Failed());
+}
+
+struct QuotedCase {
+    std::string text;
+    std::string value;
+    bool failed;
+    bool eof;
+    std::size_t pos;
+};
+
+TEST(TokenReader, ReadQuotedSteps)
+{
+    const std::string s255(255, 'a'), s300(300, 'b'), junk256(256, 'j');
+    const QuotedCase cases[] = {
+        {" \"C:\\maps\\brick.bmp\" x", "C:\\maps\\brick.bmp", false, false, 20},
+        {"\"\" x", "", false, false, 2},
+        {"junk \"n\"", "n", false, false, 8},
+        {"\"" + s255 + "\"", s255, false, false, 257},
+        {"\"" + s300 + "\"", s300.substr(0, 255), true, false, 256},
+        {"\"" + s255, s255, false, true, 256},            // end after storing: end only
+        {"\"abc", "abc", false, true, 4},
+        {"\"", "", true, true, 1},                        // nothing stored at the end
+        {"", "", true, true, 0},
+        {"abc", "", true, true, 3},                       // no opening quote at all
+        {std::string(255, 'j') + "\"v\"", "v", false, false, 258},
+        {junk256 + "\"v\"", "", true, false, 255},        // the first step fails
+    };
+    for (const QuotedCase& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        TokenReader in(c.text);
+        std::string value = "old";
+        EXPECT_EQ(in.ReadQuoted(value), !c.failed && !c.eof);
+        EXPECT_EQ(value, c.value);
+        EXPECT_EQ(in.Failed(), c.failed);
+        EXPECT_EQ(in.AtEnd(), c.eof);
+        EXPECT_EQ(in.Position(), c.pos);
+    }
+}
+
+struct SearchCase {
+    std::string text;
+    std::size_t start;
+    std::string keyword;
+    std::optional<std::string> stop;
+    bool found;
+    std::size_t pos;
+};
+
+TEST(TokenReader, KeywordSearches)
+{
+    const std::string materials = "*MATERIAL_LIST *MATERIAL_COUNT *MATERIAL_NAME *SUBMATERIAL *MATERIAL 3";
+    const std::string face = "*MESH_FACE 0: A: 0 *MESH_SMOOTHING 1\n*MESH_FACE 1: A: 1 *MESH_MTLID 2";
+    const SearchCase cases[] = {
+        {materials, 0, "*MATERIAL", {}, true, 68},
+        {face, 18, "*MESH_MTLID", "*MESH_FACE", false, 18},
+        {face, 18, "*MESH_MTLID", {}, true, 67},
+        {"*MESH_VERTEX_LIST{ *MESH_VERTEX 0", 0, "*MESH_VERTEX_LIST", {}, false, 0},
+        {"*mesh_face *MESH_FACE", 0, "*MESH_FACE", {}, true, 21},
+        {"*A *B *K", 0, "*K", "*B", false, 0},
+        {"*A *K *B", 0, "*K", "*B", true, 5},
+        {"*K", 0, "*K", "*K", false, 0},                   // the stop word is compared first
+        {"x *NAME \"a *GEOMOBJECT b\" *TM_ROW0", 2, "*TM_ROW0", "*GEOMOBJECT", false, 2},
+        {"12*MESH_MTLID 5", 2, "*MESH_MTLID", {}, true, 13}, // the rest of a word is a word
+        {"12*MESH_FACE *MESH_MTLID", 2, "*MESH_MTLID", "*MESH_FACE", false, 2},
+        {"0:*X *X", 1, "*X", {}, true, 7},
+        {"0:*X", 1, "*X", {}, false, 1},
+        {"*A*B *B", 0, "*B", {}, true, 7},
+        {"  ", 1, "*A", {}, false, 1},
+        {"a b c", 0, "b", {}, true, 3},                    // words without '*'
+        {"a b c", 0, "c", "b", false, 0},
+        {"*A b *C", 0, "*C", "b", false, 0},
+    };
+    for (const SearchCase& c : cases) {
+        SCOPED_TRACE(c.text + " / " + c.keyword);
+        TokenReader in(c.text);
+        in.SetMark(c.start);
+        const bool found = c.stop ? in.FindKeywordBefore(c.keyword, *c.stop) : in.FindKeyword(c.keyword);
+        EXPECT_EQ(found, c.found);
+        EXPECT_EQ(in.Position(), c.pos);
+        EXPECT_FALSE(in.Failed());
+    }
+}
+
+TEST(TokenReader, SearchClearsEndOfInputAndLastWordIsFound)
+{
+    TokenReader in("*A 1 *B");
+    int value = 0;
+    EXPECT_TRUE(in.FindKeyword("*B"));
+    EXPECT_FALSE(in.ReadInt(value));
+    EXPECT_TRUE(in.AtEnd());
+    EXPECT_FALSE(in.FindKeyword("*C"));
+    EXPECT_FALSE(in.AtEnd());
+    EXPECT_FALSE(in.Failed());
+    EXPECT_EQ(in.Position(), 7u);
+    in.SetMark(0);
+    EXPECT_TRUE(in.FindKeyword("*A"));
+    EXPECT_TRUE(in.ReadInt(value));
+    EXPECT_EQ(value, 1);
+}
+
+TEST(FileNameOf, BackslashRuleAndPathVariant)
+{
+    EXPECT_EQ(FileNameOf("C:\\maps\\brick.bmp"), "brick.bmp");
+    EXPECT_EQ(FileNameOf("brick.bmp"), "brick.bmp");
+    EXPECT_EQ(FileNameOf("..\\a\\b\"c.bmp\"x"), "b\"c.bmp");  // cut at the last quote
+    EXPECT_EQ(FileNameOf("dir/brick.bmp"), "dir/brick.bmp");
+    EXPECT_EQ(FileNameOf("C:\\maps\\"), "");
+    EXPECT_EQ(FileNameOfPath("C:\\models\\ship.ase"), "ship.ase");
+#ifndef _WIN32
+    EXPECT_EQ(FileNameOfPath("/home/u/models/ship.ase"), "ship.ase");
+    EXPECT_EQ(FileNameOfPath("models\\x/ship.ase"), "ship.ase");
+#endif
+}
+
+// The plain definition of a search: read words from start.
+struct LinearResult {
+    bool found;
+    std::size_t pos;
+    bool operator==(const LinearResult&) const = default;
+};
+
+LinearResult LinearSearch(std::string_view t, std::size_t start, std::string_view keyword,
+                          const std::string* stop)
+{
+    std::size_t p = start;
+    for (;;) {
+        while (p < t.size() && IsAseSpace(t[p]))
+            ++p;
+        if (p == t.size())
+            return {false, start};
+        std::size_t e = p;
+        while (e < t.size() && !IsAseSpace(t[e]))
+            ++e;
+        const std::string_view word = t.substr(p, e - p);
+        if (stop && word == *stop)
+            return {false, start};
+        if (word == keyword)
+            return {true, e};
+        p = e;
+    }
+}
+
+LinearResult ReaderSearch(TokenReader& in, std::size_t start, const std::string& keyword, const std::string* stop)
+{
+    in.SetMark(start);
+    const bool found = stop ? in.FindKeywordBefore(keyword, *stop) : in.FindKeyword(keyword);
+    return {found, in.Position()};
+}
+
+// Queries from every position in order (the monotonic case the cursors are
+// made for) and then from random positions (backward and far jumps).
+void CompareWithLinear(const std::string& text, const std::vector<std::string>& words, std::mt19937& rng,
+                       std::size_t randomQueries)
+{
+    TokenReader in(text);
+    std::uniform_int_distribution<std::size_t> pick(0, words.size() - 1), where(0, text.size());
+    auto check = [&](std::size_t start) {
+        const std::string& keyword = words[pick(rng)];
+        const std::string& stopWord = words[pick(rng)];
+        const std::string* stop = rng() % 3 ? &stopWord : nullptr;
+        ASSERT_EQ(ReaderSearch(in, start, keyword, stop), LinearSearch(text, start, keyword, stop))
+            << "start " << start << " keyword " << keyword << " stop " << (stop ? *stop : "-");
+    };
+    for (std::size_t start = 0; start <= text.size(); ++start)
+        check(start);
+    for (std::size_t k = 0; k < randomQueries; ++k)
+        check(where(rng));
+}
+
+TEST(TokenReader, SearchesEqualLinearDefinitionOnRandomTexts)
+{
+    const std::vector<std::string> pieces = {"*A", "*AB", "*B", "*A*B", "x*A", "12*B", "0:", "{", "}", "\"",
+                                             "*", "**A", std::string("*A\0", 3), "7"};
+    const std::vector<std::string> words = {"*A", "*AB", "*B", "*", "**A", "*C", "x*A", "7", "{"};
+    const std::string spaces[] = {" ", "\t", "\r\n", "  ", ""};
+    std::mt19937 rng(12345);
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        const int length = static_cast<int>(rng() % 40);
+        for (int k = 0; k < length; ++k)
+            text += pieces[rng() % pieces.size()] + spaces[rng() % 5];
+        CompareWithLinear(text, words, rng, 200);
+        if (testing::Test::HasFatalFailure())
+            return;
+    }
+}
+
+TEST(TokenReader, SearchesEqualLinearDefinitionOnFixtures)
+{
+    const std::vector<std::string> words = {"*MATERIAL", "*MATERIAL_NAME", "*MAP_DIFFUSE", "*BITMAP", "*UVW_BLUR",
+                                            "*GEOMOBJECT", "*NODE_NAME", "*TM_ROW2", "*MESH_FACE", "*MESH_MTLID",
+                                            "*MESH_TVERT", "*MESH_FACENORMAL", "*MESH_VERTEXNORMAL",
+                                            "*MATERIAL_REF", "*ABSENT", "{"};
+    std::mt19937 rng(7);
+    for (const char* name : {"ThreeCubesGreen.ASE", "UVTransform_Normal.ASE", "CameraRollAnim.ase"}) {
+        SCOPED_TRACE(name);
+        CompareWithLinear(ReadBytes(DataPath(name)), words, rng, 2000);
+        if (testing::Test::HasFatalFailure())
+            return;
+    }
+}
+
+// The index itself, in both offset widths, against a count of occurrences.
+TEST(KeywordIndex, NextAndCountInBothWidths)
+{
+    const std::string text = "*A x*A *B\t*A *AB\n*A\"q\" *A";
+    for (bool wide : {false, true}) {
+        SCOPED_TRACE(wide);
+        auto index = KeywordIndex::Build(text, wide);
+        EXPECT_EQ(index->Size(), 4u); // *A, *B, *AB, *A"q"
+        const std::size_t a = index->Find("*A");
+        ASSERT_NE(a, KeywordIndex::npos);
+        EXPECT_EQ(index->Find("*C"), KeywordIndex::npos);
+        EXPECT_EQ(index->Find("x*A"), KeywordIndex::npos);
+        const std::size_t expected[] = {0, 10, 23}; // "x*A" and "*A\"q\"" are other words
+        for (std::size_t pos = text.size() + 1; pos-- > 0;) {
+            std::size_t next = KeywordIndex::npos, count = 0;
+            for (std::size_t e : expected) {
+                if (e >= pos) {
+                    next = std::min(next, e);
+                    ++count;
+                }
+            }
+            EXPECT_EQ(index->NextFrom(a, pos), next) << pos;
+            EXPECT_EQ(index->CountFrom(a, pos), count) << pos;
+        }
+    }
+}
+
+TEST(KeywordIndex, BothWidthsAgreeWithACountOnRandomTexts)
+{
+    const std::string pieces[] = {"*A", "*AB", "*B", "x*A", "*", "7", "\"*A\""};
+    const std::string words[] = {"*A", "*AB", "*B", "*", "*A\"", "*C"};
+    std::mt19937 rng(3);
+    for (int round = 0; round < 100; ++round) {
+        std::string text;
+        for (int k = static_cast<int>(rng() % 30); k > 0; --k)
+            text += pieces[rng() % std::size(pieces)] + (rng() % 2 ? " " : "\n");
+        auto narrow = KeywordIndex::Build(text, false);
+        auto wide = KeywordIndex::Build(text, true);
+        for (int query = 0; query < 50; ++query) {
+            const std::string& word = words[rng() % std::size(words)];
+            const std::size_t pos = rng() % (text.size() + 1);
+            std::size_t next = KeywordIndex::npos, count = 0;
+            for (std::size_t at = pos; at < text.size(); ++at) {
+                if ((at == 0 || IsAseSpace(text[at - 1])) && text.compare(at, word.size(), word) == 0 &&
+                    (at + word.size() == text.size() || IsAseSpace(text[at + word.size()]))) {
+                    next = std::min(next, at);
+                    ++count;
+                }
+            }
+            for (KeywordIndex* index : {narrow.get(), wide.get()}) {
+                const std::size_t id = index->Find(word);
+                ASSERT_EQ(id == KeywordIndex::npos ? KeywordIndex::npos : index->NextFrom(id, pos), next) << text;
+                ASSERT_EQ(id == KeywordIndex::npos ? 0 : index->CountFrom(id, pos), count) << text;
+            }
+        }
+    }
+}
+
+} // namespace

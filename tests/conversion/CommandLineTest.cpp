@@ -1,0 +1,138 @@
+#include "conversion/CConverterCommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Parsed {
+    bool hasParams, valid, uninstall;
+    std::string ase, t3d;
+    bool hasFlags;
+    int flags;
+};
+
+Parsed Parse(std::vector<std::string> args)
+{
+    std::vector<const char*> argv{"polyquill"};
+    for (const std::string& arg : args)
+        argv.push_back(arg.c_str());
+    CConverterCommandLine cmd;
+    ParseCommandLine(cmd, static_cast<int>(argv.size()), argv.data());
+    return {cmd.HasParams(), cmd.IsValid(), cmd.IsUninstall(), cmd.GetASEPath(), cmd.GetT3DPath(),
+            cmd.HasPolyFlags(), cmd.GetPolyFlags()};
+}
+
+struct Row {
+    std::vector<std::string> args;
+    bool valid, uninstall;
+    const char* t3d;
+    bool hasFlags;
+    int flags;
+};
+
+}  // namespace
+
+TEST(CommandLine, NoParameters)
+{
+    Parsed p = Parse({});
+    EXPECT_FALSE(p.hasParams);
+    EXPECT_TRUE(p.valid);
+    EXPECT_FALSE(p.uninstall);
+}
+
+TEST(CommandLine, Grammar)
+{
+    const Row rows[] = {
+        {{"scene.ase"}, true, false, "scene.t3d", false, 0},
+        {{"scene.ase", "out.t3d"}, true, false, "out.t3d", false, 0},
+        {{"scene.ase", "out.t3d", "-64"}, true, false, "out.t3d", true, 64},
+        {{"scene.ase", "out.t3d", "-0x40"}, true, false, "out.t3d", true, 0},
+        {{"scene.ase", "out.t3d", "--64"}, true, false, "out.t3d", true, -64},
+        {{"scene.ase", "out.t3d", "- 7z"}, true, false, "out.t3d", true, 7},
+        {{"scene.ase", "out.t3d", "-99999999999"}, true, false, "out.t3d", true, INT_MAX},
+        {{"scene.ase", "out.t3d", "--99999999999"}, true, false, "out.t3d", true, INT_MIN},
+        {{"scene.ase", "out.t3d", "64"}, false, false, "out.t3d", false, 64},
+        {{"scene.ase", "scene.ase"}, false, false, "scene.ase", false, 0},
+        {{"scene.ase", "SCENE.ASE"}, true, false, "SCENE.ASE", false, 0},
+        {{"scene.ase", "-out.t3d"}, false, false, "out.t3d", false, 0},
+        {{"a", "b", "-1", "d"}, false, false, "b", false, 1},
+        {{"-help"}, false, false, "", false, 0},
+        {{"-?"}, false, false, "", false, 0},
+        {{"-UNINSTALL"}, true, true, "UNINSTALL.t3d", false, 0},
+        {{"-uninstall"}, false, false, "", false, 0},
+        {{"-Uninstall"}, false, false, "", false, 0},
+        {{"-UNINSTALL", "x"}, true, true, "x", false, 0},
+        {{"-UNINSTALL", "x", "-5"}, true, true, "x", true, 5},
+        {{"-UNINSTALL", "-5"}, false, true, "5", false, 0},
+        {{"/home/me/scene.ase"}, true, false, "/home/me/scene.t3d", false, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::PrintToString(row.args));
+        Parsed p = Parse(row.args);
+        EXPECT_TRUE(p.hasParams);
+        EXPECT_EQ(p.valid, row.valid);
+        EXPECT_EQ(p.uninstall, row.uninstall);
+        EXPECT_EQ(p.t3d, row.t3d);
+        EXPECT_EQ(p.hasFlags, row.hasFlags);
+        EXPECT_EQ(p.flags, row.flags);
+    }
+}
+
+TEST(CommandLine, DerivedPathKeepsTheFolderWhole)
+{
+    const std::pair<const char*, const char*> rows[] = {
+        {"scene.ase", "scene.t3d"},
+        {"scene", "scene.t3d"},
+        {"a.b.ase", "a.t3d"},
+        {"C:\\maps\\scene.ase", "C:\\maps\\scene.t3d"},
+        {"C:\\my.maps\\scene.ase", "C:\\my.maps\\scene.t3d"},
+        {"..\\scene.ase", "..\\scene.t3d"},
+        {"../scene.ase", "../scene.t3d"},
+        {"/home/me.v2/scene.ase", "/home/me.v2/scene.t3d"},
+        {".ase", ".t3d"},
+        {"", ".t3d"},
+    };
+    for (const auto& [ase, t3d] : rows)
+        EXPECT_EQ(DerivedT3DPath(ase), t3d) << ase;
+}
+
+TEST(CommandLine, SameFileUnderAnotherNameIsRejected)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("pq_cmdline_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    fs::create_directories(dir);
+    const fs::path scene = dir / "scene.ase";
+    std::ofstream(scene) << "*3DSMAX_ASCIIEXPORT\n";
+    const std::string alias = (dir / "." / "scene.ase").string();
+
+    std::vector<const char*> argv{"polyquill", scene.c_str(), alias.c_str()};
+    CConverterCommandLine cmd;
+    ParseCommandLine(cmd, 3, argv.data());
+    ASSERT_TRUE(cmd.IsValid());  // different texts
+    cmd.RejectSelfOverwrite();
+    EXPECT_FALSE(cmd.IsValid());
+
+    // An ASE file whose own name ends in .t3d would be its derived output.
+    const fs::path t3dNamed = dir / "odd.t3d";
+    std::ofstream(t3dNamed) << "*3DSMAX_ASCIIEXPORT\n";
+    std::vector<const char*> argv2{"polyquill", t3dNamed.c_str()};
+    CConverterCommandLine cmd2;
+    ParseCommandLine(cmd2, 2, argv2.data());
+    cmd2.RejectSelfOverwrite();
+    EXPECT_FALSE(cmd2.IsValid());
+
+    // A T3D file that does not exist yet is fine.
+    const std::string fresh = (dir / "out.t3d").string();
+    std::vector<const char*> argv3{"polyquill", scene.c_str(), fresh.c_str()};
+    CConverterCommandLine cmd3;
+    ParseCommandLine(cmd3, 3, argv3.data());
+    cmd3.RejectSelfOverwrite();
+    EXPECT_TRUE(cmd3.IsValid());
+    fs::remove_all(dir);
+}

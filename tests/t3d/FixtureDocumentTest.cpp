@@ -1,0 +1,44 @@
+// Real scene files through the reader and the writer, compared byte for byte
+// with reviewed documents in tests/data/t3d.
+#include "t3d/WriteT3D.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(in) << path;
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+} // namespace
+
+TEST(FixtureDocument, MatchesTheReviewedDocument)
+{
+    struct Row { const char* scene; int result; const char* document; };
+    const Row rows[] = {
+        {"ThreeCubesGreen.ASE", 0, "ThreeCubesGreen.t3d"},
+        {"UVTransform_Normal.ASE", 0, "UVTransform_Normal.t3d"},
+        {"UVTransform_ScaleUV2x_Rotate45.ASE", 0, "UVTransform_ScaleUV2x_Rotate45.t3d"},
+        // Texture coordinates but no material: the first head, then 65535.
+        {"RotatingCube.ASE", 65535, "RotatingCube.t3d"},
+    };
+    const fs::path data = PQ_TEST_DATA;
+    const fs::path out = fs::temp_directory_path() / ("pq-fixture-" + std::to_string(::getpid()) + ".t3d");
+    for (const Row& row : rows) {
+        ASE scene;
+        ASSERT_EQ(scene.Load((data / "ase" / row.scene).string()), 0) << row.scene;
+        const std::vector<TEXTURESIZE> sizes(scene.materials.size(), TEXTURESIZE{256, 256});
+        EXPECT_EQ(WriteT3D(scene, out.string(), sizes, 0, true), row.result) << row.scene;
+        EXPECT_EQ(ReadFile(out), ReadFile(data / "t3d" / row.document)) << row.scene;
+    }
+    fs::remove(out);
+}
