@@ -574,6 +574,7 @@ int TemplateDialog::Run(bool focusFirstTabStop)
     // GTK's modal grab alone would leave the owner looking usable.
     wxWindow* owner = GetParent();
     const bool disableOwner = owner && owner->IsThisEnabled();
+    wxWindow* ownerFocus = owner ? wxWindow::FindFocus() : nullptr;
     if (disableOwner)
         owner->Disable();
     CallAfter([this] {
@@ -584,9 +585,19 @@ int TemplateDialog::Run(bool focusFirstTabStop)
             m_pendingFocus->SetFocus();
         m_pendingFocus = nullptr;
     });
+    // Given before showing too, or GTK focuses an edit of its own choice
+    // while mapping the window, which selects the edit's text.
+    if (m_pendingFocus)
+        m_pendingFocus->SetFocus();
     ShowModal();
+    auto& running = Running();
+    running.erase(std::remove(running.begin(), running.end(), this), running.end());
     if (disableOwner)
         owner->Enable();
+    // The owner takes the keyboard back where it had it, as on Windows,
+    // whether or not a window manager activates it again.
+    if (owner && ownerFocus && wxGetTopLevelParent(ownerFocus) == owner)
+        ownerFocus->SetFocus();
     return m_result;
 }
 

@@ -57,7 +57,8 @@ public:
     void RequestEnd(int result);
     bool Ended() const { return m_ended; }
     int Result() const { return m_result; }
-    bool Painted() const { return m_painted; }
+    // Shown with its first focus given, and painted.
+    bool Ready() const { return m_shown && m_painted; }
 
     void FocusControl(wxWindow* window);
     void SetSpinRange(Control& spin, int lower, int upper);

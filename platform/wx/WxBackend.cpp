@@ -385,9 +385,17 @@ wxDialog* FindOpenDialog(int templateId)
     return nullptr;
 }
 
+bool IsOpen(int templateId)
+{
+    for (const TemplateDialog* dialog : OpenDialogs())
+        if (dialog->Template().id == templateId)
+            return true;
+    return false;
+}
+
 bool IsPainted(wxDialog* dialog)
 {
-    return static_cast<TemplateDialog*>(dialog)->Painted();
+    return static_cast<TemplateDialog*>(dialog)->Ready();
 }
 
 wxWindow* FindControl(wxDialog* dialog, int controlId)

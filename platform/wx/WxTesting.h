@@ -16,7 +16,9 @@ namespace pqwx {
 
 // The innermost open dialog built from that template; null when none is.
 wxDialog* FindOpenDialog(int templateId);
-// True once the dialog has been painted on the screen.
+// True while a dialog of that template exists, ended or not.
+bool IsOpen(int templateId);
+// True once the dialog is on the screen, painted, with its first focus.
 bool IsPainted(wxDialog* dialog);
 // The widget of a control, by id (the first with that id) or by template index.
 wxWindow* FindControl(wxDialog* dialog, int controlId);

@@ -232,9 +232,7 @@ TEST_F(WxBackend, UpDownsKeepTheirRangeAndWriteTheirPositionIntoTheBuddy)
             dlg.GetDlgItem(res::IDC_WIDTH_SPIN)->SendMessage(UDM_SETPOS, 0, MAKELONG(1200, 0));
             EXPECT_EQ(Value(kAdv, res::IDC_WIDTH), "100");
         })
-        .Click(kAdv, res::IDC_HEIGHT)
-        .Wait("focus in the height", [] { return wxWindow::FindFocus() == ControlOf(kAdv, res::IDC_HEIGHT); })
-        .Do([] { static_cast<wxTextCtrl*>(ControlOf(kAdv, res::IDC_HEIGHT))->SelectAll(); })
+        .ClickAndClear(kAdv, res::IDC_HEIGHT)
         .Type("1500")
         .Key(WXK_UP)
         .Wait("up from the typed number", [] { return Value(kAdv, res::IDC_HEIGHT) == "1501"; })

@@ -1,5 +1,6 @@
-// Pictures of the five dialogs as the desktop draws them, into the build
-// folder (docs/screenshots/linux/ keeps a copy of the current set).
+// Pictures of the five templates as the desktop draws them, with nothing
+// filled in: the layout alone (the program's dialogs are photographed by the
+// tests of the main dialog).
 #include "ProbeDialog.h"
 #include "UiScript.h"
 
@@ -10,7 +11,6 @@
 
 #include <wx/dialog.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -25,19 +25,9 @@ const struct {
     {res::IDD_ABOUTBOX, "about.png"},
 };
 
-// The whole window as the X server holds it: ImageMagick's import.
-bool Capture(wxDialog* dialog, const std::filesystem::path& file)
+TEST(WxScreenshots, EveryTemplateIsPhotographed)
 {
-    const wxRect r = dialog->GetScreenRect();
-    const std::string command = "import -window root -crop " + std::to_string(r.width) + "x" +
-                                std::to_string(r.height) + "+" + std::to_string(r.x) + "+" + std::to_string(r.y) +
-                                " +repage '" + file.string() + "'";
-    return std::system(command.c_str()) == 0;
-}
-
-TEST(WxScreenshots, EveryDialogIsPhotographed)
-{
-    const std::filesystem::path folder = PQ_SCREENSHOTS;
+    const std::filesystem::path folder = std::filesystem::path(PQ_SCREENSHOTS) / "templates";
     std::filesystem::create_directories(folder);
     for (const auto& shot : kShots) {
         SCOPED_TRACE(shot.file);
@@ -50,7 +40,7 @@ TEST(WxScreenshots, EveryDialogIsPhotographed)
         script.WaitDialog(shot.templateId)
             .Do([] {}) // one more turn of the loop for the last of the drawing
             .Do([&] {
-                captured = Capture(pqwx::FindOpenDialog(shot.templateId), file);
+                captured = Capture(pqwx::FindOpenDialog(shot.templateId), file.string());
                 dlg.EndDialog(IDOK);
             });
         script.Begin();

@@ -3,7 +3,10 @@
 #include "platform/wx/WxTesting.h"
 
 #include <wx/dialog.h>
+#include <wx/textctrl.h>
 #include <wx/uiaction.h>
+
+#include <cstdlib>
 
 namespace {
 constexpr auto kDeadline = std::chrono::seconds(15);
@@ -20,6 +23,15 @@ void PointAt(wxWindow* window)
 {
     const wxRect r = window->GetScreenRect();
     wxUIActionSimulator().MouseMove(r.x + r.width / 2, r.y + r.height / 2);
+}
+
+bool Capture(wxWindow* window, const std::string& file)
+{
+    const wxRect r = window->GetScreenRect();
+    const std::string command = "import -window root -crop " + std::to_string(r.width) + "x" +
+                                std::to_string(r.height) + "+" + std::to_string(r.x) + "+" + std::to_string(r.y) +
+                                " +repage '" + file + "'";
+    return std::system(command.c_str()) == 0;
 }
 
 UiScript& UiScript::Wait(std::string what, std::function<bool()> until)
@@ -45,7 +57,7 @@ UiScript& UiScript::WaitDialog(int templateId)
 UiScript& UiScript::WaitClosed(int templateId)
 {
     return Wait("dialog " + std::to_string(templateId) + " closed",
-                [templateId] { return pqwx::FindOpenDialog(templateId) == nullptr; });
+                [templateId] { return !pqwx::IsOpen(templateId); });
 }
 
 // The pointer goes there first and the press follows once GTK has seen it
@@ -82,6 +94,23 @@ UiScript& UiScript::Type(const std::string& text)
     return Do([text] { wxUIActionSimulator().Text(text.c_str()); });
 }
 
+UiScript& UiScript::ClickAndClear(int templateId, int editId)
+{
+    Click(templateId, editId);
+    Wait("focus in " + std::to_string(editId), [=] { return wxWindow::FindFocus() == ControlOf(templateId, editId); });
+    Key(WXK_END);
+    Do([=] {
+        const std::size_t length = static_cast<wxTextCtrl*>(ControlOf(templateId, editId))->GetValue().length();
+        wxUIActionSimulator keys;
+        for (std::size_t i = 0; i < length; ++i)
+            keys.Char(WXK_BACK);
+    });
+    return Wait("edit " + std::to_string(editId) + " cleared", [=] {
+        auto* edit = static_cast<wxTextCtrl*>(ControlOf(templateId, editId));
+        return edit && edit->IsEmpty();
+    });
+}
+
 void UiScript::Begin()
 {
     m_since = std::chrono::steady_clock::now();
@@ -91,6 +120,12 @@ void UiScript::Begin()
 // One action per tick, so the input it caused is handled before the next step.
 void UiScript::Notify()
 {
+    // After a failure every dialog that still comes up is cancelled at once,
+    // so the test ends instead of waiting for a hand that never comes.
+    if (!m_failure.empty()) {
+        pqwx::CancelOpenDialogs();
+        return;
+    }
     while (!m_steps.empty()) {
         Step& step = m_steps.front();
         if (step.action) {
@@ -106,7 +141,7 @@ void UiScript::Notify()
             m_failure = "timed out waiting for " + step.what;
             m_steps.clear();
             pqwx::CancelOpenDialogs();
-            break;
+            return;
         }
         m_steps.pop_front();
         m_since = std::chrono::steady_clock::now();

@@ -24,6 +24,8 @@ public:
     UiScript& RightClick(int templateId, int controlId);
     UiScript& Key(int keyCode);
     UiScript& Type(const std::string& text);
+    // Clicks into an edit and deletes its text with the keyboard.
+    UiScript& ClickAndClear(int templateId, int editId);
 
     // Runs the steps from the event loop of whatever dialog runs.
     void Begin();
@@ -50,3 +52,5 @@ private:
 wxWindow* ControlOf(int templateId, int controlId);
 // Moves the pointer onto the window's middle through the X server.
 void PointAt(wxWindow* window);
+// The window as the X server shows it, as a PNG file (ImageMagick's import).
+bool Capture(wxWindow* window, const std::string& file);
