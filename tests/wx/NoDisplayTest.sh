@@ -6,10 +6,11 @@ set -uo pipefail
 program=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+passes=0
 failures=0
 check() { # description, condition...
   local what=$1; shift
-  if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); fi
+  if "$@"; then echo "ok: $what"; passes=$((passes + 1)); else echo "FAILED: $what"; failures=$((failures + 1)); fi
 }
 
 run() { # env settings..., then -- and the arguments
@@ -35,5 +36,5 @@ printf '%s\n' "All registry entries for this application have " "been removed. R
   "again will restore them." >"$work/expected"
 check "uninstall: the message on standard output" cmp -s "$work/out" "$work/expected"
 
-echo "$((11 + 2 - failures)) passed, $failures failed"
+echo "$passes passed, $failures failed"
 [[ $failures -eq 0 ]]
