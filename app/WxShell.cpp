@@ -13,7 +13,7 @@
 int RunInteractive()
 {
     if (!pqwx::OpenDisplay()) {
-        std::cerr << "polyquill: no display to show the main dialog on (DISPLAY and WAYLAND_DISPLAY); "
+        std::cerr << "polyquill: cannot open a display for the main dialog (DISPLAY, WAYLAND_DISPLAY); "
                   << "convert from the command line: " << CommandLineUsage() << '\n';
         return STATUS_INVALID;
     }
