@@ -2,8 +2,10 @@
 # One end-to-end row of the command-line program under valgrind:
 #   valgrind-row.sh POLYQUILL DATA ROW
 # Fails on any valgrind report (status 99) or an exit status other than the row's.
+# valgrind.supp holds the one known report from a library, not from this program.
 set -eu
 polyquill=$1 data=$2 row=$3
+here=$(cd "$(dirname "$0")" && pwd)
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cd "$dir"
@@ -27,6 +29,7 @@ esac
 
 status=0
 XDG_CONFIG_HOME=$dir/config valgrind -q --error-exitcode=99 --leak-check=full --log-file=valgrind.log \
+  --suppressions="$here/valgrind.supp" \
   "$polyquill" "$@" >/dev/null 2>&1 </dev/null || status=$?
 if [ -s valgrind.log ] || [ "$status" -ne "$expected" ]; then
   cat valgrind.log >&2
