@@ -73,6 +73,7 @@ TEST(CommandLine, Grammar)
 #ifdef _WIN32
         {{"scene.ase", "out.t3d", "/64"}, true, false, "out.t3d", true, 64},
         {{"/UNINSTALL"}, true, true, "UNINSTALL.t3d", false, 0},
+        {{"/UNINSTALL", "x"}, true, true, "x", false, 0},
         {{"/help"}, false, false, "", false, 0},
 #else
         {{"/home/me/scene.ase"}, true, false, "/home/me/scene.t3d", false, 0},
