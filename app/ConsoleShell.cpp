@@ -2,7 +2,6 @@
 #include "app/Shell.h"
 
 #include "conversion/CConverterCommandLine.h"
-#include "settings/CAdvancedDlg.h"
 
 #include <iostream>
 
@@ -11,12 +10,6 @@ int RunInteractive()
     std::cout << "polyquill has no windows in this build; convert from the command line: "
               << CommandLineUsage() << '\n';
     return STATUS_INVALID;
-}
-
-void RemoveStoredSettings()
-{
-    CAdvancedDlg settings;
-    settings.RemoveSettings();
 }
 
 void ShowInformation(const char* text, const char* /*caption*/)

@@ -6,7 +6,6 @@
 #include "conversion/CConverterCommandLine.h"
 #include "platform/Afx.h"
 #include "platform/wx/WxSession.h"
-#include "settings/CAdvancedDlg.h"
 
 #include <iostream>
 
@@ -20,12 +19,6 @@ int RunInteractive()
     const int status = RunMainDialog();
     pqwx::CloseDisplay();
     return status;
-}
-
-void RemoveStoredSettings()
-{
-    CAdvancedDlg settings;
-    settings.RemoveSettings();
 }
 
 void ShowInformation(const char* text, const char* caption)

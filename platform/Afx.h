@@ -1,23 +1,38 @@
 // The Windows names the dialogs are written with, with the values Windows
-// gives them. Do not include <windows.h> in a file that includes this one.
+// gives them. A file that includes this one may include <windows.h> only with
+// WIN32_LEAN_AND_MEAN, NOUSER and NOGDI defined, as platform/Registry.h does;
+// the types below then are the same as its own.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 using UINT = unsigned int;
 using BOOL = int;
-using DWORD = std::uint32_t;
 using WPARAM = std::uintptr_t;
-using LPARAM = std::intptr_t;
-using LRESULT = std::intptr_t;
 using INT_PTR = std::intptr_t;
 using UINT_PTR = std::uintptr_t;
-using HICON = int;   // an icon resource id; 0 for none
-using HCURSOR = int; // a system cursor id
+#if defined(_WIN64)
+using DWORD = unsigned long;
+using LPARAM = long long;
+using LRESULT = long long;
+#elif defined(_WIN32)
+using DWORD = unsigned long;
+using LPARAM = long;
+using LRESULT = long;
+#else
+using DWORD = std::uint32_t;
+using LPARAM = std::intptr_t;
+using LRESULT = std::intptr_t;
+#endif
+using IconHandle = int;   // an icon resource id; 0 for none
+using CursorHandle = int; // a system cursor id
 
+#ifndef TRUE
 inline constexpr BOOL TRUE = 1;
 inline constexpr BOOL FALSE = 0;
+#endif
 
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
@@ -64,10 +79,12 @@ inline constexpr UINT TTN_NEEDTEXT = TTN_NEEDTEXTA;
 inline constexpr int IDC_ARROW = 32512;
 inline constexpr int IDC_WAIT = 32514;
 
+#ifndef MAKELONG // <windows.h> has it as a macro of the same meaning
 constexpr LPARAM MAKELONG(unsigned low, unsigned high)
 {
     return static_cast<LPARAM>(static_cast<std::int32_t>((low & 0xFFFFu) | ((high & 0xFFFFu) << 16)));
 }
+#endif
 
 // The head of every notification; idFrom is the control id of the sender.
 struct NMHDR {
@@ -95,6 +112,6 @@ int AfxMessageBox(const char* text, UINT type = MB_OK);
 int MessageBoxA(CWnd* owner, const char* text, const char* caption, UINT type);
 
 // Icon resource id when the program has that icon, else 0.
-HICON LoadIconA(int resourceId);
-HCURSOR LoadCursorA(std::nullptr_t, int cursorId);
-void SetCursor(HCURSOR cursor);
+IconHandle LoadIconA(int resourceId);
+CursorHandle LoadCursorA(std::nullptr_t, int cursorId);
+void SetCursor(CursorHandle cursor);

@@ -4,6 +4,20 @@
 #pragma once
 
 #ifdef _WIN32
+// The registry needs nothing of the window, drawing or dialog functions, whose
+// names (IDOK, MessageBox, NMHDR, OFN_*) the dialog layer has as its own.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef NOUSER
+#define NOUSER
+#endif
+#ifndef NOGDI
+#define NOGDI
+#endif
 #include <windows.h>
 #else
 

@@ -8,4 +8,6 @@ namespace platform {
 void PushRunningDialog(CWnd& dialog);
 void PopRunningDialog(CWnd& dialog);
 CWnd* ActiveDialog(); // null when none runs
+// The active dialog, else the main window, else null.
+CWnd* DefaultOwner();
 } // namespace platform

@@ -2,9 +2,11 @@
 // kept in the registry between runs.
 #pragma once
 
+#include "platform/CDialog.h"
 #include "settings/PolyFlags.h"
 
 #include <cstdint>
+#include <initializer_list>
 
 // How the Convert command settles each texture's size.
 enum TXOPT : std::int32_t {
@@ -13,10 +15,18 @@ enum TXOPT : std::int32_t {
     TXOPT_CUSTOM = 3,
 };
 
-// The dialog itself (CDialog base, template 136, its handlers) is added with
-// the dialog layer; the settings members stay the first members.
-class CAdvancedDlg {
+// The settings members come first after the dialog base; the dialog's own
+// code is in AdvancedDialog.cpp.
+class CAdvancedDlg : public CDialog {
 public:
+    explicit CAdvancedDlg(CWnd* pParent = nullptr);
+
+    // Loads the settings (defaults for the word, the size and the option when
+    // that fails), runs the dialog, saves the settings however it closed.
+    INT_PTR DoModal() override;
+    // Sets every control from the members.
+    void UpdateControls();
+
     // True when the last registry operation it attempted succeeded.
     bool LoadSettings();
     void SaveSettings();
@@ -38,6 +48,30 @@ public:
     PolyFlags m_PolyFlags = 0;
     bool m_bCustomFlags = false;
 
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    MessageMap GetMessageMap() const override;
+
 private:
+    BOOL OnToolTipNeedText(UINT id, NMHDR* pNMHDR, LRESULT* pResult);
+    void OnNoOcclude();
+    void OnNoShadows();
+    void OnMasked();
+    void OnTranslucent();
+    void OnModulated();
+    void OnUnlit();
+    void OnEnvironment();
+    void OnFakeBackdrop();
+    void OnInvisible();
+    void OnDeriveFlags();
+    void OnCustomFlags();
+    void OnAssume256();
+    void OnPromptForSize();
+    void OnCustomSize();
+    void EnableCustomSize(bool enable);
+    void UncheckWhenUnchecked(int component, std::initializer_list<int> combinations);
+    void CheckWhenChecked(int combination, std::initializer_list<int> components);
+
     bool IsFixedSize() const { return m_nTxOpt == TXOPT_ASSUME256 || m_nTxOpt == TXOPT_PROMPT; }
 };

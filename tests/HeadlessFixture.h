@@ -11,7 +11,16 @@
 class HeadlessTest : public ::testing::Test {
 protected:
     void SetUp() override { headless::Reset(); }
-    void TearDown() override
+    void TearDown() override { ExpectCleanRun(); }
+
+    // Between the rows of a table: checks the row before, then starts afresh.
+    static void NextRow()
+    {
+        ExpectCleanRun();
+        headless::Reset();
+    }
+
+    static void ExpectCleanRun()
     {
         std::string errors;
         for (const std::string& error : headless::Errors())

@@ -154,7 +154,7 @@ TEST_F(DialogLayer, DataExchangeChecksHeightThenWidthWithThePlatformMessages)
         {"1e3", "1", "Please enter a positive integer.", 1060},
     };
     for (const ExchangeCase& c : cases) {
-        headless::Reset();
+        NextRow();
         ProbeDlg dlg;
         headless::OnDialog(136, [&](RunningDialog& d) {
             EXPECT_EQ(d.Text(1060), "256");

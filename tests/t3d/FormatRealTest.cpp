@@ -75,8 +75,10 @@ TEST(FormatReal, NonFiniteAsPrintfWritesThem)
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
     EXPECT_EQ(FormatReal(inf), "         +inf");
-    for (double v : {inf, -inf, nan, -nan, std::copysign(nan, -1.0)})
+    for (double v : {inf, -inf, nan})
         EXPECT_EQ(FormatReal(v), Printf(v));
+    // The C libraries differ on the sign of a NaN; this one keeps it.
+    EXPECT_EQ(FormatReal(std::copysign(nan, -1.0)), "         -nan");
 }
 
 TEST(FormatReal, SpecialValuesEqualPrintf)

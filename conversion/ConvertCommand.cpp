@@ -1,0 +1,68 @@
+#include "conversion/ConvertCommand.h"
+
+#include "t3d/StemOf.h"
+
+RefusalMessage RefusalMessageFor(int loadResult)
+{
+    switch (loadResult) {
+    case ASE::NO_TEXTURE_FACES:
+        return {"Invalid ASE file",
+                "The ASE file contains at least one object that does not have\ntexture faces. Aborting conversion."};
+    case ASE::INVALID_MESH_NORMALS:
+        return {"Invalid ASE file", "The ASE file contains at least one object that does not have\nvalid mesh "
+                                    "normals. Aborting conversion."};
+    case ASE::NOT_ASE_FILE:
+        return {"Invalid ASE file", "The file does not appear to be a valid ASE file.\nAborting conversion."};
+    default:
+        return {"ASE Read Error", "Anonynous error."};
+    }
+}
+
+std::vector<TEXTURESIZE> SettleTextureSizes(const ASE& scene, const ConvertJob& job, ConvertHost& host)
+{
+    const std::vector<ASE::MATERIAL>& materials = scene.materials;
+    if (!job.promptForSize)
+        return std::vector<TEXTURESIZE>(materials.size(), TEXTURESIZE{job.textureWidth, job.textureHeight});
+
+    std::vector<TEXTURESIZE> sizes(materials.size(), TEXTURESIZE{256, 256});
+    for (std::size_t h = 0; h < materials.size(); ++h) {
+        if (!materials[h].IsTextured())
+            continue;
+        // The nearest earlier material with the same bitmap lends its size.
+        bool twin = false;
+        for (std::size_t k = h; k-- > 0 && !twin;)
+            if (materials[k].bitmap == materials[h].bitmap) {
+                sizes[h] = sizes[k];
+                twin = true;
+            }
+        // A file literally named NO_BITMAP has nothing to measure: 256 x 256.
+        if (!twin && materials[h].bitmap != "NO_BITMAP")
+            sizes[h] = host.AskTextureSize(StemOf(materials[h].bitmap) + ".pcx");
+    }
+    return sizes;
+}
+
+void RunConvertCommand(const ConvertJob& job, ConvertHost& host)
+{
+    host.SetBusyCursor(true);
+    ASE scene;
+    const int loaded = host.Load(scene, job.asePathName);
+    if (loaded != 0) {
+        const RefusalMessage message = RefusalMessageFor(loaded);
+        host.WarnRefused(message.text, message.caption);
+        host.ResetControls();
+        host.SetBusyCursor(false);
+        return;
+    }
+    const std::vector<TEXTURESIZE> sizes = SettleTextureSizes(scene, job, host);
+    const int written = host.Write(scene, job.t3dPathName, sizes, job.polyFlags, !job.useCustomFlags);
+    if (written != 0) {
+        host.ReportWriteFailure(kConversionErrorText, kConversionErrorCaption);
+    } else {
+        host.ShowResults({job.t3dFileName, StemOf(scene.name), scene.CountFaces(),
+                          static_cast<int>(scene.materials.size()), scene.skippedObjects});
+    }
+    if (job.resetFiles)
+        host.ResetControls();
+    host.SetBusyCursor(false);
+}

@@ -1,0 +1,69 @@
+// The Convert command of the main dialog as plain code: load, settle the
+// texture sizes, write, report. Its surroundings come in as a ConvertHost,
+// so it runs without any window.
+#pragma once
+
+#include "ase/ASE.h"
+#include "t3d/WriteT3D.h"
+
+#include <string>
+#include <vector>
+
+// What one run reads from the main dialog and its settings.
+struct ConvertJob {
+    std::string asePathName;
+    std::string t3dPathName;
+    std::string t3dFileName; // as the T3D name box shows it
+    PolyFlags polyFlags = 0;
+    bool useCustomFlags = false;
+    bool promptForSize = false;
+    int textureWidth = 256; // the settings' size when not prompting
+    int textureHeight = 256;
+    bool resetFiles = false;
+};
+
+// The five values the Results dialog shows.
+struct ConversionResults {
+    std::string fileName;
+    std::string brushName;
+    int polygons = 0;
+    int textures = 0;
+    int warnings = 0;
+};
+
+class ConvertHost {
+public:
+    virtual void SetBusyCursor(bool busy) = 0;
+    virtual int Load(ASE& scene, const std::string& path) = 0;
+    // A refused ASE file: no owner, OK, warning icon.
+    virtual void WarnRefused(const char* text, const char* caption) = 0;
+    // Runs the size prompt under this caption; the size it holds afterwards,
+    // however it was closed.
+    virtual TEXTURESIZE AskTextureSize(const std::string& title) = 0;
+    virtual int Write(const ASE& scene, const std::string& path, const std::vector<TEXTURESIZE>& sizes,
+                      PolyFlags customFlags, bool deriveFlags) = 0;
+    // A failed write: owned by the main dialog, OK and Cancel, no icon.
+    virtual void ReportWriteFailure(const char* text, const char* caption) = 0;
+    virtual void ShowResults(const ConversionResults& results) = 0;
+    virtual void ResetControls() = 0;
+
+protected:
+    ~ConvertHost() = default;
+};
+
+void RunConvertCommand(const ConvertJob& job, ConvertHost& host);
+
+// One size per material, element k for material k; prompts in material order.
+std::vector<TEXTURESIZE> SettleTextureSizes(const ASE& scene, const ConvertJob& job, ConvertHost& host);
+
+struct RefusalMessage {
+    const char* caption;
+    const char* text;
+};
+
+// The warning for a load result other than 0.
+RefusalMessage RefusalMessageFor(int loadResult);
+
+inline constexpr const char* kConversionErrorText =
+    "Unable to perform conversion. The ASE file may not contain the required data.";
+inline constexpr const char* kConversionErrorCaption = "Conversion Error";

@@ -1,0 +1,409 @@
+#include "app/CConverterDlg.h"
+#include "app/RunMainDialog.h"
+
+#include "HeadlessFixture.h"
+#include "conversion/CConverterCommandLine.h"
+#include "platform/CWinApp.h"
+#include "support/RegistryFixture.h"
+#include "support/TempDir.h"
+#include "t3d/WriteT3D.h"
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+using headless::RunningDialog;
+
+const std::string kFixtures = std::string(PQ_TEST_DATA) + "/ase/";
+
+// The fixture's only textured material replaced by four: wall.bmp, one
+// without a map, wall.bmp again and floor.tga.
+std::string FourMaterialScene()
+{
+    std::string text = ReadBytes(kFixtures + "UVTransform_Normal.ASE");
+    const std::size_t first = text.find("*MATERIAL_LIST {");
+    const std::size_t last = text.find("*GEOMOBJECT {");
+    const std::string materials = "*MATERIAL_LIST {\n"
+                                  "\t*MATERIAL_COUNT 4\n"
+                                  "\t*MATERIAL 0 {\n\t\t*MATERIAL_NAME \"Wall\"\n"
+                                  "\t\t*MAP_DIFFUSE {\n\t\t\t*BITMAP \"C:\\maps\\wall.bmp\"\n\t\t}\n\t}\n"
+                                  "\t*MATERIAL 1 {\n\t\t*MATERIAL_NAME \"Plain\"\n\t}\n"
+                                  "\t*MATERIAL 2 {\n\t\t*MATERIAL_NAME \"Wall2\"\n"
+                                  "\t\t*MAP_DIFFUSE {\n\t\t\t*BITMAP \"wall.bmp\"\n\t\t}\n\t}\n"
+                                  "\t*MATERIAL 3 {\n\t\t*MATERIAL_NAME \"Floor\"\n"
+                                  "\t\t*MAP_DIFFUSE {\n\t\t\t*BITMAP \"floor.tga\"\n\t\t}\n\t}\n"
+                                  "}\n";
+    return text.substr(0, first) + materials + text.substr(last);
+}
+
+class MainDialog : public HeadlessTest {
+protected:
+    void Settings(std::uint32_t custom, std::uint32_t option, std::uint32_t flags = 0)
+    {
+        PlantSetting(store.tree, "PolyFlags", flags);
+        PlantSetting(store.tree, "Custom", custom);
+        PlantSetting(store.tree, "TxOpt", option);
+        PlantSetting(store.tree, "TxWidth", 256);
+        PlantSetting(store.tree, "TxHeight", 256);
+    }
+    void Run(headless::Script script)
+    {
+        headless::OnDialog(102, std::move(script));
+        dlg.DoModal();
+    }
+    static void Choose(RunningDialog& d, const std::string& ase, const std::string& t3d)
+    {
+        headless::AnswerFileDialog(ase);
+        EXPECT_TRUE(d.Click(1003));
+        headless::AnswerFileDialog(t3d);
+        EXPECT_TRUE(d.Click(1008));
+    }
+    static void ExpectStart(RunningDialog& d)
+    {
+        EXPECT_EQ(d.Text(1002), "empty");
+        EXPECT_EQ(d.Text(1001), "empty");
+        EXPECT_TRUE(d.Enabled(1003));
+        EXPECT_FALSE(d.Enabled(1008));
+        EXPECT_FALSE(d.Enabled(1006));
+        EXPECT_TRUE(d.Enabled(1004));
+        EXPECT_TRUE(d.Enabled(2));
+        EXPECT_TRUE(d.ReadOnly(1001));
+        EXPECT_EQ(d.Focus(), 1003);
+    }
+    // The writer's output for the file with the given texture sizes.
+    static std::string Expected(const std::string& ase, const std::vector<TEXTURESIZE>& sizes, const std::string& out)
+    {
+        ASE scene;
+        EXPECT_EQ(scene.Load(ase), 0);
+        EXPECT_EQ(WriteT3D(scene, out, sizes, 0, true), 0);
+        return ReadBytes(out);
+    }
+    // The command-line program's output for the same file.
+    static std::string CommandLineOutput(const std::vector<std::string>& args)
+    {
+        std::vector<const char*> argv = {"polyquill"};
+        for (const std::string& arg : args)
+            argv.push_back(arg.c_str());
+        CConverterCommandLine cmdInfo;
+        ParseCommandLine(cmdInfo, static_cast<int>(argv.size()), argv.data());
+        EXPECT_EQ(ConvertFromCommandLine(cmdInfo, nullptr), STATUS_CONVERTED);
+        return ReadBytes(args.at(1));
+    }
+    std::size_t Count(const std::string& event) const
+    {
+        return static_cast<std::size_t>(std::count(headless::Events().begin(), headless::Events().end(), event));
+    }
+
+    MemoryRegistryStore store;
+    ScopedRegistryStore scope{store};
+    TempDir dir;
+    CConverterDlg dlg;
+};
+
+TEST_F(MainDialog, StartsWithOnlyTheAseButtonAdvancedAndExitResponding)
+{
+    Run([](RunningDialog& d) {
+        EXPECT_EQ(d.Caption(), "Polyquill Convertor");
+        ExpectStart(d);
+        EXPECT_TRUE(d.ReadOnly(1002));
+        EXPECT_FALSE(d.Click(1006));
+        EXPECT_FALSE(d.Click(1008));
+        EXPECT_FALSE(d.Type(1001, "x.t3d"));
+        EXPECT_FALSE(d.Type(1002, "x.ase"));
+        EXPECT_THAT(d.TabStops(), ::testing::ElementsAre(2, 1003, 1004)) << "name boxes are skipped";
+        EXPECT_EQ(d.Icon(), 128);
+        ASSERT_EQ(d.SystemMenu().size(), 2u);
+        EXPECT_EQ(d.SystemMenu()[0].commandId, 0u);
+        EXPECT_EQ(d.SystemMenu()[1].commandId, 16u);
+        EXPECT_EQ(d.SystemMenu()[1].text, "About Polyquill Convertor");
+        d.Click(2);
+    });
+    EXPECT_EQ(SettingWord(store.tree, "PolyFlags"), 0u) << "the settings were loaded";
+}
+
+TEST_F(MainDialog, ToolTipsOfTheSevenControlsAndNoneElsewhere)
+{
+    Run([](RunningDialog& d) {
+        const std::pair<int, const char*> tips[] = {
+            {1002, "Name of ASE file to convert"}, {1001, "Name of T3D file to create"},
+            {1003, "Open ASE file"},               {1008, "Choose location of T3D file"},
+            {1004, "Advanced options"},            {2, "Exit application"},
+            {1006, "Convert ASE file to T3D file"},
+        };
+        for (const auto& [id, tip] : tips)
+            EXPECT_EQ(d.ToolTip(id), std::string(tip)) << id;
+        for (std::size_t index : {6u, 7u, 9u}) // the two labels and the picture
+            EXPECT_EQ(d.ToolTipAt(index), std::nullopt) << index;
+        d.Escape();
+    });
+}
+
+TEST_F(MainDialog, ChoosingFilesEnablesTheNextStep)
+{
+    Run([&](RunningDialog& d) {
+        headless::AnswerFileDialog(std::nullopt);
+        d.Click(1003);
+        ExpectStart(d);
+
+        headless::AnswerFileDialog(dir / "scene.ase");
+        const int before = d.Invalidations();
+        d.Click(1003);
+        EXPECT_EQ(d.Text(1002), "scene.ase");
+        EXPECT_EQ(d.Text(1001), "empty");
+        EXPECT_TRUE(d.Enabled(1008));
+        EXPECT_FALSE(d.Enabled(1006));
+        EXPECT_EQ(d.Focus(), 1008);
+        EXPECT_GT(d.Invalidations(), before);
+
+        headless::AnswerFileDialog(std::nullopt);
+        d.Click(1008);
+        EXPECT_FALSE(d.Enabled(1006));
+        headless::AnswerFileDialog(dir / "out.t3d");
+        d.Click(1008);
+        EXPECT_EQ(d.Text(1001), "out.t3d");
+        EXPECT_TRUE(d.Enabled(1006));
+        EXPECT_EQ(d.Focus(), 1006);
+
+        headless::AnswerFileDialog(dir / "other.ase");
+        d.Click(1003);
+        EXPECT_EQ(d.Text(1002), "other.ase");
+        EXPECT_EQ(d.Text(1001), "out.t3d");
+        EXPECT_TRUE(d.Enabled(1006)) << "a new ASE file keeps Convert";
+        EXPECT_EQ(d.Focus(), 1008);
+        d.Escape();
+    });
+    EXPECT_EQ(dlg.m_strASEPathName, dir / "other.ase");
+    EXPECT_EQ(dlg.m_strASEFileName, "other.ase");
+    EXPECT_EQ(dlg.m_strT3DPathName, dir / "out.t3d");
+
+    const std::vector<headless::FileDialogRecord>& files = headless::FileDialogs();
+    ASSERT_EQ(files.size(), 5u);
+    EXPECT_TRUE(files[0].request.open);
+    EXPECT_EQ(files[0].request.defaultExt, "ase");
+    EXPECT_EQ(files[0].request.flags, OFN_FILEMUSTEXIST);
+    EXPECT_EQ(files[0].request.filter, "3ds ASE Files (*.ase)|*.ase|All Files (*.*)|*.*||");
+    EXPECT_EQ(files[0].ownerTemplateId, 102);
+    EXPECT_FALSE(files[2].request.open);
+    EXPECT_EQ(files[2].request.defaultExt, "t3d");
+    EXPECT_EQ(files[2].request.flags, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT);
+    EXPECT_EQ(files[2].request.filter, "Unreal T3D Files (*.t3d)|*.t3d|All Files (*.*)|*.*||");
+}
+
+TEST_F(MainDialog, ConvertWritesWhatTheCommandLineWritesAndShowsTheResults)
+{
+    const std::string ase = kFixtures + "ThreeCubesGreen.ASE";
+    const std::string expected = CommandLineOutput({ase, dir / "cli.t3d"});
+    ASE scene;
+    ASSERT_EQ(scene.Load(ase), 0);
+    Settings(5, 1); // derived flags, 256 x 256, re-use files
+    headless::OnDialog(137, [&](RunningDialog& d) {
+        EXPECT_EQ(d.OwnerTemplateId(), 102);
+        EXPECT_EQ(d.Text(1046), "out.t3d");
+        EXPECT_EQ(d.Text(1040), "ThreeCubesGreen");
+        EXPECT_EQ(d.Text(1044), std::to_string(scene.CountFaces()));
+        EXPECT_EQ(d.Text(1045), "3");
+        EXPECT_EQ(d.Text(1048), std::to_string(scene.skippedObjects));
+        d.Enter();
+    });
+    headless::OnDialog(137, [](RunningDialog& d) { d.Enter(); });
+    Run([&](RunningDialog& d) {
+        Choose(d, ase, dir / "out.t3d");
+        d.Click(1006);
+        EXPECT_TRUE(d.Enabled(1006)) << "Re-Use files keeps both files";
+        EXPECT_EQ(d.Text(1002), "ThreeCubesGreen.ASE");
+        std::filesystem::remove(dir / "out.t3d");
+        d.Click(1006);
+        d.Escape();
+    });
+    EXPECT_EQ(ReadBytes(dir / "out.t3d"), expected);
+    EXPECT_THAT(headless::Cursors(), ::testing::ElementsAre(platform::CursorKind::Wait, platform::CursorKind::Arrow,
+                                                            platform::CursorKind::Wait, platform::CursorKind::Arrow));
+    EXPECT_TRUE(headless::MessageBoxes().empty());
+}
+
+TEST_F(MainDialog, ResetFilesReturnsToStartButKeepsThePaths)
+{
+    Settings(9, 1);
+    headless::OnDialog(137, [](RunningDialog& d) { d.Enter(); });
+    Run([&](RunningDialog& d) {
+        Choose(d, kFixtures + "ThreeCubesGreen.ASE", dir / "out.t3d");
+        d.Click(1006);
+        ExpectStart(d);
+        headless::AnswerFileDialog(kFixtures + "RotatingCube.ASE");
+        d.Click(1003);
+        EXPECT_TRUE(d.Enabled(1008));
+        EXPECT_FALSE(d.Enabled(1006)) << "the old T3D path does not enable Convert";
+        d.Escape();
+    });
+    EXPECT_EQ(dlg.m_strT3DPathName, dir / "out.t3d");
+    EXPECT_EQ(dlg.m_strT3DFileName, "out.t3d");
+}
+
+TEST_F(MainDialog, RefusedAseFileWarnsWithoutOwnerAndResetsEvenWhenReusing)
+{
+    WriteBytes(dir / "notes.ase", "hello\n");
+    const struct {
+        std::string path;
+        const char* caption;
+        const char* text;
+    } rows[] = {
+        {dir / "missing.ase", "ASE Read Error", "Anonynous error."},
+        {dir / "notes.ase", "Invalid ASE file", "The file does not appear to be a valid ASE file.\nAborting conversion."},
+    };
+    for (const auto& row : rows) {
+        NextRow();
+        Settings(5, 1);
+        Run([&](RunningDialog& d) {
+            Choose(d, row.path, dir / "out.t3d");
+            d.Click(1006);
+            ExpectStart(d);
+            d.Escape();
+        });
+        ASSERT_EQ(headless::MessageBoxes().size(), 1u);
+        EXPECT_EQ(headless::MessageBoxes()[0].caption, row.caption);
+        EXPECT_EQ(headless::MessageBoxes()[0].text, row.text);
+        EXPECT_EQ(headless::MessageBoxes()[0].style, MB_OK | MB_ICONWARNING);
+        EXPECT_EQ(headless::MessageBoxes()[0].ownerTemplateId, 0);
+        EXPECT_FALSE(std::filesystem::exists(dir / "out.t3d"));
+        EXPECT_EQ(Count("open 137"), 0u);
+        EXPECT_EQ(headless::Cursors().back(), platform::CursorKind::Arrow);
+    }
+}
+
+TEST_F(MainDialog, FailedWriteShowsConversionErrorAndNoResults)
+{
+    Settings(5, 1);
+    headless::AnswerMessageBox(IDCANCEL); // the answer changes nothing
+    Run([&](RunningDialog& d) {
+        Choose(d, kFixtures + "ThreeCubesGreen.ASE", dir / "gone/out.t3d");
+        d.Click(1006);
+        EXPECT_TRUE(d.Enabled(1006)) << "Re-Use files";
+        d.Escape();
+    });
+    ASSERT_EQ(headless::MessageBoxes().size(), 1u);
+    EXPECT_EQ(headless::MessageBoxes()[0].caption, "Conversion Error");
+    EXPECT_EQ(headless::MessageBoxes()[0].text,
+              "Unable to perform conversion. The ASE file may not contain the required data.");
+    EXPECT_EQ(headless::MessageBoxes()[0].style, MB_OKCANCEL);
+    EXPECT_EQ(headless::MessageBoxes()[0].ownerTemplateId, 102);
+    EXPECT_EQ(Count("open 137"), 0u);
+}
+
+TEST_F(MainDialog, PromptsWallThenFloorWithTheSharedSizeAndRedraws)
+{
+    WriteBytes(dir / "four.ase", FourMaterialScene());
+    const std::string expected =
+        Expected(dir / "four.ase", {{64, 128}, {256, 256}, {64, 128}, {512, 32}}, dir / "expected.t3d");
+    Settings(5, 2);
+    headless::OnDialog(140, [](RunningDialog& d) {
+        EXPECT_EQ(d.Caption(), "wall.pcx");
+        EXPECT_EQ(d.Text(1061), "256");
+        EXPECT_EQ(d.OwnerTemplateId(), 102);
+        d.Type(1061, "64");
+        d.Type(1060, "128");
+        d.Enter();
+    });
+    headless::OnDialog(140, [](RunningDialog& d) {
+        EXPECT_EQ(d.Caption(), "floor.pcx");
+        EXPECT_EQ(d.Text(1061), "64") << "starts with the size last given";
+        EXPECT_EQ(d.Text(1060), "128");
+        d.Type(1061, "512");
+        d.Type(1060, "32");
+        d.Enter();
+    });
+    headless::OnDialog(137, [](RunningDialog& d) {
+        EXPECT_EQ(d.Text(1045), "4");
+        d.Enter();
+    });
+    Run([&](RunningDialog& d) {
+        Choose(d, dir / "four.ase", dir / "out.t3d");
+        d.Click(1006);
+        d.Escape();
+    });
+    EXPECT_EQ(ReadBytes(dir / "out.t3d"), expected);
+    const std::vector<std::string>& events = headless::Events();
+    for (std::size_t i = 0; i < events.size(); ++i)
+        if (events[i].rfind("close 140", 0) == 0) {
+            ASSERT_LT(i + 1, events.size());
+            EXPECT_EQ(events[i + 1], "invalidate 102 erase") << "the main dialog is redrawn after each prompt";
+        }
+    EXPECT_EQ(Count("open 140"), 2u);
+}
+
+TEST_F(MainDialog, EscapeAfterBrowseHandsTheBrowsedSizeToTheWriter)
+{
+    const std::string ase = kFixtures + "UVTransform_Normal.ASE";
+    const std::string expected = Expected(ase, {{16, 16}}, dir / "expected.t3d");
+    std::string pcx(128, '\0');
+    pcx[0] = 10;
+    pcx[8] = pcx[10] = 15; // Xmax = Ymax = 15
+    WriteBytes(dir / "img.pcx", pcx);
+    Settings(5, 2);
+    headless::OnDialog(140, [&](RunningDialog& d) {
+        EXPECT_EQ(d.Caption(), "UVTransformTestImg.pcx");
+        headless::AnswerFileDialog(dir / "img.pcx");
+        d.Click(1066);
+        d.Escape();
+    });
+    headless::OnDialog(137, [](RunningDialog& d) { d.Enter(); });
+    Run([&](RunningDialog& d) {
+        Choose(d, ase, dir / "out.t3d");
+        d.Click(1006);
+        d.Escape();
+    });
+    EXPECT_EQ(ReadBytes(dir / "out.t3d"), expected);
+}
+
+TEST_F(MainDialog, AdvancedOptionsReachTheNextConversion)
+{
+    const std::string ase = kFixtures + "ThreeCubesGreen.ASE";
+    const std::string expected = CommandLineOutput({ase, dir / "cli.t3d", "-71"}); // 0x47
+    Settings(5, 1);
+    headless::OnDialog(136, [](RunningDialog& d) {
+        EXPECT_EQ(d.OwnerTemplateId(), 102);
+        d.Click(1056);
+        d.Click(1038);
+        d.Click(1);
+    });
+    headless::OnDialog(137, [](RunningDialog& d) { d.Enter(); });
+    Run([&](RunningDialog& d) {
+        Choose(d, ase, dir / "out.t3d");
+        d.Click(1004);
+        EXPECT_TRUE(d.Enabled(1006)) << "nothing in the main dialog changes";
+        d.Click(1006);
+        d.Escape();
+    });
+    EXPECT_EQ(ReadBytes(dir / "out.t3d"), expected);
+    EXPECT_EQ(SettingWord(store.tree, "Custom"), 6u);
+}
+
+TEST_F(MainDialog, SystemMenuOpensAboutAndClosesAsUsual)
+{
+    headless::OnDialog(100, [](RunningDialog& d) {
+        EXPECT_EQ(d.OwnerTemplateId(), 102);
+        d.Enter();
+    });
+    Run([](RunningDialog& d) {
+        EXPECT_TRUE(d.SysCommand(16));
+        EXPECT_TRUE(d.IsOpen());
+        EXPECT_TRUE(d.SysCommand(0xF060));
+        EXPECT_FALSE(d.IsOpen());
+    });
+    EXPECT_EQ(Count("open 100"), 1u);
+}
+
+TEST_F(MainDialog, InteractiveModeRunsTheMainDialogAsMainWindow)
+{
+    headless::OnDialog(102, [](RunningDialog& d) {
+        EXPECT_NE(AfxGetMainWnd(), nullptr);
+        EXPECT_EQ(d.OwnerTemplateId(), 0);
+        d.Click(2);
+    });
+    EXPECT_EQ(RunMainDialog(), 0);
+    EXPECT_EQ(AfxGetMainWnd(), nullptr);
+}
+
+} // namespace

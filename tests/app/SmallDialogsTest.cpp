@@ -1,0 +1,68 @@
+#include "app/CAboutDlg.h"
+#include "app/CResultsDlg.h"
+#include "app/Version.h"
+
+#include "HeadlessFixture.h"
+
+#include <string>
+
+namespace {
+
+using headless::RunningDialog;
+using SmallDialogs = HeadlessTest;
+
+TEST_F(SmallDialogs, ResultsShowTheFiveValuesInPlaceOfTheTemplateTexts)
+{
+    const struct {
+        const char* file;
+        const char* brush;
+        int polygons, textures, warnings;
+        const char* shown[3]; // polygons, textures, warnings
+    } rows[] = {
+        {"room.t3d", "room", 12, 3, 0, {"12", "3", "0"}},
+        {"a.t3d", "", 0, 0, 2, {"0", "0", "2"}},
+        {"", "x", -1, 2147483647, -2147483647 - 1, {"-1", "2147483647", "-2147483648"}},
+    };
+    CResultsDlg dlg;
+    for (const auto& row : rows) {
+        dlg.m_strFileName = row.file;
+        dlg.m_strBrushName = row.brush;
+        dlg.m_nPolygons = row.polygons;
+        dlg.m_nTextures = row.textures;
+        dlg.m_nWarnings = row.warnings;
+        headless::OnDialog(137, [&](RunningDialog& d) {
+            EXPECT_EQ(d.Caption(), "Results");
+            EXPECT_EQ(d.Text(1046), row.file);
+            EXPECT_EQ(d.Text(1040), row.brush);
+            EXPECT_EQ(d.Text(1044), row.shown[0]);
+            EXPECT_EQ(d.Text(1045), row.shown[1]);
+            EXPECT_EQ(d.Text(1048), row.shown[2]);
+            EXPECT_EQ(d.TabStops(), std::vector<int>{1});
+            EXPECT_FALSE(d.Close()) << "no close box";
+            d.Enter();
+        });
+        EXPECT_EQ(dlg.DoModal(), IDOK);
+    }
+    headless::OnDialog(137, [](RunningDialog& d) { d.Escape(); });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
+TEST_F(SmallDialogs, AboutShowsNameAndVersionAndClosesEveryWay)
+{
+    CAboutDlg about;
+    const res::DialogTemplate& tpl = *res::FindDialog(100);
+    EXPECT_EQ(std::string(tpl.controls[1].text), std::string("Polyquill Convertor  Version ") + kPolyquillVersion);
+    EXPECT_EQ(tpl.controls[0].imageId, 135);
+    headless::OnDialog(100, [](RunningDialog& d) {
+        EXPECT_EQ(d.Caption(), "About Polyquill");
+        EXPECT_EQ(d.TabStops(), std::vector<int>{1});
+        d.Click(1);
+    });
+    headless::OnDialog(100, [](RunningDialog& d) { d.Escape(); });
+    headless::OnDialog(100, [](RunningDialog& d) { EXPECT_TRUE(d.Close()); });
+    EXPECT_EQ(about.DoModal(), IDOK);
+    EXPECT_EQ(about.DoModal(), IDCANCEL);
+    EXPECT_EQ(about.DoModal(), IDCANCEL);
+}
+
+} // namespace

@@ -1,0 +1,423 @@
+// Plays the user of Polyquill.exe in real windows, from another process:
+//   polyquill_driver uninstall <Polyquill.exe>
+//   polyquill_driver interactive <Polyquill.exe> <ase> <t3d> <expected t3d> <flag word> <shot folder>
+// Every wait polls with a deadline. Screenshots are asked of the test stage
+// by writing <shot folder>/<name>.req (the window's geometry) and waiting for
+// <name>.done. Exit status 0 when everything held.
+#include <windows.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+int g_failures = 0;
+DWORD g_pid = 0;
+
+void Check(bool ok, const std::string& what)
+{
+    std::string line; // one line per check, whatever the texts hold
+    for (char c : what)
+        line += c == '\n' ? std::string("\\n") : std::string(1, c);
+    std::printf("%s %s\n", ok ? "ok  " : "FAIL", line.c_str());
+    std::fflush(stdout);
+    if (!ok)
+        ++g_failures;
+}
+
+template <class T>
+void CheckEq(const T& got, const T& want, const std::string& what)
+{
+    std::ostringstream text;
+    text << what << ": " << got;
+    if (!(got == want))
+        text << " (expected " << want << ")";
+    Check(got == want, text.str());
+}
+
+// Polls until done() holds or the deadline passes.
+bool WaitFor(const std::function<bool()>& done, const std::string& what, int seconds = 30)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            Check(false, "waited in vain for " + what);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+std::string TextOf(HWND window)
+{
+    char text[1024] = {};
+    DWORD_PTR length = 0;
+    SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000,
+                        &length);
+    return text;
+}
+
+std::string ClassOf(HWND window)
+{
+    char name[64] = {};
+    GetClassNameA(window, name, sizeof name);
+    return name;
+}
+
+struct Search {
+    const std::function<bool(const std::string&)>* caption;
+    HWND found;
+};
+
+BOOL CALLBACK MatchDialog(HWND window, LPARAM lParam)
+{
+    auto& search = *reinterpret_cast<Search*>(lParam);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    if (pid != g_pid || !IsWindowVisible(window) || ClassOf(window) != "#32770")
+        return TRUE;
+    if (!(*search.caption)(TextOf(window)))
+        return TRUE;
+    search.found = window;
+    return FALSE;
+}
+
+// A visible dialog of the program whose caption passes the test.
+HWND FindDialog(const std::function<bool(const std::string&)>& caption)
+{
+    Search search{&caption, nullptr};
+    EnumWindows(MatchDialog, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND WaitForDialog(const std::string& caption)
+{
+    HWND found = nullptr;
+    WaitFor([&] { return (found = FindDialog([&](const std::string& c) { return c == caption; })) != nullptr; },
+            "the dialog \"" + caption + "\"");
+    return found;
+}
+
+void WaitGone(HWND window, const std::string& what)
+{
+    WaitFor([&] { return !IsWindow(window) || !IsWindowVisible(window); }, what + " to close");
+}
+
+HWND Item(HWND dialog, int id)
+{
+    return GetDlgItem(dialog, id);
+}
+
+void Click(HWND dialog, int id)
+{
+    PostMessageA(Item(dialog, id), BM_CLICK, 0, 0);
+}
+
+bool Checked(HWND dialog, int id)
+{
+    DWORD_PTR state = 0;
+    SendMessageTimeoutA(Item(dialog, id), BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 5000, &state);
+    return state == BST_CHECKED;
+}
+
+bool Enabled(HWND dialog, int id)
+{
+    return IsWindowEnabled(Item(dialog, id)) != FALSE;
+}
+
+void CheckText(HWND dialog, int id, const std::string& want)
+{
+    CheckEq(TextOf(Item(dialog, id)), want, "text of " + std::to_string(id));
+}
+
+void CheckEnabled(HWND dialog, int id, bool want)
+{
+    CheckEq(Enabled(dialog, id), want, "enabled " + std::to_string(id));
+}
+
+void WaitText(HWND dialog, int id, const std::string& want)
+{
+    WaitFor([&] { return TextOf(Item(dialog, id)) == want; }, "\"" + want + "\" in " + std::to_string(id));
+    CheckText(dialog, id, want);
+}
+
+std::string g_shots;
+
+void Screenshot(HWND window, const std::string& name)
+{
+    RECT rect;
+    GetWindowRect(window, &rect);
+    const std::string base = g_shots + "\\" + name;
+    std::ofstream(base + ".req") << rect.right - rect.left << 'x' << rect.bottom - rect.top << '+' << rect.left
+                                 << '+' << rect.top << '\n';
+    WaitFor([&] { return GetFileAttributesA((base + ".done").c_str()) != INVALID_FILE_ATTRIBUTES; },
+            "the screenshot " + name);
+}
+
+PROCESS_INFORMATION Start(const std::string& commandLine)
+{
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    std::string line = commandLine;
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+        Check(false, "start " + commandLine);
+        std::exit(1);
+    }
+    g_pid = process.dwProcessId;
+    return process;
+}
+
+DWORD WaitExit(const PROCESS_INFORMATION& process)
+{
+    DWORD status = 0xFFFFFFFF;
+    WaitFor([&] { return WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0; }, "the program to end");
+    GetExitCodeProcess(process.hProcess, &status);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return status;
+}
+
+// The static text of a message box: the child static with the longest text.
+std::string MessageTextOf(HWND box)
+{
+    std::string longest;
+    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (ClassOf(child) == "Static" && TextOf(child).size() > longest.size())
+            longest = TextOf(child);
+    return longest;
+}
+
+int Uninstall(const std::string& exe)
+{
+    const PROCESS_INFORMATION process = Start("\"" + exe + "\" /UNINSTALL");
+    HWND box = WaitForDialog("Polyquill Uninstalled");
+    if (!box)
+        return 1;
+    CheckEq(MessageTextOf(box), std::string("All registry entries for this application have \nbeen removed. Running "
+                                            "this application\nagain will restore them."),
+            "uninstall message");
+    CheckEq(GetWindow(box, GW_OWNER) == nullptr, true, "message box without owner");
+    Click(box, IDOK);
+    CheckEq(WaitExit(process), DWORD{0}, "exit status of /UNINSTALL");
+    return g_failures ? 1 : 0;
+}
+
+// The file dialog: type the path into its name box and press its OK button.
+void AnswerFileDialog(const std::string& caption, const std::string& path)
+{
+    HWND dialog = WaitForDialog(caption);
+    if (!dialog)
+        return;
+    // The name box: an edit inside the combo boxes of control 0x47c
+    // (explorer style), else edit 0x480.
+    HWND edit = Item(dialog, 0x480);
+    for (HWND box = Item(dialog, 0x47c); box && !edit; box = GetWindow(box, GW_CHILD))
+        if (ClassOf(box) == "Edit")
+            edit = box;
+    Check(edit != nullptr, caption + " dialog has a file name box");
+    SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+    Click(dialog, IDOK);
+    WaitGone(dialog, caption);
+}
+
+void CancelFileDialog(const std::string& caption)
+{
+    HWND dialog = WaitForDialog(caption);
+    if (!dialog)
+        return;
+    Click(dialog, IDCANCEL);
+    WaitGone(dialog, caption);
+}
+
+DWORD RegistryValue(const char* name)
+{
+    HKEY key = nullptr;
+    DWORD value = 0xDEADBEEF, size = sizeof value, type = 0;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Tarnwick\\Polyquill", 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return value;
+    RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+    RegCloseKey(key);
+    return type == REG_DWORD ? value : 0xDEADBEEF;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string FileNameOf(const std::string& path)
+{
+    return path.substr(path.find_last_of("\\/") + 1);
+}
+
+void MainDialogStart(HWND main)
+{
+    CheckText(main, 1002, "empty");
+    CheckText(main, 1001, "empty");
+    CheckEnabled(main, 1003, true);
+    CheckEnabled(main, 1004, true);
+    CheckEnabled(main, 2, true);
+    CheckEnabled(main, 1006, false);
+    CheckEnabled(main, 1008, false);
+    CheckEq((GetWindowLongA(Item(main, 1002), GWL_STYLE) & ES_READONLY) != 0, true, "ASE name box read-only");
+    CheckEq((GetWindowLongA(main, GWL_STYLE) & WS_SYSMENU) != 0, true, "main dialog has a system menu");
+}
+
+void About(HWND main)
+{
+    PostMessageA(main, WM_SYSCOMMAND, 16, 0);
+    HWND about = WaitForDialog("About Polyquill");
+    if (!about)
+        return;
+    bool version = false;
+    for (HWND child = GetWindow(about, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        version = version || TextOf(child) == "Polyquill Convertor  Version 1.0.2";
+    Check(version, "About shows the version line");
+    Screenshot(about, "about");
+    Click(about, IDOK);
+    WaitGone(about, "About");
+}
+
+void Advanced(HWND main, DWORD flagWord)
+{
+    Click(main, 1004);
+    HWND advanced = WaitForDialog("Advanced T3D Flags");
+    if (!advanced)
+        return;
+    CheckEq(Checked(advanced, 1055), true, "fresh settings derive the flags");
+    CheckEq(Checked(advanced, 1057), true, "fresh settings assume 256 x 256");
+    CheckEnabled(advanced, 1009, false);
+    CheckEnabled(advanced, 1060, false);
+    Click(advanced, 1056); // Use Custom Flags
+    WaitFor([&] { return Enabled(advanced, 1009); }, "the flag boxes to be enabled");
+    Click(advanced, 1038); // PF_NoOcclude checks its four components
+    WaitFor([&] { return Checked(advanced, 1016); }, "PF_Modulated checked by PF_NoOcclude");
+    for (int id : {1009, 1010, 1011, 1016})
+        CheckEq(Checked(advanced, id), true, "component " + std::to_string(id));
+    Click(advanced, 1018); // PF_TwoSided
+    Click(advanced, 1059); // Use Custom Size enables the size boxes
+    WaitFor([&] { return Enabled(advanced, 1060); }, "the size boxes to be enabled");
+    CheckText(advanced, 1060, "256");
+    Click(advanced, 1058); // Prompt for Size disables them again
+    WaitFor([&] { return !Enabled(advanced, 1060); }, "the size boxes to be disabled");
+    Click(advanced, 1089); // Reset files
+    WaitFor([&] { return Checked(advanced, 1089) && Checked(advanced, 1018); }, "Reset files and PF_TwoSided");
+    Screenshot(advanced, "advanced");
+    Click(advanced, IDOK);
+    WaitGone(advanced, "Advanced");
+
+    // The settings are saved once the window has gone.
+    WaitFor([] { return RegistryValue("TxHeight") != 0xDEADBEEF; }, "the settings in the registry");
+    CheckEq(RegistryValue("PolyFlags"), flagWord, "registry PolyFlags");
+    CheckEq(RegistryValue("Custom"), DWORD{10}, "registry Custom (custom flags, reset files)");
+    CheckEq(RegistryValue("TxOpt"), DWORD{2}, "registry TxOpt (prompt)");
+    CheckEq(RegistryValue("TxWidth"), DWORD{256}, "registry TxWidth");
+    CheckEq(RegistryValue("TxHeight"), DWORD{256}, "registry TxHeight");
+}
+
+bool IsPrompt(const std::string& caption)
+{
+    return caption.size() > 4 && caption.compare(caption.size() - 4, 4, ".pcx") == 0;
+}
+
+// Answers every texture prompt with the 256 x 256 it offers; the Results.
+HWND ConvertWithPrompts(HWND main, int& prompts)
+{
+    Click(main, 1006);
+    HWND results = nullptr;
+    for (;;) {
+        HWND prompt = nullptr;
+        if (!WaitFor(
+                [&] {
+                    results = FindDialog([](const std::string& c) { return c == "Results"; });
+                    prompt = FindDialog(IsPrompt);
+                    return results || prompt;
+                },
+                "a texture prompt or the Results"))
+            return nullptr;
+        if (results)
+            return results;
+        ++prompts;
+        CheckText(prompt, 1061, "256");
+        CheckText(prompt, 1060, "256");
+        CheckEq((GetWindowLongA(prompt, GWL_STYLE) & WS_SYSMENU) != 0, false, "prompt without system menu");
+        if (prompts == 1)
+            Screenshot(prompt, "texturesize");
+        Click(prompt, IDOK);
+        WaitGone(prompt, "the texture prompt");
+    }
+}
+
+int Interactive(const std::string& exe, const std::string& ase, const std::string& t3d, const std::string& expected,
+                DWORD flagWord)
+{
+    const PROCESS_INFORMATION process = Start("\"" + exe + "\"");
+    HWND main = WaitForDialog("Polyquill Convertor");
+    if (!main)
+        return 1;
+    MainDialogStart(main);
+    Screenshot(main, "main");
+    About(main);
+
+    Click(main, 1003);
+    CancelFileDialog("Open");
+    CheckEnabled(main, 1008, false);
+    Click(main, 1003);
+    AnswerFileDialog("Open", ase);
+    WaitText(main, 1002, FileNameOf(ase));
+    CheckEnabled(main, 1008, true);
+    CheckEnabled(main, 1006, false);
+
+    Click(main, 1008);
+    AnswerFileDialog("Save As", t3d);
+    WaitText(main, 1001, FileNameOf(t3d));
+    CheckEnabled(main, 1006, true);
+
+    Advanced(main, flagWord);
+
+    int prompts = 0;
+    HWND results = ConvertWithPrompts(main, prompts);
+    CheckEq(prompts, 2, "texture prompts (two bitmaps)");
+    if (results) {
+        CheckText(results, 1046, FileNameOf(t3d));
+        CheckText(results, 1040, "room");
+        CheckText(results, 1044, "4");
+        CheckText(results, 1045, "2");
+        CheckText(results, 1048, "0");
+        Screenshot(results, "results");
+        Click(results, IDOK);
+        WaitGone(results, "Results");
+    }
+    // "Reset files" puts the main dialog back to its start.
+    WaitText(main, 1002, "empty");
+    CheckEnabled(main, 1006, false);
+    CheckEq(ReadFile(t3d) == ReadFile(expected), true, "written T3D equals " + expected);
+
+    Click(main, 2);
+    CheckEq(WaitExit(process), DWORD{0}, "exit status after Exit");
+    return g_failures ? 1 : 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "uninstall" && argc == 3)
+        return Uninstall(argv[2]);
+    if (mode == "interactive" && argc == 8) {
+        g_shots = argv[7];
+        return Interactive(argv[2], argv[3], argv[4], argv[5], static_cast<DWORD>(std::stoul(argv[6])));
+    }
+    std::fprintf(stderr, "usage: polyquill_driver uninstall EXE | interactive EXE ASE T3D EXPECTED FLAGS SHOTS\n");
+    return 2;
+}

@@ -1,0 +1,80 @@
+#include "ProbeDialog.h"
+
+#include "platform/CDialog.h"
+
+#include <string>
+
+namespace {
+
+class ProbeDlg : public CDialog {
+public:
+    explicit ProbeDlg(ProbeRun& run) : CDialog(static_cast<UINT>(run.templateId)), m_run(run)
+    {
+        if (run.toolTips)
+            EnableToolTips();
+    }
+
+protected:
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        if (m_run.onInit)
+            m_run.onInit(Handle());
+        return m_run.focusFirstTabStop;
+    }
+    void OnOK() override
+    {
+        m_run.calls.push_back("ok");
+        CDialog::OnOK();
+    }
+    void OnCancel() override
+    {
+        m_run.calls.push_back("cancel");
+        CDialog::OnCancel();
+    }
+    MessageMap GetMessageMap() const override
+    {
+        static constexpr MessageMapEntry entries[] = {
+            {WM_COMMAND, BN_CLICKED, kAnyControl,
+             [](CWnd& target, const MSGARGS& args) { static_cast<ProbeDlg&>(target).OnClick(args.nID); }},
+            ON_TTN_NEEDTEXT<&ProbeDlg::OnToolTipNeedText>(),
+            ON_WM_SYSCOMMAND<&ProbeDlg::OnSysCommand>(),
+        };
+        return entries;
+    }
+
+private:
+    void OnClick(UINT id)
+    {
+        const int control = static_cast<int>(id);
+        if (control == IDOK)
+            return OnOK();
+        if (control == IDCANCEL)
+            return OnCancel();
+        m_run.calls.push_back("click " + std::to_string(control) + " " + std::to_string(IsDlgButtonChecked(control)));
+    }
+    BOOL OnToolTipNeedText(UINT id, NMHDR* pNMHDR, LRESULT* pResult)
+    {
+        m_run.calls.push_back("tip " + std::to_string(static_cast<int>(id)));
+        if (pNMHDR->idFrom >= 1009 && pNMHDR->idFrom <= 1039)
+            reinterpret_cast<TOOLTIPTEXT*>(pNMHDR)->nResourceId = static_cast<UINT>(pNMHDR->idFrom - 900);
+        *pResult = 0;
+        return TRUE;
+    }
+    void OnSysCommand(UINT nID, LPARAM lParam)
+    {
+        m_run.calls.push_back("sys " + std::to_string(nID));
+        if ((nID & 0xFFF0) != 16)
+            CWnd::OnSysCommand(nID, lParam);
+    }
+
+    ProbeRun& m_run;
+};
+
+} // namespace
+
+long long RunProbe(ProbeRun& run)
+{
+    ProbeDlg dlg(run);
+    return dlg.DoModal();
+}

@@ -1,0 +1,78 @@
+#include "textures/CTextureSizeDlg.h"
+
+#include "platform/CFileDialog.h"
+#include "res/Resources.h"
+#include "textures/ReadPCXSize.h"
+
+namespace {
+constexpr UINT kMinSize = 32;
+constexpr UINT kMaxSize = 2048;
+
+// The up-down control takes a 16-bit position.
+LPARAM PositionOf(UINT value)
+{
+    return MAKELONG(value & 0xFFFFu, 0);
+}
+} // namespace
+
+CTextureSizeDlg::CTextureSizeDlg(CWnd* pParent) : CDialog(res::IDD_TEXTURESIZE, pParent), m_nHeight(256), m_nWidth(256)
+{
+}
+
+MessageMap CTextureSizeDlg::GetMessageMap() const
+{
+    static constexpr MessageMapEntry entries[] = {
+        ON_BN_CLICKED<&CTextureSizeDlg::OnBrowseForTexture>(res::IDC_BROWSE_TEXTURE),
+    };
+    return entries;
+}
+
+// The members change only when both numbers pass: after a refused OK, Escape
+// still hands on the size last accepted.
+void CTextureSizeDlg::DoDataExchange(CDataExchange* pDX)
+{
+    UINT height = m_nHeight;
+    UINT width = m_nWidth;
+    DDX_Text(pDX, res::IDC_HEIGHT, height);
+    DDV_MinMaxUInt(pDX, height, kMinSize, kMaxSize);
+    DDX_Text(pDX, res::IDC_WIDTH, width);
+    DDV_MinMaxUInt(pDX, width, kMinSize, kMaxSize);
+    m_nHeight = height;
+    m_nWidth = width;
+}
+
+BOOL CTextureSizeDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    SetWindowText(m_strTitle);
+    for (int spin : {res::IDC_WIDTH_SPIN, res::IDC_HEIGHT_SPIN})
+        GetDlgItem(spin)->SendMessage(UDM_SETRANGE, 0, MAKELONG(kMaxSize, kMinSize));
+    SetSpinPositions();
+    return TRUE;
+}
+
+void CTextureSizeDlg::SetSpinPositions()
+{
+    GetDlgItem(res::IDC_WIDTH_SPIN)->SendMessage(UDM_SETPOS, 0, PositionOf(m_nWidth));
+    GetDlgItem(res::IDC_HEIGHT_SPIN)->SendMessage(UDM_SETPOS, 0, PositionOf(m_nHeight));
+}
+
+void CTextureSizeDlg::OnBrowseForTexture()
+{
+    CFileDialog dlg(TRUE, "pcx", nullptr, OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST,
+                    "Unreal PCX Files (*.pcx)|*.pcx|All Files (*.*)|*.*||");
+    if (dlg.DoModal() != IDOK)
+        return;
+    SetWindowText(dlg.GetFileName());
+    const PCXSize size = ReadPCXSize(dlg.GetPathName());
+    if (size.outcome != PCXOutcome::Read) {
+        MessageBox(size.outcome == PCXOutcome::CannotOpen ? kPCXCannotOpenText : kPCXNotPCXText, kPCXErrorCaption,
+                   MB_OK);
+        return;
+    }
+    // Stored at once, unchecked: Escape hands them on as they are.
+    m_nWidth = static_cast<UINT>(size.width);
+    m_nHeight = static_cast<UINT>(size.height);
+    SetSpinPositions();
+    GetDlgItem(IDOK)->SetFocus();
+}
