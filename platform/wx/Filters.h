@@ -7,8 +7,11 @@
 namespace pqwx {
 
 // "Name (*.x)|*.x|All Files (*.*)|*.*||" as a wx wildcard. "*.*" becomes "*",
-// since on Windows it matches every name, with or without a dot.
-std::string WildcardOf(const std::string& filter);
+// since on Windows it matches every name, with or without a dot. Case-blind:
+// every letter of a pattern matches both cases ("*.[aA][sS][eE]"), as Windows
+// matches names; only for open dialogs, since a save dialog appends the
+// chosen pattern's extension to a bare name as it stands.
+std::string WildcardOf(const std::string& filter, bool caseBlind = false);
 
 // The path with ".ext" appended when its file name has no extension, as
 // Windows does with a default extension; unchanged when ext is empty.

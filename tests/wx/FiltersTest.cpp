@@ -21,6 +21,14 @@ TEST(WxFilters, WindowsFilterStringsBecomeWildcards)
         EXPECT_EQ(pqwx::WildcardOf(c.filter), c.wildcard) << c.filter;
 }
 
+// Windows lists scene.ASE under "*.ase"; GTK's patterns see case.
+TEST(WxFilters, OpenDialogPatternsMatchEitherCase)
+{
+    EXPECT_EQ(pqwx::WildcardOf("3ds ASE Files (*.ase)|*.ase|All Files (*.*)|*.*||", true),
+              "3ds ASE Files (*.ase)|*.[aA][sS][eE]|All Files (*.*)|*");
+    EXPECT_EQ(pqwx::WildcardOf("Two|*.pcx;a?1.*||", true), "Two|*.[pP][cC][xX];[aA]?1.*");
+}
+
 TEST(WxFilters, TheDefaultExtensionGoesOnlyOnANameWithoutOne)
 {
     const struct {
