@@ -127,8 +127,9 @@ std::optional<std::string> NativeFileDialog(wxWindow* owner, const platform::Fil
         const std::string path = WithDefaultExtension(chosen, request.defaultExt);
         if (path == chosen)
             return path;
+        // A file picked by the user is taken as it is named.
         if (request.open)
-            return std::filesystem::exists(path) || !std::filesystem::exists(chosen) ? path : chosen;
+            return std::filesystem::exists(chosen) ? chosen : path;
         if (!(request.flags & kOfnOverwritePrompt) || !std::filesystem::exists(path) || ConfirmReplace(owner, path))
             return path;
     }
