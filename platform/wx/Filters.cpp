@@ -67,4 +67,15 @@ std::string WithDefaultExtension(const std::string& path, const std::string& ext
     return path + '.' + ext;
 }
 
+FileChoice ResolveChoice(bool open, const std::string& chosen, const std::string& ext, bool overwritePrompt,
+                         const std::function<bool(const std::string&)>& exists)
+{
+    const std::string path = WithDefaultExtension(chosen, ext);
+    if (path == chosen)
+        return {path};
+    if (open)
+        return {exists(chosen) ? chosen : path};
+    return {path, overwritePrompt && exists(path)};
+}
+
 } // namespace pqwx

@@ -2,6 +2,7 @@
 // and a Linux file system expect. Plain functions: no display needed.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace pqwx {
@@ -16,5 +17,17 @@ std::string WildcardOf(const std::string& filter, bool caseBlind = false);
 // The path with ".ext" appended when its file name has no extension, as
 // Windows does with a default extension; unchanged when ext is empty.
 std::string WithDefaultExtension(const std::string& path, const std::string& ext);
+
+struct FileChoice {
+    std::string path;
+    bool askToReplace = false; // the name an existing file has, which the dialog did not ask about
+};
+
+// What a native dialog's choice becomes: a bare name gets the default
+// extension (an open dialog's existing choice is taken as named). A save
+// dialog asked only about the name the user confirmed; when the extension
+// makes it an existing file's name, that question is still to be asked.
+FileChoice ResolveChoice(bool open, const std::string& chosen, const std::string& ext, bool overwritePrompt,
+                         const std::function<bool(const std::string&)>& exists);
 
 } // namespace pqwx

@@ -120,18 +120,14 @@ std::optional<std::string> NativeFileDialog(wxWindow* owner, const platform::Fil
         style |= wxFD_OVERWRITE_PROMPT;
     for (;;) {
         wxFileDialog dialog(owner, request.open ? "Open" : "Save As", wxString(), Utf8(request.fileName),
-                            Utf8(WildcardOf(request.filter)), style);
+                            Utf8(WildcardOf(request.filter, request.open)), style);
         if (dialog.ShowModal() != wxID_OK)
             return std::nullopt;
-        const std::string chosen = dialog.GetPath().utf8_string();
-        const std::string path = WithDefaultExtension(chosen, request.defaultExt);
-        if (path == chosen)
-            return path;
-        // A file picked by the user is taken as it is named.
-        if (request.open)
-            return std::filesystem::exists(chosen) ? chosen : path;
-        if (!(request.flags & kOfnOverwritePrompt) || !std::filesystem::exists(path) || ConfirmReplace(owner, path))
-            return path;
+        const FileChoice choice = ResolveChoice(request.open, dialog.GetPath().utf8_string(), request.defaultExt,
+                                                (request.flags & kOfnOverwritePrompt) != 0,
+                                                [](const std::string& p) { return std::filesystem::exists(p); });
+        if (!choice.askToReplace || ConfirmReplace(owner, choice.path))
+            return choice.path;
     }
 }
 
