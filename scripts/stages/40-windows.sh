@@ -140,7 +140,8 @@ drive_windows() {
   watch_screenshots "$out/screenshots" &
   watcher_pid=$!
   wine "$dir/tests/win32/polyquill_driver.exe" interactive "$(winpath "$PWD/$dir/app/Polyquill.exe")" \
-    "$(winpath "$PWD/examples/room.ase")" "$(winpath "$PWD/$out/room.t3d")" "$(winpath "$PWD/$out/expected.t3d")" \
+    "$(winpath "$PWD/examples/room.ase")" "$(winpath "$PWD/tests/data/ase/README.md")" \
+    "$(winpath "$PWD/$out/room.t3d")" "$(winpath "$PWD/$out/expected.t3d")" \
     327 "$(winpath "$PWD/$out/screenshots")" 2>"$out/driver.log" | tee "$out/driver.txt" | grep -v '^ok' || true
   kill "$watcher_pid"
   watcher_pid=

@@ -1,6 +1,6 @@
 // Plays the user of Polyquill.exe in real windows, from another process:
 //   polyquill_driver uninstall <Polyquill.exe>
-//   polyquill_driver interactive <Polyquill.exe> <ase> <t3d> <expected t3d> <flag word> <shot folder>
+//   polyquill_driver interactive <Polyquill.exe> <ase> <not an ase> <t3d> <expected t3d> <flag word> <shots>
 // Every wait polls with a deadline. Screenshots are asked of the test stage
 // by writing <shot folder>/<name>.req (the window's geometry) and waiting for
 // <name>.done. Exit status 0 when everything held.
@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -148,6 +149,70 @@ void WaitText(HWND dialog, int id, const std::string& want)
     CheckText(dialog, id, want);
 }
 
+// The window with the keyboard focus in the program's thread.
+HWND Focused(HWND dialog)
+{
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &info);
+    return info.hwndFocus;
+}
+
+void CheckFocus(HWND dialog, int id)
+{
+    if (WaitFor([&] { return Focused(dialog) == Item(dialog, id); }, "the focus on " + std::to_string(id)))
+        Check(true, "focus on " + std::to_string(id));
+}
+
+// Moves the pointer as the user's mouse would, so the program sees it.
+void MovePointer(int x, int y)
+{
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = MulDiv(x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+    input.mi.dy = MulDiv(y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    SendInput(1, &input, sizeof input);
+}
+
+HWND VisibleToolTip()
+{
+    for (HWND tip = FindWindowExA(nullptr, nullptr, "tooltips_class32", nullptr); tip;
+         tip = FindWindowExA(nullptr, tip, "tooltips_class32", nullptr)) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(tip, &pid);
+        if (pid == g_pid && IsWindowVisible(tip))
+            return tip;
+    }
+    return nullptr;
+}
+
+// Rests the pointer on a control until the program's tool tip shows the
+// expected text; the last text seen.
+std::string ToolTipOf(HWND dialog, int id, const std::string& want)
+{
+    RECT rect;
+    GetWindowRect(Item(dialog, id), &rect);
+    const int x = (rect.left + rect.right) / 2, y = (rect.top + rect.bottom) / 2;
+    std::string text;
+    int step = 0;
+    WaitFor(
+        [&] {
+            if (HWND tip = VisibleToolTip())
+                if ((text = TextOf(tip)) == want)
+                    return true;
+            // The tip shows once the pointer has rested a moment after
+            // moving into the control; every move starts that wait afresh.
+            if (step++ % 100 == 0)
+                MovePointer(x + step % 2, y);
+            return false;
+        },
+        "the tool tip of " + std::to_string(id));
+    MovePointer(0, 0);
+    WaitFor([] { return VisibleToolTip() == nullptr; }, "the tool tip to go");
+    return text;
+}
+
 std::string g_shots;
 
 void Screenshot(HWND window, const std::string& name)
@@ -270,6 +335,45 @@ void MainDialogStart(HWND main)
     CheckEnabled(main, 1008, false);
     CheckEq((GetWindowLongA(Item(main, 1002), GWL_STYLE) & ES_READONLY) != 0, true, "ASE name box read-only");
     CheckEq((GetWindowLongA(main, GWL_STYLE) & WS_SYSMENU) != 0, true, "main dialog has a system menu");
+    CheckFocus(main, 1003);
+}
+
+void ToolTips(HWND main)
+{
+    for (const auto& [id, text] : {std::pair<int, std::string>{1003, "Open ASE file"}, {1004, "Advanced options"},
+                                   {2, "Exit application"}})
+        CheckEq(ToolTipOf(main, id, text), text, "tool tip of " + std::to_string(id));
+}
+
+// A file that is no ASE file: the warning without owner, and the start state.
+void RefusedScene(HWND main, const std::string& notAse, const std::string& t3d)
+{
+    Click(main, 1003);
+    AnswerFileDialog("Open", notAse);
+    WaitText(main, 1002, FileNameOf(notAse));
+    Click(main, 1008);
+    AnswerFileDialog("Save As", t3d);
+    WaitText(main, 1001, FileNameOf(t3d));
+    Click(main, 1006);
+    HWND box = WaitForDialog("Invalid ASE file");
+    if (!box)
+        return;
+    CheckEq(MessageTextOf(box), std::string("The file does not appear to be a valid ASE file.\nAborting conversion."),
+            "warning text");
+    CheckEq(GetWindow(box, GW_OWNER) == nullptr, true, "warning without owner");
+    bool icon = false;
+    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        icon = icon || (ClassOf(child) == "Static" && (GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON &&
+                        IsWindowVisible(child));
+    CheckEq(icon, true, "warning shows an icon");
+    CheckEq(Item(box, IDCANCEL) == nullptr, true, "warning has OK only");
+    Click(box, IDOK);
+    WaitGone(box, "the warning");
+    WaitText(main, 1002, "empty");
+    CheckText(main, 1001, "empty");
+    CheckEnabled(main, 1008, false);
+    CheckEnabled(main, 1006, false);
+    CheckEq(GetFileAttributesA(t3d.c_str()) == INVALID_FILE_ATTRIBUTES, true, "no T3D file written");
 }
 
 void About(HWND main)
@@ -357,8 +461,8 @@ HWND ConvertWithPrompts(HWND main, int& prompts)
     }
 }
 
-int Interactive(const std::string& exe, const std::string& ase, const std::string& t3d, const std::string& expected,
-                DWORD flagWord)
+int Interactive(const std::string& exe, const std::string& ase, const std::string& notAse, const std::string& t3d,
+                const std::string& expected, DWORD flagWord)
 {
     const PROCESS_INFORMATION process = Start("\"" + exe + "\"");
     HWND main = WaitForDialog("Polyquill Convertor");
@@ -366,7 +470,9 @@ int Interactive(const std::string& exe, const std::string& ase, const std::strin
         return 1;
     MainDialogStart(main);
     Screenshot(main, "main");
+    ToolTips(main);
     About(main);
+    RefusedScene(main, notAse, t3d + ".refused.t3d");
 
     Click(main, 1003);
     CancelFileDialog("Open");
@@ -376,11 +482,13 @@ int Interactive(const std::string& exe, const std::string& ase, const std::strin
     WaitText(main, 1002, FileNameOf(ase));
     CheckEnabled(main, 1008, true);
     CheckEnabled(main, 1006, false);
+    CheckFocus(main, 1008);
 
     Click(main, 1008);
     AnswerFileDialog("Save As", t3d);
     WaitText(main, 1001, FileNameOf(t3d));
     CheckEnabled(main, 1006, true);
+    CheckFocus(main, 1006);
 
     Advanced(main, flagWord);
 
@@ -414,10 +522,10 @@ int main(int argc, char** argv)
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "uninstall" && argc == 3)
         return Uninstall(argv[2]);
-    if (mode == "interactive" && argc == 8) {
-        g_shots = argv[7];
-        return Interactive(argv[2], argv[3], argv[4], argv[5], static_cast<DWORD>(std::stoul(argv[6])));
+    if (mode == "interactive" && argc == 9) {
+        g_shots = argv[8];
+        return Interactive(argv[2], argv[3], argv[4], argv[5], argv[6], static_cast<DWORD>(std::stoul(argv[7])));
     }
-    std::fprintf(stderr, "usage: polyquill_driver uninstall EXE | interactive EXE ASE T3D EXPECTED FLAGS SHOTS\n");
+    std::fprintf(stderr, "usage: polyquill_driver uninstall EXE | interactive EXE ASE NOT_ASE T3D EXPECTED FLAGS SHOTS\n");
     return 2;
 }
