@@ -275,12 +275,40 @@ int Uninstall(const std::string& exe)
     return g_failures ? 1 : 0;
 }
 
+// Wide: the ANSI form of CB_GETLBTEXT does not cross to Wine's own dialog.
+std::string ComboEntry(HWND combo, int index)
+{
+    wchar_t text[256] = {};
+    DWORD_PTR length = 0;
+    SendMessageTimeoutW(combo, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text),
+                        SMTO_ABORTIFHUNG, 5000, &length);
+    std::string ascii;
+    for (const wchar_t* c = text; *c; ++c)
+        ascii += *c < 0x80 ? static_cast<char>(*c) : '?';
+    return ascii;
+}
+
+// The filter of the file dialog ("Files of type", 0x470) and whether it
+// offers "Open as read-only" (0x410).
+void CheckFileDialog(HWND dialog, const std::string& firstType, bool readOnlyBox)
+{
+    HWND types = Item(dialog, 0x470);
+    CheckEq(static_cast<int>(SendMessageA(types, CB_GETCOUNT, 0, 0)), 2, "file types offered");
+    CheckEq(ComboEntry(types, 0), firstType, "first file type");
+    CheckEq(ComboEntry(types, 1), std::string("All Files (*.*)"), "second file type");
+    HWND readOnly = Item(dialog, 0x410);
+    CheckEq(readOnly && IsWindowVisible(readOnly), readOnlyBox, "read-only box shown");
+}
+
 // The file dialog: type the path into its name box and press its OK button.
-void AnswerFileDialog(const std::string& caption, const std::string& path)
+void AnswerFileDialog(const std::string& caption, const std::string& path,
+                      const std::function<void(HWND)>& check = {})
 {
     HWND dialog = WaitForDialog(caption);
     if (!dialog)
         return;
+    if (check)
+        check(dialog);
     // The name box: an edit inside the combo boxes of control 0x47c
     // (explorer style), else edit 0x480.
     HWND edit = Item(dialog, 0x480);
@@ -478,14 +506,16 @@ int Interactive(const std::string& exe, const std::string& ase, const std::strin
     CancelFileDialog("Open");
     CheckEnabled(main, 1008, false);
     Click(main, 1003);
-    AnswerFileDialog("Open", ase);
+    AnswerFileDialog("Open", ase, [](HWND dialog) { CheckFileDialog(dialog, "3ds ASE Files (*.ase)", true); });
     WaitText(main, 1002, FileNameOf(ase));
     CheckEnabled(main, 1008, true);
     CheckEnabled(main, 1006, false);
     CheckFocus(main, 1008);
 
+    // Typed without extension: the save dialog adds the default one.
     Click(main, 1008);
-    AnswerFileDialog("Save As", t3d);
+    AnswerFileDialog("Save As", t3d.substr(0, t3d.size() - 4),
+                     [](HWND dialog) { CheckFileDialog(dialog, "Unreal T3D Files (*.t3d)", false); });
     WaitText(main, 1001, FileNameOf(t3d));
     CheckEnabled(main, 1006, true);
     CheckFocus(main, 1006);
