@@ -54,8 +54,13 @@ if ! wait "$wineboot_pid"; then
   cat build/wineboot.log >&2
   exit 1
 fi
-# Without a window manager Wine draws the frames itself and waits for none.
+# Without a window manager Wine draws the frames itself and waits for none;
+# the glyphs of their caption buttons come from Wine's Marlett, which
+# Debian's wineboot leaves out of the prefix.
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null
+if [ -e /usr/share/wine/fonts/marlett.ttf ]; then
+  cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+fi
 echo "Wine prefix ready after $((SECONDS - start)) s"
 
 for dir in build-win32 build-win64; do
