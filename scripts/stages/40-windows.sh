@@ -120,14 +120,25 @@ compare_command_line() {
 }
 
 # Takes the screenshots the driver asks for: <name>.req holds the geometry.
+# Wine paints after the driver's checks have passed: a shot counts once two
+# grabs in a row are the same, at most 10 s after the request.
 watch_screenshots() {
   local shots=$1
   while true; do
     for request in "$shots"/*.req; do
       [ -e "$request" ] || continue
-      import -window root -crop "$(cat "$request")" +repage "${request%.req}.png"
-      rm "$request"
-      touch "${request%.req}.done"
+      local shot=${request%.req} tries=0
+      import -window root -crop "$(cat "$request")" +repage "$shot.a.ppm"
+      while [ $tries -lt 100 ]; do
+        sleep 0.1
+        import -window root -crop "$(cat "$request")" +repage "$shot.b.ppm"
+        cmp -s "$shot.a.ppm" "$shot.b.ppm" && break
+        mv "$shot.b.ppm" "$shot.a.ppm"
+        tries=$((tries + 1))
+      done
+      convert "$shot.a.ppm" -strip "$shot.png"
+      rm -f "$shot.a.ppm" "$shot.b.ppm" "$request"
+      touch "$shot.done"
     done
     sleep 0.1
   done
