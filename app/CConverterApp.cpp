@@ -1,5 +1,6 @@
 #include "app/CConverterApp.h"
 
+#include "app/CConverterDlg.h"
 #include "app/Shell.h"
 #include "conversion/CConverterCommandLine.h"
 
@@ -22,7 +23,9 @@ bool CConverterApp::InitInstance(int argc, const char* const* argv)
         ReportUsage(CommandLineUsage());
         m_nExitCode = STATUS_INVALID;
     } else if (cmdInfo.IsUninstall()) {
-        RemoveStoredSettings();
+        // The main dialog's window is never created; it passes the request on.
+        CConverterDlg dlg;
+        dlg.RemoveSettings();
         ShowInformation(kUninstalledText, kUninstalledCaption);
         m_nExitCode = STATUS_CONVERTED;
     } else {

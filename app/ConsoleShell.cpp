@@ -2,7 +2,6 @@
 #include "app/Shell.h"
 
 #include "conversion/CConverterCommandLine.h"
-#include "app/CConverterDlg.h"
 
 #include <iostream>
 
@@ -11,13 +10,6 @@ int RunInteractive()
     std::cout << "polyquill has no windows in this build; convert from the command line: "
               << CommandLineUsage() << '\n';
     return STATUS_INVALID;
-}
-
-void RemoveStoredSettings()
-{
-    // The main dialog's window is never created; it passes the request on.
-    CConverterDlg dlg;
-    dlg.RemoveSettings();
 }
 
 void ShowInformation(const char* text, const char* /*caption*/)

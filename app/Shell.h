@@ -7,9 +7,6 @@
 // The interactive mode; returns the exit status.
 int RunInteractive();
 
-// Removes the settings kept between runs.
-void RemoveStoredSettings();
-
 // A message box when a window can be shown, else the text on standard output.
 void ShowInformation(const char* text, const char* caption);
 

@@ -2,19 +2,12 @@
 // has no console, so it says nothing; its exit status still tells.
 #include "app/Shell.h"
 
-#include "app/CConverterDlg.h"
 #include "app/RunMainDialog.h"
+#include "platform/Afx.h"
 
 int RunInteractive()
 {
     return RunMainDialog();
-}
-
-void RemoveStoredSettings()
-{
-    // The main dialog's window is never created; it passes the request on.
-    CConverterDlg dlg;
-    dlg.RemoveSettings();
 }
 
 void ShowInformation(const char* text, const char* caption)

@@ -8,7 +8,6 @@
 namespace {
 
 constexpr int kWidth = 13;
-constexpr int kIntegerWidth = kWidth - 8; // sign, point and six decimals
 
 constexpr char kDigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
@@ -82,13 +81,12 @@ char* FormatReal(char* out, double value)
     // so unless the product lies within 2^-30 of a half the rounding of the
     // computed product is that of the exact one.
     if (magnitude < 4294967296.0) {
-        const double whole = std::trunc(magnitude);
-        const double scaled = (magnitude - whole) * 1e6;
-        const double low = std::floor(scaled);
-        const double rest = scaled - low;
+        auto integer = static_cast<std::uint64_t>(magnitude); // truncates
+        const double scaled = (magnitude - static_cast<double>(integer)) * 1e6;
+        const auto low = static_cast<unsigned>(scaled);
+        const double rest = scaled - static_cast<double>(low);
         if (std::fabs(rest - 0.5) > 0x1p-30) {
-            auto integer = static_cast<std::uint64_t>(whole);
-            auto frac = static_cast<unsigned>(low) + (rest > 0.5 ? 1u : 0u);
+            unsigned frac = low + (rest > 0.5 ? 1u : 0u);
             if (frac == 1000000) {
                 frac = 0;
                 ++integer;

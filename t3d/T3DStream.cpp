@@ -16,7 +16,7 @@ constexpr std::size_t kMinCapacity = 4096;
 T3DStream::T3DStream(T3DSink& sink, std::size_t blockSize)
     : m_sink(sink), m_capacity(std::max(blockSize, kMinCapacity))
 {
-    m_buffer = std::make_unique<char[]>(m_capacity);
+    m_buffer = std::make_unique_for_overwrite<char[]>(m_capacity);
 }
 
 char* T3DStream::Room(std::size_t size)

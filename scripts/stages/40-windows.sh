@@ -115,7 +115,7 @@ compare_command_line() {
   wine "$dir/app/Polyquill.exe" /help 2>/dev/null || status=$?
   [ "$status" = 2 ] || { echo "$dir: /help exits with $status, not 2" >&2; return 1; }
   # Both programs failing alike on every scene would prove nothing.
-  [ "$written" -gt 0 ] || { echo "$dir: none of $fixtures scenes converted" >&2; return 1; }
+  [ "$written" -ge 4 ] || { echo "$dir: only $written of $fixtures scenes converted" >&2; return 1; }
   echo "$dir: the command line gives the bytes and statuses of Linux for $fixtures scenes ($written converted)"
 }
 

@@ -140,8 +140,9 @@ TEST_F(CommandLineProgram, NoParametersWithoutWindowsSaysHow)
 {
     const Outcome outcome = Run({});
     EXPECT_EQ(outcome.status, 2);
-    EXPECT_NE(outcome.out.find("polyquill scene.ase"), std::string::npos);
-    EXPECT_EQ(outcome.out.find('\n'), outcome.out.size() - 1);
+    const std::string said = outcome.out + outcome.err;
+    EXPECT_NE(said.find("polyquill scene.ase"), std::string::npos);
+    EXPECT_EQ(said.find('\n'), said.size() - 1);
 }
 
 TEST_F(CommandLineProgram, UninstallRemovesTheKeyAndKeepsTheMaker)

@@ -71,10 +71,12 @@ TEST(CommandLine, Grammar)
         {{"-UNINSTALL", "x", "-5"}, true, true, "x", true, 5},
         {{"-UNINSTALL", "-5"}, false, true, "5", false, 0},
 #ifdef _WIN32
-        {{"/UNINSTALL", "x"}, true, true, "x", false, 0},
         {{"scene.ase", "out.t3d", "/64"}, true, false, "out.t3d", true, 64},
+        {{"/UNINSTALL"}, true, true, "UNINSTALL.t3d", false, 0},
+        {{"/UNINSTALL", "x"}, true, true, "x", false, 0},
+        {{"/help"}, false, false, "", false, 0},
 #else
-        {{"/home/me/scene.ase"}, true, false, "/home/me/scene.t3d", false, 0}, // "/" begins a flag on Windows
+        {{"/home/me/scene.ase"}, true, false, "/home/me/scene.t3d", false, 0},
 #endif
     };
     for (const Row& row : rows) {
@@ -114,10 +116,10 @@ TEST(CommandLine, SameFileUnderAnotherNameIsRejected)
     fs::create_directories(dir);
     const fs::path scene = dir / "scene.ase";
     std::ofstream(scene) << "*3DSMAX_ASCIIEXPORT\n";
+    const std::string scenePath = scene.string();
     const std::string alias = (dir / "." / "scene.ase").string();
-    const std::string sceneName = scene.string(); // the native form is wide on Windows
 
-    std::vector<const char*> argv{"polyquill", sceneName.c_str(), alias.c_str()};
+    std::vector<const char*> argv{"polyquill", scenePath.c_str(), alias.c_str()};
     CConverterCommandLine cmd;
     ParseCommandLine(cmd, 3, argv.data());
     ASSERT_TRUE(cmd.IsValid());  // different texts
@@ -127,8 +129,8 @@ TEST(CommandLine, SameFileUnderAnotherNameIsRejected)
     // An ASE file whose own name ends in .t3d would be its derived output.
     const fs::path t3dNamed = dir / "odd.t3d";
     std::ofstream(t3dNamed) << "*3DSMAX_ASCIIEXPORT\n";
-    const std::string t3dName = t3dNamed.string();
-    std::vector<const char*> argv2{"polyquill", t3dName.c_str()};
+    const std::string t3dNamedPath = t3dNamed.string();
+    std::vector<const char*> argv2{"polyquill", t3dNamedPath.c_str()};
     CConverterCommandLine cmd2;
     ParseCommandLine(cmd2, 2, argv2.data());
     cmd2.RejectSelfOverwrite();
@@ -136,7 +138,7 @@ TEST(CommandLine, SameFileUnderAnotherNameIsRejected)
 
     // A T3D file that does not exist yet is fine.
     const std::string fresh = (dir / "out.t3d").string();
-    std::vector<const char*> argv3{"polyquill", sceneName.c_str(), fresh.c_str()};
+    std::vector<const char*> argv3{"polyquill", scenePath.c_str(), fresh.c_str()};
     CConverterCommandLine cmd3;
     ParseCommandLine(cmd3, 3, argv3.data());
     cmd3.RejectSelfOverwrite();

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <cstdio>
 #include <limits>
-#include <utility>
 #include <random>
 #include <vector>
 
@@ -75,15 +74,11 @@ TEST(FormatReal, NonFiniteAsPrintfWritesThem)
 {
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    // glibc's texts on every platform: Windows' printf drops the sign of a NaN.
-    const std::pair<double, const char*> rows[] = {
-        {inf, "         +inf"}, {-inf, "         -inf"}, {nan, "         +nan"}, {std::copysign(nan, -1.0), "         -nan"}};
-    for (const auto& [v, text] : rows)
-        EXPECT_EQ(FormatReal(v), text);
-#ifndef _WIN32
-    for (double v : {inf, -inf, nan, -nan, std::copysign(nan, -1.0)})
+    EXPECT_EQ(FormatReal(inf), "         +inf");
+    for (double v : {inf, -inf, nan})
         EXPECT_EQ(FormatReal(v), Printf(v));
-#endif
+    // The C libraries differ on the sign of a NaN; this one keeps it.
+    EXPECT_EQ(FormatReal(std::copysign(nan, -1.0)), "         -nan");
 }
 
 TEST(FormatReal, SpecialValuesEqualPrintf)

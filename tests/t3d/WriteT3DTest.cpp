@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -78,14 +77,12 @@ TEST_F(WriteT3DFile, ReplacesReadOnlyAndLongerFiles)
     const std::string document = Document(WorkedExample(), m_sizes);
     for (bool readOnly : {false, true}) {
         WriteFile(path, std::string(document.size() * 3, 'x'));
-        if (readOnly) {
-            ASSERT_EQ(::chmod(path.string().c_str(), 0444), 0);
-        }
+        if (readOnly)
+            fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
         EXPECT_EQ(WriteT3D(WorkedExample(), path.string(), m_sizes, 0, false), 0) << readOnly;
         EXPECT_EQ(ReadFile(path), document) << readOnly;
-        struct stat status {};
-        ASSERT_EQ(::stat(path.string().c_str(), &status), 0);
-        EXPECT_NE(status.st_mode & S_IWUSR, 0u) << "the read-only mark stays";
+        EXPECT_NE(fs::status(path).permissions() & fs::perms::owner_write, fs::perms::none)
+            << "the read-only mark stays";
     }
 }
 
