@@ -461,8 +461,33 @@ bool IsPrompt(const std::string& caption)
     return caption.size() > 4 && caption.compare(caption.size() - 4, 4, ".pcx") == 0;
 }
 
-// Answers every texture prompt with the 256 x 256 it offers; the Results.
-HWND ConvertWithPrompts(HWND main, int& prompts)
+// A PCX header of 128 x 64 pixels.
+void WritePcx(const std::string& path)
+{
+    unsigned char header[128] = {10, 5, 1, 8};
+    header[8] = 127; // xmax, xmin 0
+    header[10] = 63; // ymax, ymin 0
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(header), sizeof header);
+}
+
+// Browse reads the size from the file's header at once; typing 256 into
+// both boxes again keeps the conversion comparable with the command line.
+void BrowseForTexture(HWND prompt, const std::string& pcx)
+{
+    WritePcx(pcx);
+    Click(prompt, 1066);
+    AnswerFileDialog("Open", pcx, [](HWND dialog) { CheckFileDialog(dialog, "Unreal PCX Files (*.pcx)", true); });
+    WaitFor([&] { return TextOf(prompt) == FileNameOf(pcx); }, "the PCX file's name as caption");
+    CheckEq(TextOf(prompt), FileNameOf(pcx), "caption after Browse");
+    CheckText(prompt, 1061, "128");
+    CheckText(prompt, 1060, "64");
+    CheckFocus(prompt, IDOK);
+    for (int id : {1061, 1060})
+        SendMessageA(Item(prompt, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("256"));
+}
+
+// Answers every texture prompt with 256 x 256; the Results.
+HWND ConvertWithPrompts(HWND main, const std::string& pcx, int& prompts)
 {
     Click(main, 1006);
     HWND results = nullptr;
@@ -482,8 +507,10 @@ HWND ConvertWithPrompts(HWND main, int& prompts)
         CheckText(prompt, 1061, "256");
         CheckText(prompt, 1060, "256");
         CheckEq((GetWindowLongA(prompt, GWL_STYLE) & WS_SYSMENU) != 0, false, "prompt without system menu");
-        if (prompts == 1)
+        if (prompts == 1) {
             Screenshot(prompt, "texturesize");
+            BrowseForTexture(prompt, pcx);
+        }
         Click(prompt, IDOK);
         WaitGone(prompt, "the texture prompt");
     }
@@ -523,7 +550,7 @@ int Interactive(const std::string& exe, const std::string& ase, const std::strin
     Advanced(main, flagWord);
 
     int prompts = 0;
-    HWND results = ConvertWithPrompts(main, prompts);
+    HWND results = ConvertWithPrompts(main, t3d.substr(0, t3d.find_last_of("\\/") + 1) + "wall128x64.pcx", prompts);
     CheckEq(prompts, 2, "texture prompts (two bitmaps)");
     if (results) {
         CheckText(results, 1046, FileNameOf(t3d));
