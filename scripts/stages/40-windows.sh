@@ -31,6 +31,13 @@ while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do dis
 Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >build/xvfb.log 2>&1 &
 xvfb_pid=$!
 export DISPLAY=":$display"
+# Wine must not start before the display takes connections.
+for _ in $(seq 100); do
+  [ -e "/tmp/.X11-unix/X$display" ] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || { cat build/xvfb.log >&2; exit 1; }
+  sleep 0.1
+done
+[ -e "/tmp/.X11-unix/X$display" ] || { echo "Xvfb :$display did not start" >&2; exit 1; }
 
 wineserver -k 2>/dev/null || true
 wineserver -w 2>/dev/null || true
