@@ -39,7 +39,8 @@ inline constexpr std::string_view kMachineHive = "HKEY_LOCAL_MACHINE";
 // The hive and its Software key, which exist in every registry and are never deleted.
 RegistryTree EmptyRegistryTree();
 bool IsPermanentRegistryKey(std::string_view path);
-// Path components are non-empty and hold no line break.
+// Path components are non-empty and hold no line break; at most 512 of them,
+// each at most 255 characters long.
 bool IsValidRegistryPath(std::string_view path);
 // Adds the key and any missing parent; the path must be valid.
 void AddRegistryKey(RegistryTree& tree, std::string_view path);

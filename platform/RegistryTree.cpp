@@ -43,12 +43,25 @@ bool IsPermanentRegistryKey(std::string_view path)
     return RegistryNamesEqual(path, kMachineHive) || RegistryNamesEqual(path, kSoftwareKey);
 }
 
+// The Windows registry's own limits. Every key of a tree is stored under its
+// full path with all its parents, so without them a single long section line
+// of a damaged file would cost memory and time quadratic in its length.
+constexpr std::size_t kMostLevels = 512;
+constexpr std::size_t kLongestName = 255;
+
 bool IsValidRegistryPath(std::string_view path)
 {
     if (path.empty() || path.front() == '\\' || path.back() == '\\')
         return false;
     if (path.find("\\\\") != std::string_view::npos)
         return false;
+    std::size_t levels = 0;
+    for (std::size_t start = 0; start <= path.size(); ++levels) {
+        const std::size_t end = std::min(path.find('\\', start), path.size());
+        if (end - start > kLongestName || levels == kMostLevels)
+            return false;
+        start = end + 1;
+    }
     return path.find_first_of("\r\n") == std::string_view::npos &&
            path.find('\0') == std::string_view::npos;
 }

@@ -1,7 +1,9 @@
 #include "textures/ReadPCXSize.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -17,20 +19,12 @@ int Word(const unsigned char* header, std::size_t offset)
 
 } // namespace
 
-PCXSize ReadPCXSize(const std::string& path)
+PCXSize ReadPCXSizeFromHeader(const unsigned char* bytes, std::size_t size)
 {
-    PCXSize result;
-    // A folder opens as a stream on some systems; it is not a readable file on any.
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
-        return result;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return result;
-    // Bytes a short file lacks read as zero; a read error is not told apart.
     unsigned char header[kHeaderSize] = {};
-    static_cast<void>(std::fread(header, 1, kHeaderSize, file));
-    std::fclose(file);
+    if (size > 0)
+        std::memcpy(header, bytes, std::min(size, kHeaderSize));
+    PCXSize result;
     if (header[0] != kManufacturer) {
         result.outcome = PCXOutcome::NotPCX;
         return result;
@@ -39,4 +33,20 @@ PCXSize ReadPCXSize(const std::string& path)
     result.width = Word(header, 8) - Word(header, 4) + 1;
     result.height = Word(header, 10) - Word(header, 6) + 1;
     return result;
+}
+
+PCXSize ReadPCXSize(const std::string& path)
+{
+    // A folder opens as a stream on some systems; it is not a readable file on any.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        return PCXSize{};
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return PCXSize{};
+    // A read error is not told apart from a short file.
+    unsigned char header[kHeaderSize];
+    const std::size_t got = std::fread(header, 1, kHeaderSize, file);
+    std::fclose(file);
+    return ReadPCXSizeFromHeader(header, got);
 }

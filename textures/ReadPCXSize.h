@@ -1,6 +1,7 @@
 // The pixel size of a PCX image, taken from its 128-byte header.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 enum class PCXOutcome { Read, CannotOpen, NotPCX };
@@ -12,6 +13,11 @@ struct PCXSize {
 };
 
 PCXSize ReadPCXSize(const std::string& path);
+
+// The same reading on the first size bytes of a file already in memory (only
+// the first 128 count; a shorter header reads as if padded with zeros). Never
+// CannotOpen.
+PCXSize ReadPCXSizeFromHeader(const unsigned char* bytes, std::size_t size);
 
 inline constexpr const char* kPCXCannotOpenText = "Unable to open file for reading.";
 inline constexpr const char* kPCXNotPCXText = "The file does not appear to be a vaild PCX file format.";

@@ -82,6 +82,14 @@ TEST_P(ReadPCXSizeTable, ReadsHeaderFile)
         EXPECT_EQ(size.height, GetParam().height);
     }
     EXPECT_EQ(ReadBytes(path), GetParam().bytes) << "the reader must not alter the file";
+
+    // The bytes in memory give the same outcome and size as the file.
+    const std::string& bytes = GetParam().bytes;
+    const PCXSize inMemory =
+        ReadPCXSizeFromHeader(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    EXPECT_EQ(inMemory.outcome, size.outcome);
+    EXPECT_EQ(inMemory.width, size.width);
+    EXPECT_EQ(inMemory.height, size.height);
 }
 
 INSTANTIATE_TEST_SUITE_P(
