@@ -26,9 +26,7 @@ namespace s = res::style;
 namespace ds = res::dialog_style;
 using Kind = res::ControlKind;
 
-constexpr int kIdCancel = 2;
-constexpr unsigned kScClose = 0xF060;
-constexpr unsigned kAboutCommand = 16;
+using namespace platform::codes;
 
 std::vector<TemplateDialog*>& Running()
 {

@@ -27,13 +27,7 @@ namespace pqwx {
 
 namespace {
 
-constexpr int kIdOk = 1;
-constexpr int kIdCancel = 2;
-constexpr unsigned kMbTypeMask = 0xF;
-constexpr unsigned kMbOkCancel = 0x1;
-constexpr unsigned kMbIconMask = 0xF0;
-constexpr unsigned kOfnOverwritePrompt = 0x2;
-constexpr unsigned kOfnFileMustExist = 0x1000;
+using namespace platform::codes;
 
 FileDialogHook& FileHook()
 {
