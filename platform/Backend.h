@@ -13,6 +13,20 @@ namespace platform {
 // A running dialog as the implementation knows it (an HWND, a wxDialog*, ...).
 using DialogHandle = void*;
 
+// The Windows values the contract speaks in, for implementations that keep
+// <windows.h> names out.
+namespace codes {
+inline constexpr int kIdOk = 1;
+inline constexpr int kIdCancel = 2;
+inline constexpr unsigned kScClose = 0xF060;
+inline constexpr unsigned kAboutCommand = 16;
+inline constexpr unsigned kMbTypeMask = 0xF;
+inline constexpr unsigned kMbOkCancel = 0x1;
+inline constexpr unsigned kMbIconMask = 0xF0;
+inline constexpr unsigned kOfnOverwritePrompt = 0x2;
+inline constexpr unsigned kOfnFileMustExist = 0x1000;
+} // namespace codes
+
 // Control id 0 in a control operation names the dialog window itself.
 inline constexpr int kSelf = 0;
 

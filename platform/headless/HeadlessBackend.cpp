@@ -9,11 +9,7 @@
 namespace headless {
 
 namespace {
-constexpr int kIdOk = 1;
-constexpr int kIdCancel = 2;
-constexpr unsigned kScClose = 0xF060;
-constexpr unsigned kMbTypeMask = 0xF;
-constexpr unsigned kMbOkCancel = 1;
+using namespace platform::codes;
 } // namespace
 
 struct Control {

@@ -77,15 +77,18 @@ private:
     std::vector<WORD> m_words;
 };
 
+// A predefined class goes as 0xFFFF and its atom, any other by name.
 void WriteClass(Writer& out, K kind)
 {
-    switch (kind) {
-    case K::Edit: out.Word(0xFFFF), out.Word(kEditAtom); return;
-    case K::Label:
-    case K::Picture: out.Word(0xFFFF), out.Word(kStaticAtom); return;
-    case K::UpDown: out.Text(UPDOWN_CLASSA); return;
-    default: out.Word(0xFFFF), out.Word(kButtonAtom); return;
-    }
+    WORD atom = kButtonAtom;
+    if (kind == K::Edit)
+        atom = kEditAtom;
+    else if (kind == K::Label || kind == K::Picture)
+        atom = kStaticAtom;
+    else if (kind == K::UpDown)
+        return out.Text(UPDOWN_CLASSA);
+    out.Word(0xFFFF);
+    out.Word(atom);
 }
 
 void WriteItem(Writer& out, const res::ControlTemplate& control)

@@ -26,9 +26,7 @@ namespace s = res::style;
 namespace ds = res::dialog_style;
 using Kind = res::ControlKind;
 
-constexpr int kIdCancel = 2;
-constexpr unsigned kScClose = 0xF060;
-constexpr unsigned kAboutCommand = 16;
+using namespace platform::codes;
 
 std::vector<TemplateDialog*>& Running()
 {
@@ -265,6 +263,7 @@ void TemplateDialog::Build()
             if (c.kind == Kind::UpDown && Has(c, s::AutoBuddy) && i > 0)
                 control.buddy = static_cast<int>(i) - 1;
             control.window = Create(c, RectOf(c));
+            FitText(control);
             if (Has(c, s::Disabled))
                 control.window->Disable();
             if (!Has(c, s::TabStop))
@@ -315,6 +314,19 @@ wxWindow* TemplateDialog::Create(const res::ControlTemplate& c, const wxRect& r)
     }
     }
     return new wxWindow(this, id, r.GetPosition(), r.GetSize());
+}
+
+// The desktop's font is not the one the templates were measured in: a check
+// box or radio button whose text would not fit grows to the right instead of
+// cutting its text (GTK cannot draw it cut).
+void TemplateDialog::FitText(Control& control)
+{
+    if (control.tpl->kind != Kind::CheckBox && control.tpl->kind != Kind::RadioButton)
+        return;
+    const wxSize best = control.window->GetBestSize();
+    const wxRect r = control.window->GetRect();
+    if (best.x > r.width)
+        control.window->SetSize(r.x, r.y, best.x, r.height);
 }
 
 // An up-down aligned right sits on its buddy's right edge, as high as the

@@ -73,6 +73,7 @@ private:
     wxRect RectOf(const res::ControlTemplate& c) const;
     void Bind(Control& control, std::size_t index);
     void PlaceUpDown(Control& spin);
+    void FitText(Control& control);
     void Command(int id);
     void SysCommand(unsigned commandId);
     void SelectRadio(std::size_t index);

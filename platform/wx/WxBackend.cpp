@@ -27,13 +27,7 @@ namespace pqwx {
 
 namespace {
 
-constexpr int kIdOk = 1;
-constexpr int kIdCancel = 2;
-constexpr unsigned kMbTypeMask = 0xF;
-constexpr unsigned kMbOkCancel = 0x1;
-constexpr unsigned kMbIconMask = 0xF0;
-constexpr unsigned kOfnOverwritePrompt = 0x2;
-constexpr unsigned kOfnFileMustExist = 0x1000;
+using namespace platform::codes;
 
 FileDialogHook& FileHook()
 {
@@ -120,17 +114,14 @@ std::optional<std::string> NativeFileDialog(wxWindow* owner, const platform::Fil
         style |= wxFD_OVERWRITE_PROMPT;
     for (;;) {
         wxFileDialog dialog(owner, request.open ? "Open" : "Save As", wxString(), Utf8(request.fileName),
-                            Utf8(WildcardOf(request.filter)), style);
+                            Utf8(WildcardOf(request.filter, request.open)), style);
         if (dialog.ShowModal() != wxID_OK)
             return std::nullopt;
-        const std::string chosen = dialog.GetPath().utf8_string();
-        const std::string path = WithDefaultExtension(chosen, request.defaultExt);
-        if (path == chosen)
-            return path;
-        if (request.open)
-            return std::filesystem::exists(path) || !std::filesystem::exists(chosen) ? path : chosen;
-        if (!(request.flags & kOfnOverwritePrompt) || !std::filesystem::exists(path) || ConfirmReplace(owner, path))
-            return path;
+        const FileChoice choice = ResolveChoice(request.open, dialog.GetPath().utf8_string(), request.defaultExt,
+                                                (request.flags & kOfnOverwritePrompt) != 0,
+                                                [](const std::string& p) { return std::filesystem::exists(p); });
+        if (!choice.askToReplace || ConfirmReplace(owner, choice.path))
+            return choice.path;
     }
 }
 

@@ -31,6 +31,13 @@ while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do dis
 Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >build/xvfb.log 2>&1 &
 xvfb_pid=$!
 export DISPLAY=":$display"
+# Wine must not start before the display takes connections.
+for _ in $(seq 100); do
+  [ -e "/tmp/.X11-unix/X$display" ] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || { cat build/xvfb.log >&2; exit 1; }
+  sleep 0.1
+done
+[ -e "/tmp/.X11-unix/X$display" ] || { echo "Xvfb :$display did not start" >&2; exit 1; }
 
 wineserver -k 2>/dev/null || true
 wineserver -w 2>/dev/null || true
@@ -54,8 +61,13 @@ if ! wait "$wineboot_pid"; then
   cat build/wineboot.log >&2
   exit 1
 fi
-# Without a window manager Wine draws the frames itself and waits for none.
+# Without a window manager Wine draws the frames itself and waits for none;
+# the glyphs of their caption buttons come from Wine's Marlett, which
+# Debian's wineboot leaves out of the prefix.
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null
+if [ -e /usr/share/wine/fonts/marlett.ttf ]; then
+  cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+fi
 echo "Wine prefix ready after $((SECONDS - start)) s"
 
 for dir in build-win32 build-win64; do
@@ -115,14 +127,25 @@ compare_command_line() {
 }
 
 # Takes the screenshots the driver asks for: <name>.req holds the geometry.
+# Wine paints after the driver's checks have passed: a shot counts once two
+# grabs in a row are the same, at most 10 s after the request.
 watch_screenshots() {
   local shots=$1
   while true; do
     for request in "$shots"/*.req; do
       [ -e "$request" ] || continue
-      import -window root -crop "$(cat "$request")" +repage "${request%.req}.png"
-      rm "$request"
-      touch "${request%.req}.done"
+      local shot=${request%.req} tries=0
+      import -window root -crop "$(cat "$request")" +repage "$shot.a.ppm"
+      while [ $tries -lt 100 ]; do
+        sleep 0.1
+        import -window root -crop "$(cat "$request")" +repage "$shot.b.ppm"
+        cmp -s "$shot.a.ppm" "$shot.b.ppm" && break
+        mv "$shot.b.ppm" "$shot.a.ppm"
+        tries=$((tries + 1))
+      done
+      convert "$shot.a.ppm" -strip "$shot.png"
+      rm -f "$shot.a.ppm" "$shot.b.ppm" "$request"
+      touch "$shot.done"
     done
     sleep 0.1
   done
@@ -140,7 +163,8 @@ drive_windows() {
   watch_screenshots "$out/screenshots" &
   watcher_pid=$!
   wine "$dir/tests/win32/polyquill_driver.exe" interactive "$(winpath "$PWD/$dir/app/Polyquill.exe")" \
-    "$(winpath "$PWD/examples/room.ase")" "$(winpath "$PWD/$out/room.t3d")" "$(winpath "$PWD/$out/expected.t3d")" \
+    "$(winpath "$PWD/examples/room.ase")" "$(winpath "$PWD/tests/data/ase/README.md")" \
+    "$(winpath "$PWD/$out/room.t3d")" "$(winpath "$PWD/$out/expected.t3d")" \
     327 "$(winpath "$PWD/$out/screenshots")" 2>"$out/driver.log" | tee "$out/driver.txt" | grep -v '^ok' || true
   kill "$watcher_pid"
   watcher_pid=

@@ -1,6 +1,6 @@
 // Plays the user of Polyquill.exe in real windows, from another process:
 //   polyquill_driver uninstall <Polyquill.exe>
-//   polyquill_driver interactive <Polyquill.exe> <ase> <t3d> <expected t3d> <flag word> <shot folder>
+//   polyquill_driver interactive <Polyquill.exe> <ase> <not an ase> <t3d> <expected t3d> <flag word> <shots>
 // Every wait polls with a deadline. Screenshots are asked of the test stage
 // by writing <shot folder>/<name>.req (the window's geometry) and waiting for
 // <name>.done. Exit status 0 when everything held.
@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -148,6 +149,70 @@ void WaitText(HWND dialog, int id, const std::string& want)
     CheckText(dialog, id, want);
 }
 
+// The window with the keyboard focus in the program's thread.
+HWND Focused(HWND dialog)
+{
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &info);
+    return info.hwndFocus;
+}
+
+void CheckFocus(HWND dialog, int id)
+{
+    if (WaitFor([&] { return Focused(dialog) == Item(dialog, id); }, "the focus on " + std::to_string(id)))
+        Check(true, "focus on " + std::to_string(id));
+}
+
+// Moves the pointer as the user's mouse would, so the program sees it.
+void MovePointer(int x, int y)
+{
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = MulDiv(x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+    input.mi.dy = MulDiv(y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    SendInput(1, &input, sizeof input);
+}
+
+HWND VisibleToolTip()
+{
+    for (HWND tip = FindWindowExA(nullptr, nullptr, "tooltips_class32", nullptr); tip;
+         tip = FindWindowExA(nullptr, tip, "tooltips_class32", nullptr)) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(tip, &pid);
+        if (pid == g_pid && IsWindowVisible(tip))
+            return tip;
+    }
+    return nullptr;
+}
+
+// Rests the pointer on a control until the program's tool tip shows the
+// expected text; the last text seen.
+std::string ToolTipOf(HWND dialog, int id, const std::string& want)
+{
+    RECT rect;
+    GetWindowRect(Item(dialog, id), &rect);
+    const int x = (rect.left + rect.right) / 2, y = (rect.top + rect.bottom) / 2;
+    std::string text;
+    int step = 0;
+    WaitFor(
+        [&] {
+            if (HWND tip = VisibleToolTip())
+                if ((text = TextOf(tip)) == want)
+                    return true;
+            // The tip shows once the pointer has rested a moment after
+            // moving into the control; every move starts that wait afresh.
+            if (step++ % 100 == 0)
+                MovePointer(x + step % 2, y);
+            return false;
+        },
+        "the tool tip of " + std::to_string(id));
+    MovePointer(0, 0);
+    WaitFor([] { return VisibleToolTip() == nullptr; }, "the tool tip to go");
+    return text;
+}
+
 std::string g_shots;
 
 void Screenshot(HWND window, const std::string& name)
@@ -210,12 +275,40 @@ int Uninstall(const std::string& exe)
     return g_failures ? 1 : 0;
 }
 
+// Wide: the ANSI form of CB_GETLBTEXT does not cross to Wine's own dialog.
+std::string ComboEntry(HWND combo, int index)
+{
+    wchar_t text[256] = {};
+    DWORD_PTR length = 0;
+    SendMessageTimeoutW(combo, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text),
+                        SMTO_ABORTIFHUNG, 5000, &length);
+    std::string ascii;
+    for (const wchar_t* c = text; *c; ++c)
+        ascii += *c < 0x80 ? static_cast<char>(*c) : '?';
+    return ascii;
+}
+
+// The filter of the file dialog ("Files of type", 0x470) and whether it
+// offers "Open as read-only" (0x410).
+void CheckFileDialog(HWND dialog, const std::string& firstType, bool readOnlyBox)
+{
+    HWND types = Item(dialog, 0x470);
+    CheckEq(static_cast<int>(SendMessageA(types, CB_GETCOUNT, 0, 0)), 2, "file types offered");
+    CheckEq(ComboEntry(types, 0), firstType, "first file type");
+    CheckEq(ComboEntry(types, 1), std::string("All Files (*.*)"), "second file type");
+    HWND readOnly = Item(dialog, 0x410);
+    CheckEq(readOnly && IsWindowVisible(readOnly), readOnlyBox, "read-only box shown");
+}
+
 // The file dialog: type the path into its name box and press its OK button.
-void AnswerFileDialog(const std::string& caption, const std::string& path)
+void AnswerFileDialog(const std::string& caption, const std::string& path,
+                      const std::function<void(HWND)>& check = {})
 {
     HWND dialog = WaitForDialog(caption);
     if (!dialog)
         return;
+    if (check)
+        check(dialog);
     // The name box: an edit inside the combo boxes of control 0x47c
     // (explorer style), else edit 0x480.
     HWND edit = Item(dialog, 0x480);
@@ -270,6 +363,45 @@ void MainDialogStart(HWND main)
     CheckEnabled(main, 1008, false);
     CheckEq((GetWindowLongA(Item(main, 1002), GWL_STYLE) & ES_READONLY) != 0, true, "ASE name box read-only");
     CheckEq((GetWindowLongA(main, GWL_STYLE) & WS_SYSMENU) != 0, true, "main dialog has a system menu");
+    CheckFocus(main, 1003);
+}
+
+void ToolTips(HWND main)
+{
+    for (const auto& [id, text] : {std::pair<int, std::string>{1003, "Open ASE file"}, {1004, "Advanced options"},
+                                   {2, "Exit application"}})
+        CheckEq(ToolTipOf(main, id, text), text, "tool tip of " + std::to_string(id));
+}
+
+// A file that is no ASE file: the warning without owner, and the start state.
+void RefusedScene(HWND main, const std::string& notAse, const std::string& t3d)
+{
+    Click(main, 1003);
+    AnswerFileDialog("Open", notAse);
+    WaitText(main, 1002, FileNameOf(notAse));
+    Click(main, 1008);
+    AnswerFileDialog("Save As", t3d);
+    WaitText(main, 1001, FileNameOf(t3d));
+    Click(main, 1006);
+    HWND box = WaitForDialog("Invalid ASE file");
+    if (!box)
+        return;
+    CheckEq(MessageTextOf(box), std::string("The file does not appear to be a valid ASE file.\nAborting conversion."),
+            "warning text");
+    CheckEq(GetWindow(box, GW_OWNER) == nullptr, true, "warning without owner");
+    bool icon = false;
+    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        icon = icon || (ClassOf(child) == "Static" && (GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON &&
+                        IsWindowVisible(child));
+    CheckEq(icon, true, "warning shows an icon");
+    CheckEq(Item(box, IDCANCEL) == nullptr, true, "warning has OK only");
+    Click(box, IDOK);
+    WaitGone(box, "the warning");
+    WaitText(main, 1002, "empty");
+    CheckText(main, 1001, "empty");
+    CheckEnabled(main, 1008, false);
+    CheckEnabled(main, 1006, false);
+    CheckEq(GetFileAttributesA(t3d.c_str()) == INVALID_FILE_ATTRIBUTES, true, "no T3D file written");
 }
 
 void About(HWND main)
@@ -329,8 +461,33 @@ bool IsPrompt(const std::string& caption)
     return caption.size() > 4 && caption.compare(caption.size() - 4, 4, ".pcx") == 0;
 }
 
-// Answers every texture prompt with the 256 x 256 it offers; the Results.
-HWND ConvertWithPrompts(HWND main, int& prompts)
+// A PCX header of 128 x 64 pixels.
+void WritePcx(const std::string& path)
+{
+    unsigned char header[128] = {10, 5, 1, 8};
+    header[8] = 127; // xmax, xmin 0
+    header[10] = 63; // ymax, ymin 0
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(header), sizeof header);
+}
+
+// Browse reads the size from the file's header at once; typing 256 into
+// both boxes again keeps the conversion comparable with the command line.
+void BrowseForTexture(HWND prompt, const std::string& pcx)
+{
+    WritePcx(pcx);
+    Click(prompt, 1066);
+    AnswerFileDialog("Open", pcx, [](HWND dialog) { CheckFileDialog(dialog, "Unreal PCX Files (*.pcx)", true); });
+    WaitFor([&] { return TextOf(prompt) == FileNameOf(pcx); }, "the PCX file's name as caption");
+    CheckEq(TextOf(prompt), FileNameOf(pcx), "caption after Browse");
+    CheckText(prompt, 1061, "128");
+    CheckText(prompt, 1060, "64");
+    CheckFocus(prompt, IDOK);
+    for (int id : {1061, 1060})
+        SendMessageA(Item(prompt, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("256"));
+}
+
+// Answers every texture prompt with 256 x 256; the Results.
+HWND ConvertWithPrompts(HWND main, const std::string& pcx, int& prompts)
 {
     Click(main, 1006);
     HWND results = nullptr;
@@ -350,15 +507,17 @@ HWND ConvertWithPrompts(HWND main, int& prompts)
         CheckText(prompt, 1061, "256");
         CheckText(prompt, 1060, "256");
         CheckEq((GetWindowLongA(prompt, GWL_STYLE) & WS_SYSMENU) != 0, false, "prompt without system menu");
-        if (prompts == 1)
+        if (prompts == 1) {
             Screenshot(prompt, "texturesize");
+            BrowseForTexture(prompt, pcx);
+        }
         Click(prompt, IDOK);
         WaitGone(prompt, "the texture prompt");
     }
 }
 
-int Interactive(const std::string& exe, const std::string& ase, const std::string& t3d, const std::string& expected,
-                DWORD flagWord)
+int Interactive(const std::string& exe, const std::string& ase, const std::string& notAse, const std::string& t3d,
+                const std::string& expected, DWORD flagWord)
 {
     const PROCESS_INFORMATION process = Start("\"" + exe + "\"");
     HWND main = WaitForDialog("Polyquill Convertor");
@@ -366,26 +525,32 @@ int Interactive(const std::string& exe, const std::string& ase, const std::strin
         return 1;
     MainDialogStart(main);
     Screenshot(main, "main");
+    ToolTips(main);
     About(main);
+    RefusedScene(main, notAse, t3d + ".refused.t3d");
 
     Click(main, 1003);
     CancelFileDialog("Open");
     CheckEnabled(main, 1008, false);
     Click(main, 1003);
-    AnswerFileDialog("Open", ase);
+    AnswerFileDialog("Open", ase, [](HWND dialog) { CheckFileDialog(dialog, "3ds ASE Files (*.ase)", true); });
     WaitText(main, 1002, FileNameOf(ase));
     CheckEnabled(main, 1008, true);
     CheckEnabled(main, 1006, false);
+    CheckFocus(main, 1008);
 
+    // Typed without extension: the save dialog adds the default one.
     Click(main, 1008);
-    AnswerFileDialog("Save As", t3d);
+    AnswerFileDialog("Save As", t3d.substr(0, t3d.size() - 4),
+                     [](HWND dialog) { CheckFileDialog(dialog, "Unreal T3D Files (*.t3d)", false); });
     WaitText(main, 1001, FileNameOf(t3d));
     CheckEnabled(main, 1006, true);
+    CheckFocus(main, 1006);
 
     Advanced(main, flagWord);
 
     int prompts = 0;
-    HWND results = ConvertWithPrompts(main, prompts);
+    HWND results = ConvertWithPrompts(main, t3d.substr(0, t3d.find_last_of("\\/") + 1) + "wall128x64.pcx", prompts);
     CheckEq(prompts, 2, "texture prompts (two bitmaps)");
     if (results) {
         CheckText(results, 1046, FileNameOf(t3d));
@@ -414,10 +579,10 @@ int main(int argc, char** argv)
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "uninstall" && argc == 3)
         return Uninstall(argv[2]);
-    if (mode == "interactive" && argc == 8) {
-        g_shots = argv[7];
-        return Interactive(argv[2], argv[3], argv[4], argv[5], static_cast<DWORD>(std::stoul(argv[6])));
+    if (mode == "interactive" && argc == 9) {
+        g_shots = argv[8];
+        return Interactive(argv[2], argv[3], argv[4], argv[5], argv[6], static_cast<DWORD>(std::stoul(argv[7])));
     }
-    std::fprintf(stderr, "usage: polyquill_driver uninstall EXE | interactive EXE ASE T3D EXPECTED FLAGS SHOTS\n");
+    std::fprintf(stderr, "usage: polyquill_driver uninstall EXE | interactive EXE ASE NOT_ASE T3D EXPECTED FLAGS SHOTS\n");
     return 2;
 }

@@ -12,6 +12,7 @@
 #include <gmock/gmock.h>
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -19,9 +20,16 @@ using ::testing::ElementsAre;
 
 std::function<void(HWND)> g_shown;
 HWND g_dialog = nullptr;
+ULONGLONG g_deadline = 0;
 
 void CALLBACK ShownTimer(HWND, UINT, UINT_PTR timer, DWORD)
 {
+    if (g_dialog && !IsWindowVisible(g_dialog) && GetTickCount64() > g_deadline) {
+        KillTimer(nullptr, timer);
+        ADD_FAILURE() << "the dialog did not show within 30 s";
+        EndDialog(std::exchange(g_dialog, nullptr), -1);
+        return;
+    }
     if (!g_dialog || !IsWindowVisible(g_dialog))
         return; // the modal loop shows the dialog after its first messages
     KillTimer(nullptr, timer);
@@ -40,6 +48,7 @@ long long RunShown(ProbeRun& run, std::function<void(HWND)> onShown = {})
         if (onShown) {
             g_shown = onShown;
             g_dialog = static_cast<HWND>(dialog);
+            g_deadline = GetTickCount64() + 30000;
             SetTimer(nullptr, 0, 10, ShownTimer);
         }
     };

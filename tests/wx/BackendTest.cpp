@@ -88,7 +88,16 @@ TEST_F(WxBackend, EveryTemplateIsLaidOutInDialogUnitsOfTheDesktopFont)
                 const bool buddy = i + 1 < tpl.controls.size() && tpl.controls[i + 1].kind == res::ControlKind::UpDown;
                 if (c.kind == res::ControlKind::UpDown || buddy)
                     continue;
-                EXPECT_EQ(pqwx::FindControlAt(dialog, i)->GetRect(), TemplateRect(dialog, c)) << "control " << i;
+                const wxRect placed = pqwx::FindControlAt(dialog, i)->GetRect();
+                const wxRect wanted = TemplateRect(dialog, c);
+                // A check box or radio button may grow to fit its text in the desktop's font.
+                const bool mayGrow = c.kind == res::ControlKind::CheckBox || c.kind == res::ControlKind::RadioButton;
+                EXPECT_EQ(placed.GetPosition(), wanted.GetPosition()) << "control " << i;
+                EXPECT_EQ(placed.height, wanted.height) << "control " << i;
+                if (mayGrow)
+                    EXPECT_EQ(placed.width, std::max(wanted.width, pqwx::FindControlAt(dialog, i)->GetBestSize().x)) << i;
+                else
+                    EXPECT_EQ(placed.width, wanted.width) << "control " << i;
             }
             dlg.EndDialog(IDOK);
         });

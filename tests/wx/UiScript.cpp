@@ -123,6 +123,8 @@ void UiScript::Notify()
     // After a failure every dialog that still comes up is cancelled at once,
     // so the test ends instead of waiting for a hand that never comes.
     if (!m_failure.empty()) {
+        if (m_cleanUp)
+            m_cleanUp();
         pqwx::CancelOpenDialogs();
         return;
     }

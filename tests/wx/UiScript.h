@@ -27,6 +27,9 @@ public:
     // Clicks into an edit and deletes its text with the keyboard.
     UiScript& ClickAndClear(int templateId, int editId);
 
+    // What closes the desktop's own dialogs after a failure; the program's
+    // dialogs are cancelled anyway.
+    void OnFailure(std::function<void()> cleanUp) { m_cleanUp = std::move(cleanUp); }
     // Runs the steps from the event loop of whatever dialog runs.
     void Begin();
     // After the dialog has ended: the waits left must hold at once.
@@ -46,6 +49,7 @@ private:
     std::deque<Step> m_steps;
     std::chrono::steady_clock::time_point m_since;
     std::string m_failure;
+    std::function<void()> m_cleanUp;
 };
 
 // The widget of a running dialog's control; null when not open.
