@@ -1,14 +1,12 @@
 // The implementation of a program built without windows: no dialog can be
-// created (DoModal gives -1), messages go to standard error. It lives in a
-// static library linked after every other, so a program that links a real
-// implementation (an object library) never pulls it in.
-#include "platform/Backend.h"
+// created (DoModal gives -1), messages go to standard error.
+#include "platform/NoWindowBackend.h"
 
 #include <cstdio>
 
 namespace {
 
-class NoWindowBackend final : public platform::Backend {
+class NoWindow final : public platform::Backend {
 public:
     int RunModal(const res::DialogTemplate&, platform::DialogEvents&, platform::DialogHandle) override { return -1; }
     void EndModal(platform::DialogHandle, int) override {}
@@ -41,8 +39,8 @@ public:
 
 } // namespace
 
-platform::Backend& platform::GetBackend()
+platform::Backend& platform::NoWindowBackend()
 {
-    static NoWindowBackend backend;
+    static NoWindow backend;
     return backend;
 }
