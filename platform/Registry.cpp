@@ -117,6 +117,21 @@ LONG ReadFor(const OpenKey& key, RegistryTree& tree)
     return tree.contains(key.path) ? ERROR_SUCCESS : ERROR_KEY_DELETED;
 }
 
+// The values of the handle's key, read afresh, when the handle is live and
+// holds the right.
+LONG ValuesFor(HKEY key, REGSAM right, RegistryTree& tree, RegistryValues*& values)
+{
+    const std::optional<OpenKey> open = Resolve(key);
+    if (!open)
+        return ERROR_INVALID_HANDLE;
+    if (!(open->access & right))
+        return ERROR_ACCESS_DENIED;
+    if (const LONG read = ReadFor(*open, tree))
+        return read;
+    values = &tree.find(open->path)->second;
+    return ERROR_SUCCESS;
+}
+
 LONG OpenOrCreate(HKEY key, LPCSTR sub, REGSAM access, bool create, PHKEY result, LPDWORD disposition)
 {
     if (!result)
@@ -152,17 +167,12 @@ LONG Query(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data, L
 {
     if (reserved || (data && !size))
         return ERROR_INVALID_PARAMETER;
-    const std::optional<OpenKey> open = Resolve(key);
-    if (!open)
-        return ERROR_INVALID_HANDLE;
-    if (!(open->access & KEY_QUERY_VALUE))
-        return ERROR_ACCESS_DENIED;
     RegistryTree tree;
-    if (const LONG read = ReadFor(*open, tree))
-        return read;
-    const RegistryValues& values = tree.find(open->path)->second;
-    const auto value = values.find(Text(name));
-    if (value == values.end())
+    RegistryValues* values = nullptr;
+    if (const LONG opened = ValuesFor(key, KEY_QUERY_VALUE, tree, values))
+        return opened;
+    const auto value = values->find(Text(name));
+    if (value == values->end())
         return ERROR_FILE_NOT_FOUND;
     const auto stored = static_cast<DWORD>(value->second.data.size());
     if (type)
@@ -186,34 +196,25 @@ LONG Set(HKEY key, LPCSTR name, DWORD type, const BYTE* data, DWORD size)
 {
     if ((!data && size) || !ValidValueName(Text(name)))
         return ERROR_INVALID_PARAMETER;
-    const std::optional<OpenKey> open = Resolve(key);
-    if (!open)
-        return ERROR_INVALID_HANDLE;
-    if (!(open->access & KEY_SET_VALUE))
-        return ERROR_ACCESS_DENIED;
     RegistryTree tree;
-    if (const LONG read = ReadFor(*open, tree))
-        return read;
+    RegistryValues* values = nullptr;
+    if (const LONG opened = ValuesFor(key, KEY_SET_VALUE, tree, values))
+        return opened;
     RegistryValue value{type, data ? std::vector<BYTE>(data, data + size) : std::vector<BYTE>()};
-    RegistryValues& values = tree.find(open->path)->second;
-    if (const auto old = values.find(Text(name)); old != values.end())
+    if (const auto old = values->find(Text(name)); old != values->end())
         old->second = std::move(value);
     else
-        values.emplace(Text(name), std::move(value));
+        values->emplace(Text(name), std::move(value));
     return CurrentRegistryStore().Write(tree);
 }
 
 LONG DeleteValue(HKEY key, LPCSTR name)
 {
-    const std::optional<OpenKey> open = Resolve(key);
-    if (!open)
-        return ERROR_INVALID_HANDLE;
-    if (!(open->access & KEY_SET_VALUE))
-        return ERROR_ACCESS_DENIED;
     RegistryTree tree;
-    if (const LONG read = ReadFor(*open, tree))
-        return read;
-    if (tree.find(open->path)->second.erase(Text(name)) == 0)
+    RegistryValues* values = nullptr;
+    if (const LONG opened = ValuesFor(key, KEY_SET_VALUE, tree, values))
+        return opened;
+    if (values->erase(Text(name)) == 0)
         return ERROR_FILE_NOT_FOUND;
     return CurrentRegistryStore().Write(tree);
 }
