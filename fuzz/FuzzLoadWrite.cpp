@@ -3,7 +3,7 @@
 // at a line end.
 #include "ase/ASE.h"
 #include "ase/TokenReader.h"
-#include "t3d/WriteBrush.h"
+#include "t3d/WriteT3D.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -33,20 +33,6 @@ bool EndsAtLineEnd(const TailSink& sink)
     return sink.written >= 2 && sink.tail[0] == '\r' && sink.tail[1] == '\n';
 }
 
-// What WriteT3D returns, over a sink in memory.
-int WriteToSink(const ASE& scene, bool derive, TailSink& sink)
-{
-    const std::vector<TEXTURESIZE> sizes(scene.materials.size());
-    T3DStream out(sink, 4096);
-    try {
-        WriteBrush(scene, sizes, 0x40, derive, out);
-        return 0;
-    } catch (...) {
-        out.Flush();
-        return 65535;
-    }
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -61,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     for (const bool derive : {true, false}) {
         TailSink sink;
-        const int written = WriteToSink(scene, derive, sink);
+        const int written = WriteT3DTo(scene, std::vector<TEXTURESIZE>(scene.materials.size()), 0x40, derive, sink, 4096);
         if (written != 0 && written != 65535)
             __builtin_trap();
         if (!EndsAtLineEnd(sink))

@@ -12,6 +12,8 @@
 class T3DSink {
 public:
     virtual void Write(const char* data, std::size_t size) = 0;
+    // True once a Write has raised: what it took in part must not be followed.
+    virtual bool Failed() const { return false; }
 
 protected:
     ~T3DSink() = default;

@@ -28,7 +28,7 @@ public:
         }
     }
 
-    bool Failed() const { return m_failed; }
+    bool Failed() const override { return m_failed; }
 
 private:
     std::FILE* m_file;
@@ -51,10 +51,12 @@ void RemoveReadOnlyMark(const std::string& path)
 #endif
 }
 
-int WriteDocument(const ASE& scene, const std::vector<TEXTURESIZE>& sizes, PolyFlags customFlags,
-                  bool deriveFlags, FileSink& sink)
+} // namespace
+
+int WriteT3DTo(const ASE& scene, const std::vector<TEXTURESIZE>& sizes, PolyFlags customFlags, bool deriveFlags,
+               T3DSink& sink, std::size_t blockSize)
 {
-    T3DStream out(sink);
+    T3DStream out(sink, blockSize);
     int result = 0;
     try {
         WriteBrush(scene, sizes, customFlags, deriveFlags, out);
@@ -72,8 +74,6 @@ int WriteDocument(const ASE& scene, const std::vector<TEXTURESIZE>& sizes, PolyF
     return result;
 }
 
-} // namespace
-
 int WriteT3D(const ASE& scene, const std::string& path, const std::vector<TEXTURESIZE>& sizes,
              PolyFlags customFlags, bool deriveFlags)
 {
@@ -86,7 +86,7 @@ int WriteT3D(const ASE& scene, const std::string& path, const std::vector<TEXTUR
     FileSink sink(file);
     int result = kFailure;
     try {
-        result = WriteDocument(scene, sizes, customFlags, deriveFlags, sink);
+        result = WriteT3DTo(scene, sizes, customFlags, deriveFlags, sink);
     } catch (...) { // the stream's buffer could not be had
     }
     if (std::fclose(file) != 0 && result == 0)

@@ -3,6 +3,7 @@
 
 #include "ase/ASE.h"
 #include "settings/PolyFlags.h"
+#include "t3d/T3DStream.h"
 
 #include <string>
 #include <vector>
@@ -17,3 +18,9 @@ struct TEXTURESIZE {
 // value; 65535 any other failure (a bad index, a failed write).
 int WriteT3D(const ASE& scene, const std::string& path, const std::vector<TEXTURESIZE>& sizes,
              PolyFlags customFlags, bool deriveFlags);
+
+// The same document and result over any sink, from the first line (no file
+// outcomes: 12 never). After a failure the sink holds exactly the lines
+// completed before it.
+int WriteT3DTo(const ASE& scene, const std::vector<TEXTURESIZE>& sizes, PolyFlags customFlags, bool deriveFlags,
+               T3DSink& sink, std::size_t blockSize = T3DStream::kBlockSize);

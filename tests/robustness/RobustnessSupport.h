@@ -45,16 +45,7 @@ inline int WriteInMemory(const ASE& scene, const std::vector<TEXTURESIZE>& sizes
                          std::string& document)
 {
     StringSink sink;
-    T3DStream out(sink);
-    int result = 0;
-    try {
-        WriteBrush(scene, sizes, flags, derive, out);
-    } catch (ASE::ERRORCODE code) {
-        result = code;
-    } catch (...) {
-        result = 65535;
-    }
-    out.Flush();
+    const int result = WriteT3DTo(scene, sizes, flags, derive, sink);
     document = std::move(sink.text);
     return result;
 }
