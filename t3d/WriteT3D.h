@@ -14,8 +14,8 @@ struct TEXTURESIZE {
     int height = 256;
 };
 
-// 0 written and closed; 12 the file could not be opened; an ASE::ERRORCODE
-// value; 65535 any other failure (a bad index, a failed write).
+// RESULT_SUCCESS written and closed; RESULT_CANNOT_CREATE the file could not
+// be opened; RESULT_FAILURE any other failure (a bad index, a failed write).
 int WriteT3D(const ASE& scene, const std::string& path, const std::vector<TEXTURESIZE>& sizes,
              PolyFlags customFlags, bool deriveFlags);
 
