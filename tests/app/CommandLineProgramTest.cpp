@@ -73,20 +73,25 @@ TEST_F(CommandLineProgram, ConvertsAsAScriptExpects)
         const char* written;
         PolyFlags flags;
         bool derive;
+        std::string err;
     };
     const Row rows[] = {
-        {{"scene.ase"}, "scene.t3d", 0, true},
-        {{"scene.ase", "out.t3d"}, "out.t3d", 0, true},
-        {{"scene.ase", "out.t3d", "-64"}, "out.t3d", 64, false},
-        {{"scene.ase", "out.t3d", "-0x40"}, "out.t3d", 0, false},
-        {{"scene.ase", "out.t3d", "--64"}, "out.t3d", 4294967232u, false},
-        {{"scene.ase", "SCENE.ASE"}, "SCENE.ASE", 0, true},
+        {{"scene.ase"}, "scene.t3d", 0, true, ""},
+        {{"scene.ase", "out.t3d"}, "out.t3d", 0, true, ""},
+        {{"scene.ase", "out.t3d", "-64"}, "out.t3d", 64, false, ""},
+        {{"scene.ase", "out.t3d", "-0x40"}, "out.t3d", 0, false,
+         "polyquill: warning: the flag word \"-0x40\" is not a decimal number; it was taken as 0\n"},
+        {{"scene.ase", "out.t3d", "--64"}, "out.t3d", 4294967232u, false,
+         "polyquill: warning: the flag word 4294967232 holds PF_NoMerge (0x10000), which the editor strips on "
+         "import\n"},
+        {{"scene.ase", "SCENE.ASE"}, "SCENE.ASE", 0, true, ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::PrintToString(row.args));
         const Outcome outcome = Run(row.args);
         EXPECT_EQ(outcome.status, 0);
-        EXPECT_EQ(outcome.out + outcome.err, "");
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err, row.err);
         EXPECT_EQ(ReadBytes(dir / row.written), Expected(row.flags, row.derive));
         fs::remove(dir / row.written);
     }
@@ -108,27 +113,36 @@ TEST_F(CommandLineProgram, RefusesAndTouchesNothing)
     struct Row {
         std::vector<std::string> args;
         int status;
-        std::string err;  // a prefix
+        std::string reason; // words of the first line
+        bool usage;         // the usage line follows
     };
     const Row rows[] = {
-        {{"scene.ase", "out.t3d", "64"}, 2, "usage: polyquill"},
-        {{"scene.ase", "scene.ase"}, 2, "usage: polyquill"},
-        {{"scene.ase", "./scene.ase"}, 2, "usage: polyquill"},
-        {{"scene.ase", "out.t3d", "-1", "x"}, 2, "usage: polyquill"},
-        {{"-help"}, 2, "usage: polyquill"},
-        {{"-uninstall"}, 2, "usage: polyquill"},
-        {{"-UNINSTALL", "-5"}, 2, "usage: polyquill"},
-        {{"missing.ase", "out.t3d"}, 3, "polyquill: cannot read \"missing.ase\": result 1\n"},
-        {{"bad.ase", "out.t3d"}, 3, "polyquill: cannot read \"bad.ase\": result 11\n"},
+        {{"scene.ase", "out.t3d", "64"}, 2, "\"64\": a flag word begins with -", true},
+        {{"scene.ase", "out.t3d", "-64", "--frobnicate"}, 2, "unknown option --frobnicate", false},
+        {{"--frobnicate=1", "scene.ase"}, 2, "unknown option --frobnicate", false},
+        {{"scene.ase", "--help=yes"}, 2, "--help takes no value", true},
+        {{"scene.ase", "scene.ase"}, 2, "\"scene.ase\" names the ASE file itself", true},
+        {{"scene.ase", "./scene.ase"}, 2, "\"./scene.ase\" names the ASE file itself", true},
+        {{"scene.ase", "-64"}, 2, "a flag word must come after the T3D path", true},
+        {{"scene.ase", "out.t3d", "-1", "x"}, 2, "\"x\": too many parameters", true},
+        {{"-help"}, 2, "\"-help\": the only flag that may come first is -UNINSTALL", true},
+        {{"-uninstall"}, 2, "\"-uninstall\": the only flag", true},
+        {{"-UNINSTALL", "-5"}, 2, "\"-5\": a flag word must come after the T3D path", true},
+        {{"missing.ase", "out.t3d"}, 3, "polyquill: missing.ase: cannot open: No such file or directory (result 1)", false},
+        {{"bad.ase", "out.t3d"}, 3, "polyquill: bad.ase: not an ASE text: its first word is \"*3dsmax_asciiexport\"", false},
         {{"scene.ase", "no/such/folder/out.t3d"}, 4,
-         "polyquill: cannot write \"no/such/folder/out.t3d\": result 12\n"},
+         "polyquill: no/such/folder/out.t3d: cannot write: No such file or directory (result 12)", false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::PrintToString(row.args));
         const Outcome outcome = Run(row.args);
         EXPECT_EQ(outcome.status, row.status);
-        EXPECT_EQ(outcome.err.substr(0, row.err.size()), row.err);
-        EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << "one line";
+        const std::size_t end = outcome.err.find('\n');
+        ASSERT_NE(end, std::string::npos);
+        EXPECT_NE(outcome.err.substr(0, end).find(row.reason), std::string::npos) << outcome.err;
+        EXPECT_EQ(outcome.err.substr(end + 1), row.usage ? "usage: polyquill scene.ase [out.t3d [-flags]] | "
+                                                           "polyquill -UNINSTALL | polyquill --help\n"
+                                                         : "");
         EXPECT_EQ(outcome.out, "");
         EXPECT_EQ(ReadBytes(dir / "out.t3d"), "keep me");
         EXPECT_EQ(ReadBytes(dir / "scene.ase"), sceneBytes);

@@ -123,7 +123,7 @@ TEST(CommandLine, SameFileUnderAnotherNameIsRejected)
     CConverterCommandLine cmd;
     ParseCommandLine(cmd, 3, argv.data());
     ASSERT_TRUE(cmd.IsValid());  // different texts
-    cmd.RejectSelfOverwrite();
+    cmd.RejectUnsafeTarget();
     EXPECT_FALSE(cmd.IsValid());
 
     // An ASE file whose own name ends in .t3d would be its derived output.
@@ -133,7 +133,7 @@ TEST(CommandLine, SameFileUnderAnotherNameIsRejected)
     std::vector<const char*> argv2{"polyquill", t3dNamedPath.c_str()};
     CConverterCommandLine cmd2;
     ParseCommandLine(cmd2, 2, argv2.data());
-    cmd2.RejectSelfOverwrite();
+    cmd2.RejectUnsafeTarget();
     EXPECT_FALSE(cmd2.IsValid());
 
     // A T3D file that does not exist yet is fine.
@@ -141,7 +141,7 @@ TEST(CommandLine, SameFileUnderAnotherNameIsRejected)
     std::vector<const char*> argv3{"polyquill", scenePath.c_str(), fresh.c_str()};
     CConverterCommandLine cmd3;
     ParseCommandLine(cmd3, 3, argv3.data());
-    cmd3.RejectSelfOverwrite();
+    cmd3.RejectUnsafeTarget();
     EXPECT_TRUE(cmd3.IsValid());
     fs::remove_all(dir);
 }
