@@ -100,14 +100,17 @@ bool ASE::ParseMaterial(TokenReader& in, MATERIAL& material)
 int ASE::ParseMaterialList(TokenReader& in)
 {
     int count = 0;
-    if (in.FindKeyword("*MATERIAL_LIST") && in.FindKeyword("*MATERIAL_COUNT"))
+    std::size_t countAt = 0;
+    if (in.FindKeyword("*MATERIAL_LIST") && in.FindKeyword("*MATERIAL_COUNT")) {
+        countAt = in.Position();
         in.ReadInt(count);
+    }
     const TokenReader::Keyword record = in.Intern("*MATERIAL");
     ReserveRecords(materials, count, 1, in, record);
     for (int i = 0; i < count; ++i) {
         if (!in.FindKeyword(record)) {
             in.NoteStop("material " + std::to_string(i),
-                        "has no *MATERIAL record (*MATERIAL_COUNT says " + std::to_string(count) + ")");
+                        "has no *MATERIAL record (*MATERIAL_COUNT says " + std::to_string(count) + ")", countAt);
             return NOT_ASE_FILE;
         }
         const std::size_t numberAt = in.Position();
