@@ -54,9 +54,9 @@ TEST_F(WriteT3DFile, WritesTheDocument)
 TEST_F(WriteT3DFile, CannotOpen)
 {
     const fs::path missing = m_folder / "missing" / "room.t3d";
-    EXPECT_EQ(WriteT3D(WorkedExample(), missing.string(), m_sizes, 0, false), 12);
+    EXPECT_EQ(WriteT3D(WorkedExample(), missing.string(), m_sizes, 0, false), RESULT_CANNOT_CREATE);
     EXPECT_FALSE(fs::exists(missing.parent_path()));
-    EXPECT_EQ(WriteT3D(WorkedExample(), m_folder.string(), m_sizes, 0, false), 12);
+    EXPECT_EQ(WriteT3D(WorkedExample(), m_folder.string(), m_sizes, 0, false), RESULT_CANNOT_CREATE);
     EXPECT_TRUE(fs::is_directory(m_folder));
     EXPECT_TRUE(fs::is_empty(m_folder));
 }
@@ -67,7 +67,7 @@ TEST_F(WriteT3DFile, FailureLeavesTheLinesBefore)
     WriteFile(path, std::string(5000, 'x'));
     ASE scene = WorkedExample();
     scene.objects[0].mesh.materialRef = -1; // texture vertices but no material
-    EXPECT_EQ(WriteT3D(scene, path.string(), m_sizes, 0, false), 65535);
+    EXPECT_EQ(WriteT3D(scene, path.string(), m_sizes, 0, false), RESULT_FAILURE);
     EXPECT_EQ(ReadFile(path), Lines({"Begin Brush Name=room", "   Begin PolyList", "      Begin Polygon Link=0"}));
 }
 
@@ -95,5 +95,5 @@ TEST_F(WriteT3DFile, FullDeviceIsAFailure)
     for (int i = 0; i < 3000; ++i)
         big.objects.push_back(big.objects[0]);
     for (const ASE& scene : {WorkedExample(), big})
-        EXPECT_EQ(WriteT3D(scene, "/dev/full", m_sizes, 0, false), 65535);
+        EXPECT_EQ(WriteT3D(scene, "/dev/full", m_sizes, 0, false), RESULT_FAILURE);
 }
