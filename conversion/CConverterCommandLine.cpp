@@ -39,15 +39,21 @@ std::string Quoted(std::string_view text)
 
 } // namespace
 
+namespace {
+
 // Every named option, one row each: a new option is a row and a field.
-const std::array<CommandLineOption, 3> kCommandLineOptions = {{
+const CommandLineOption kOptionRows[] = {
     {"help", "", "", "show this help and exit",
      [](CommandLineOptions& o, std::string_view, std::string&) { return StoreTrue(&CommandLineOptions::help, o); }},
     {"version", "", "", "show the program's version and exit",
      [](CommandLineOptions& o, std::string_view, std::string&) { return StoreTrue(&CommandLineOptions::version, o); }},
     {"verbose", "v", "", "after a conversion, one line: polygons, textures, warnings and the brush's size",
      [](CommandLineOptions& o, std::string_view, std::string&) { return StoreTrue(&CommandLineOptions::verbose, o); }},
-}};
+};
+
+} // namespace
+
+const std::span<const CommandLineOption> kCommandLineOptions(kOptionRows);
 
 CConverterCommandLine::CConverterCommandLine()
     : m_bUninstall(false), m_nPolyFlags(0), m_nParamCount(0)

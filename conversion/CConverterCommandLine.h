@@ -6,8 +6,8 @@
 
 #include "platform/CCommandLineInfo.h"
 
-#include <array>
 #include <iosfwd>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -31,7 +31,7 @@ struct CommandLineOption {
     bool (*store)(CommandLineOptions& options, std::string_view value, std::string& why);
 };
 
-extern const std::array<CommandLineOption, 3> kCommandLineOptions;
+extern const std::span<const CommandLineOption> kCommandLineOptions;
 
 class CConverterCommandLine : public CCommandLineInfo {
 public:
