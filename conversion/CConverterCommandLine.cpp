@@ -53,7 +53,10 @@ const CommandLineOption kOptionRows[] = {
 
 } // namespace
 
-const std::span<const CommandLineOption> kCommandLineOptions(kOptionRows);
+std::span<const CommandLineOption> CommandLineOptionTable()
+{
+    return kOptionRows;
+}
 
 CConverterCommandLine::CConverterCommandLine()
     : m_bUninstall(false), m_nPolyFlags(0), m_nParamCount(0)
@@ -74,7 +77,8 @@ void CConverterCommandLine::ParseParam(const char* param, bool flag, bool /*last
     const int oldCount = m_nParamCount;
     // Once invalid the count stays at 1000; it never climbs towards overflow.
     m_nParamCount = oldCount >= 3 ? 1000 : oldCount + 1;
-    const std::string typed = (flag ? std::string(kFlagMarker) : std::string()) + param;
+    const std::string typed = !m_strTyped.empty() ? m_strTyped : (flag ? std::string(kFlagMarker) : std::string()) + param;
+    m_strTyped.clear();
     switch (oldCount) {
     case 0:
         m_strASEPath = param;
@@ -195,15 +199,20 @@ std::string DerivedT3DPath(const std::string& asePath)
     return asePath.substr(0, nameStart) + StemOf(std::string_view(asePath).substr(nameStart)) + ".t3d";
 }
 
+static bool IsFlagMarker(char c)
+{
+#ifdef _WIN32
+    return c == '/' || c == '-';
+#else
+    return c == '-';
+#endif
+}
+
 void ParseCommandLine(CCommandLineInfo& info, int argc, const char* const* argv)
 {
     for (int i = 1; i < argc; ++i) {
         const char* param = argv[i];
-#ifdef _WIN32
-        const bool flag = param[0] == '/' || param[0] == '-';
-#else
-        const bool flag = param[0] == '-';
-#endif
+        const bool flag = IsFlagMarker(param[0]);
         info.ParseParam(flag ? param + 1 : param, flag, i + 1 == argc);
     }
 }
@@ -212,7 +221,7 @@ namespace {
 
 const CommandLineOption* FindOption(std::string_view name, bool shortName)
 {
-    for (const CommandLineOption& option : kCommandLineOptions)
+    for (const CommandLineOption& option : CommandLineOptionTable())
         if (shortName ? !option.shortName.empty() && option.shortName == name : option.name == name)
             return &option;
     return nullptr;
@@ -265,7 +274,12 @@ void ParseCommandLine(CConverterCommandLine& info, int argc, const char* const* 
         }
         info.ParseOption(*option, argument, value);
     }
-    ParseCommandLine(static_cast<CCommandLineInfo&>(info), static_cast<int>(rest.size()), rest.data());
+    for (std::size_t k = 1; k < rest.size(); ++k) {
+        const char* param = rest[k];
+        const bool flag = IsFlagMarker(param[0]);
+        info.NoteTyped(param);
+        info.ParseParam(flag ? param + 1 : param, flag, k + 1 == rest.size());
+    }
 }
 
 int ConvertFromCommandLine(CConverterCommandLine& cmdInfo, std::ostream* diagnostics, std::ostream* output)
@@ -328,7 +342,7 @@ std::string CommandLineHelp()
         << "  " << kFlagMarker << "flags          a decimal polygon flag word for every polygon\n"
         << "  " << kFlagMarker << "UNINSTALL      removes the stored settings\n\n"
         << "Options (anywhere on the line):\n";
-    for (const CommandLineOption& option : kCommandLineOptions) {
+    for (const CommandLineOption& option : CommandLineOptionTable()) {
         std::string names = option.shortName.empty() ? "    " : "-" + std::string(option.shortName) + ", ";
         names += "--" + std::string(option.name);
         if (!option.value.empty())

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // What the named options ask for; each option of the table below stores
 // into one field.
@@ -31,7 +32,8 @@ struct CommandLineOption {
     bool (*store)(CommandLineOptions& options, std::string_view value, std::string& why);
 };
 
-extern const std::span<const CommandLineOption> kCommandLineOptions;
+// Every named option, one row each.
+std::span<const CommandLineOption> CommandLineOptionTable();
 
 class CConverterCommandLine : public CCommandLineInfo {
 public:
@@ -42,6 +44,9 @@ public:
     // A named option: stored, or the line made invalid. argument is the
     // whole word as typed; value its value, when one was given.
     void ParseOption(const CommandLineOption& option, std::string_view argument, std::string_view value);
+    // The next parameter exactly as typed, flag marker included, for the
+    // reason of an invalid line.
+    void NoteTyped(std::string typed) { m_strTyped = std::move(typed); }
     // A word that looks like a named option but is none of the table.
     void RejectUnknownOption(std::string_view argument);
     // An option given in a form it does not take.
@@ -78,6 +83,7 @@ private:
     int m_nParamCount;
     std::string m_strPolyFlags;
     std::string m_strInvalid;
+    std::string m_strTyped;
     bool m_bShowUsage = true;
     CommandLineOptions m_options;
 };
@@ -94,7 +100,7 @@ std::string DerivedT3DPath(const std::string& asePath);
 // on Windows, only "-" elsewhere ("/" begins every absolute path there).
 void ParseCommandLine(CCommandLineInfo& info, int argc, const char* const* argv);
 
-// The same, with the named options of kCommandLineOptions taken out first.
+// The same, with the named options of CommandLineOptionTable() taken out first.
 void ParseCommandLine(CConverterCommandLine& info, int argc, const char* const* argv);
 
 // Whether the file at path is an ASE scene: its first word is the header.

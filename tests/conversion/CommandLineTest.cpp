@@ -191,7 +191,7 @@ TEST(CommandLine, NamedOptionsStandAnywhereAndLeaveTheRestItsGrammar)
 TEST(CommandLine, EveryOptionOfTheTableIsInTheHelp)
 {
     const std::string help = CommandLineHelp();
-    for (const CommandLineOption& option : kCommandLineOptions) {
+    for (const CommandLineOption& option : CommandLineOptionTable()) {
         EXPECT_NE(help.find("--" + std::string(option.name)), std::string::npos) << option.name;
         EXPECT_NE(help.find(option.help), std::string::npos) << option.name;
     }
