@@ -3,9 +3,27 @@
 #include "app/CConverterDlg.h"
 #include "app/Shell.h"
 #include "app/Version.h"
+#include "conversion/BatchConversion.h"
 #include "conversion/CConverterCommandLine.h"
 
+#include <cstdio>
 #include <iostream>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+// The batch's progress line only where someone watches it.
+static bool DiagnosticsOnTerminal()
+{
+#ifdef _WIN32
+    return _isatty(_fileno(stderr)) != 0;
+#else
+    return ::isatty(STDERR_FILENO) == 1;
+#endif
+}
 
 static constexpr const char* kUninstalledText =
     "All registry entries for this application have \nbeen removed. Running this application\nagain will "
@@ -33,6 +51,9 @@ bool CConverterApp::InitInstance(int argc, const char* const* argv)
         if (cmdInfo.ShowsUsage())
             ReportUsage(CommandLineUsage());
         m_nExitCode = STATUS_INVALID;
+    } else if (cmdInfo.GetOptions().batch) {
+        m_nExitCode = ConvertBatchFromCommandLine(cmdInfo, diagnostics && DiagnosticsOnTerminal(), diagnostics,
+                                                  diagnostics ? &std::cout : nullptr);
     } else if (cmdInfo.IsUninstall()) {
         // The main dialog's window is never created; it passes the request on.
         CConverterDlg dlg;

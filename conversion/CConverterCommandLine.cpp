@@ -2,6 +2,7 @@
 
 #include "ase/ASE.h"
 #include "conversion/ConversionReport.h"
+#include "conversion/ConvertFile.h"
 #include "conversion/ResultMessages.h"
 #include "t3d/StemOf.h"
 #include "t3d/WriteT3D.h"
@@ -37,6 +38,23 @@ std::string Quoted(std::string_view text)
     return "\"" + std::string(text) + "\"";
 }
 
+bool StoreJobs(CommandLineOptions& options, std::string_view value, std::string& why)
+{
+    unsigned jobs = 0;
+    bool digits = !value.empty() && value.size() <= 4;
+    for (char c : value)
+        digits = digits && c >= '0' && c <= '9';
+    if (digits)
+        for (char c : value)
+            jobs = jobs * 10 + static_cast<unsigned>(c - '0');
+    if (!digits || jobs == 0 || jobs > 1024) {
+        why = "the number of jobs must be 1 to 1024, not " + Quoted(value);
+        return false;
+    }
+    options.jobs = jobs;
+    return true;
+}
+
 } // namespace
 
 namespace {
@@ -49,6 +67,30 @@ const CommandLineOption kOptionRows[] = {
      [](CommandLineOptions& o, std::string_view, std::string&) { return StoreTrue(&CommandLineOptions::version, o); }},
     {"verbose", "v", "", "after a conversion, one line: polygons, textures, warnings and the brush's size",
      [](CommandLineOptions& o, std::string_view, std::string&) { return StoreTrue(&CommandLineOptions::verbose, o); }},
+    {"flags", "", "N", "the polygon flag word N for every polygon (as a flag word parameter gives it)",
+     [](CommandLineOptions& o, std::string_view v, std::string&) {
+         o.flagsGiven = true;
+         o.flagsText = v;
+         return true;
+     }},
+    {"scale", "", "S", "multiply the brush's size by S (greater than 0); the textures keep their place",
+     [](CommandLineOptions& o, std::string_view v, std::string& why) { return ParseScale(v, o.placement.scale, why); }},
+    {"offset", "", "X,Y,Z", "move the brush by X,Y,Z editor units, after --scale",
+     [](CommandLineOptions& o, std::string_view v, std::string& why) { return ParseOffset(v, o.placement, why); }},
+    {"batch", "", "", "convert every file named and every *.ase in each folder named, in parallel",
+     [](CommandLineOptions& o, std::string_view, std::string&) { return StoreTrue(&CommandLineOptions::batch, o); }},
+    {"recursive", "", "", "with --batch: also the *.ase in the folders' folders",
+     [](CommandLineOptions& o, std::string_view, std::string&) { return StoreTrue(&CommandLineOptions::recursive, o); }},
+    {"out-dir", "", "DIR", "with --batch: write every T3D file into DIR (made when missing)",
+     [](CommandLineOptions& o, std::string_view v, std::string& why) {
+         if (v.empty()) {
+             why = "the folder is empty";
+             return false;
+         }
+         o.outDir = v;
+         return true;
+     }},
+    {"jobs", "", "N", "with --batch: convert N files at a time (default: the usable cores)", StoreJobs},
 };
 
 } // namespace
@@ -56,6 +98,15 @@ const CommandLineOption kOptionRows[] = {
 std::span<const CommandLineOption> CommandLineOptionTable()
 {
     return kOptionRows;
+}
+
+static bool IsFlagMarker(char c)
+{
+#ifdef _WIN32
+    return c == '/' || c == '-';
+#else
+    return c == '-';
+#endif
 }
 
 CConverterCommandLine::CConverterCommandLine()
@@ -133,9 +184,41 @@ const std::string& CConverterCommandLine::GetT3DPath()
     return m_strT3DPath;
 }
 
+void CConverterCommandLine::AddBatchPath(const char* param)
+{
+    if (IsFlagMarker(param[0])) {
+        MakeInvalid(Quoted(param) + ": with --batch the flag word is given as --flags N");
+        return;
+    }
+    m_batchPaths.emplace_back(param);
+    if (m_nParamCount == 0)
+        m_nParamCount = 1;
+}
+
+void CConverterCommandLine::CheckOptions()
+{
+    const CommandLineOptions& o = m_options;
+    if (o.batch) {
+        if (m_batchPaths.empty())
+            MakeInvalid("--batch needs the files or folders to convert (polyquill --batch maps/)");
+        return;
+    }
+    for (const auto& [given, name] : {std::pair{o.recursive, "--recursive"}, std::pair{!o.outDir.empty(), "--out-dir"},
+                                      std::pair{o.jobs != 0, "--jobs"}})
+        if (given) {
+            MakeInvalid(std::string(name) + " belongs to --batch (polyquill --batch " + name + " ...)");
+            return;
+        }
+    if (o.flagsGiven && m_nParamCount == 3)
+        MakeInvalid("two flag words: give either --flags N or a flag word parameter");
+    else if ((o.flagsGiven || !o.placement.IsIdentity()) && m_nParamCount == 0)
+        MakeInvalid("no scene to convert: give its ASE path");
+}
+
 void CConverterCommandLine::RejectUnsafeTarget()
 {
-    if (!HasParams() || !IsValid() || IsUninstall())
+    // A batch checks its own targets, all of them before writing any.
+    if (!HasParams() || !IsValid() || IsUninstall() || m_options.batch)
         return;
     std::error_code error;
     const std::string t3dPath = GetT3DPath();
@@ -197,15 +280,6 @@ std::string DerivedT3DPath(const std::string& asePath)
     while (nameStart > 0 && !IsFolderSeparator(asePath[nameStart - 1]))
         --nameStart;
     return asePath.substr(0, nameStart) + StemOf(std::string_view(asePath).substr(nameStart)) + ".t3d";
-}
-
-static bool IsFlagMarker(char c)
-{
-#ifdef _WIN32
-    return c == '/' || c == '-';
-#else
-    return c == '-';
-#endif
 }
 
 void ParseCommandLine(CCommandLineInfo& info, int argc, const char* const* argv)
@@ -276,49 +350,46 @@ void ParseCommandLine(CConverterCommandLine& info, int argc, const char* const* 
     }
     for (std::size_t k = 1; k < rest.size(); ++k) {
         const char* param = rest[k];
+        if (info.GetOptions().batch) {
+            info.AddBatchPath(param);
+            continue;
+        }
         const bool flag = IsFlagMarker(param[0]);
         info.NoteTyped(param);
         info.ParseParam(flag ? param + 1 : param, flag, k + 1 == rest.size());
     }
+    info.CheckOptions();
+}
+
+FileConversion FileConversionFor(const CConverterCommandLine& cmdInfo, const std::string& asePath,
+                                 const std::string& t3dPath)
+{
+    FileConversion job;
+    job.asePath = asePath;
+    job.t3dPath = t3dPath;
+    job.customFlags = static_cast<PolyFlags>(cmdInfo.GetPolyFlags());
+    job.deriveFlags = !cmdInfo.HasPolyFlags();
+    job.flagWordGiven = cmdInfo.HasPolyFlags();
+    job.flagWordText = cmdInfo.GetPolyFlagsText();
+    job.flagWordMarker = cmdInfo.GetPolyFlagsMarker();
+    job.placement = cmdInfo.GetOptions().placement;
+    return job;
 }
 
 int ConvertFromCommandLine(CConverterCommandLine& cmdInfo, std::ostream* diagnostics, std::ostream* output)
 {
-    const PolyFlags customFlags = static_cast<PolyFlags>(cmdInfo.GetPolyFlags());
-    const bool deriveFlags = !cmdInfo.HasPolyFlags();
-
-    ASE scene;
-    const std::string& asePath = cmdInfo.GetASEPath();
-    const int loaded = scene.Load(asePath);
-    if (loaded != RESULT_SUCCESS) {
+    const FileConversion job = FileConversionFor(cmdInfo, cmdInfo.GetASEPath(), cmdInfo.GetT3DPath());
+    const FileOutcome outcome = ConvertFile(job, diagnostics != nullptr || output != nullptr);
+    if (outcome.status != STATUS_CONVERTED) {
         if (diagnostics)
-            *diagnostics << "polyquill: " << LoadFailureMessage(asePath, scene, loaded) << '\n';
-        return STATUS_NOT_READ;
-    }
-
-    const std::vector<TEXTURESIZE> sizes(scene.materials.size(), TEXTURESIZE{256, 256});
-    const std::string& t3dPath = cmdInfo.GetT3DPath();
-    errno = 0;
-    const int written = WriteT3D(scene, t3dPath, sizes, customFlags, deriveFlags);
-    const int systemError = errno;
-    if (written != RESULT_SUCCESS) {
-        if (diagnostics)
-            *diagnostics << "polyquill: " << WriteFailureMessage(t3dPath, scene, sizes, written, systemError) << '\n';
-        return STATUS_NOT_WRITTEN;
-    }
-    if (diagnostics == nullptr && output == nullptr)
-        return STATUS_CONVERTED;
-    std::vector<std::string> warnings = ConversionWarnings(scene, sizes, customFlags, deriveFlags);
-    if (cmdInfo.HasPolyFlags()) {
-        std::string flagWord = FlagWordWarning(cmdInfo.GetPolyFlagsText(), cmdInfo.GetPolyFlags());
-        if (!flagWord.empty())
-            warnings.push_back(std::move(flagWord));
+            *diagnostics << "polyquill: " << outcome.failure << '\n';
+        return outcome.status;
     }
     if (diagnostics)
-        for (const std::string& warning : warnings)
+        for (const std::string& warning : outcome.warnings)
             *diagnostics << "polyquill: warning: " << warning << '\n';
     if (output && cmdInfo.GetOptions().verbose)
-        *output << ConversionSummary(asePath, t3dPath, scene, static_cast<int>(warnings.size())) << '\n';
+        *output << outcome.summary << '\n';
     return STATUS_CONVERTED;
 }
 
@@ -347,8 +418,14 @@ std::string CommandLineHelp()
         names += "--" + std::string(option.name);
         if (!option.value.empty())
             names += " " + std::string(option.value);
-        out << "  " << names << std::string(names.size() < 16 ? 16 - names.size() : 1, ' ') << option.help << '\n';
+        out << "  " << names << std::string(names.size() < 22 ? 22 - names.size() : 1, ' ') << option.help << '\n';
     }
+    out << "\nMany files at once: polyquill --batch [options] PATH...\n"
+        << "  Converts every file named and every *.ase (any case) in each folder named, each to the T3D path its\n"
+        << "  name gives (or into --out-dir), several at a time; the options apply to every file and the flag word\n"
+        << "  is --flags N. Two files that would write one T3D path make the line invalid. At the end, one line\n"
+        << "  for each file that failed or warned and a count: \"40 files: 37 converted, 3 refused, 5 warnings\".\n"
+        << "  The exit status is 0 when every file converted, else the highest status of a failed file.\n";
     out << "\nA flag word " << kFlagMarker << "N gives every polygon the Unreal polygon flag word N (" << kFlagMarker
         << "64 is PF_Modulated), instead of flags derived from the scene; polyquill(1) lists the flag names.\n\n"
         << "Exit status:\n"

@@ -4,6 +4,7 @@
 // anywhere; the other parameters keep that grammar among themselves.
 #pragma once
 
+#include "conversion/Placement.h"
 #include "platform/CCommandLineInfo.h"
 
 #include <iosfwd>
@@ -11,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 // What the named options ask for; each option of the table below stores
 // into one field.
@@ -18,6 +20,15 @@ struct CommandLineOptions {
     bool help = false;
     bool version = false;
     bool verbose = false;
+    Placement placement;
+    // --flags N: the flag word, in either mode.
+    bool flagsGiven = false;
+    std::string flagsText;
+    // --batch and what only it takes.
+    bool batch = false;
+    bool recursive = false;
+    std::string outDir;
+    unsigned jobs = 0; // 0: the usable cores
 };
 
 // One named option: "--name", or "--name VALUE" / "--name=VALUE" when it
@@ -34,6 +45,10 @@ struct CommandLineOption {
 
 // Every named option, one row each.
 std::span<const CommandLineOption> CommandLineOptionTable();
+
+// atoi as the reference platform has it: leading white space, one sign,
+// decimal digits; no digits give 0; saturates at the 32-bit range.
+int SaturatingAtoi(std::string_view text);
 
 class CConverterCommandLine : public CCommandLineInfo {
 public:
@@ -57,10 +72,18 @@ public:
     bool IsUninstall() const { return m_bUninstall; }
     const std::string& GetASEPath() const { return m_strASEPath; }
     const std::string& GetT3DPath();
-    bool HasPolyFlags() const { return m_nParamCount == 3; }
-    int GetPolyFlags() const { return m_nPolyFlags; }
+    bool HasPolyFlags() const { return m_nParamCount == 3 || m_options.flagsGiven; }
+    int GetPolyFlags() const { return m_options.flagsGiven ? SaturatingAtoi(m_options.flagsText) : m_nPolyFlags; }
     // The flag word's parameter as typed, without its flag marker.
-    const std::string& GetPolyFlagsText() const { return m_strPolyFlags; }
+    const std::string& GetPolyFlagsText() const { return m_options.flagsGiven ? m_options.flagsText : m_strPolyFlags; }
+    // What stood before it: "-" for a flag parameter, "--flags " for the option.
+    const char* GetPolyFlagsMarker() const { return m_options.flagsGiven ? "--flags " : "-"; }
+    // The files and folders of --batch, as typed.
+    const std::vector<std::string>& GetBatchPaths() const { return m_batchPaths; }
+    // After every parameter: the rules between options and the mode.
+    void CheckOptions();
+    // A parameter of --batch.
+    void AddBatchPath(const char* param);
     const CommandLineOptions& GetOptions() const { return m_options; }
 
     // Why the line is invalid (the first reason found), and whether the usage
@@ -86,11 +109,8 @@ private:
     std::string m_strTyped;
     bool m_bShowUsage = true;
     CommandLineOptions m_options;
+    std::vector<std::string> m_batchPaths;
 };
-
-// atoi as the reference platform has it: leading white space, one sign,
-// decimal digits; no digits give 0; saturates at the 32-bit range.
-int SaturatingAtoi(std::string_view text);
 
 // The ASE path's folder kept whole, its file name cut at the first "." and
 // ".t3d" appended. Folders end at "\" and, on POSIX systems, also at "/".
@@ -119,6 +139,12 @@ enum ConversionStatus : int {
 // and after a success each warning there; the verbose summary goes to output.
 int ConvertFromCommandLine(CConverterCommandLine& cmdInfo, std::ostream* diagnostics,
                            std::ostream* output = nullptr);
+
+struct FileConversion;
+// What the line asks of every file it converts (flag word, placement, ...),
+// for these two paths.
+FileConversion FileConversionFor(const CConverterCommandLine& cmdInfo, const std::string& asePath,
+                                 const std::string& t3dPath);
 
 // One line on how to use the command line.
 const char* CommandLineUsage();

@@ -127,21 +127,21 @@ std::vector<std::string> ConversionWarnings(const ASE& scene, const std::vector<
     return out;
 }
 
-std::string FlagWordWarning(const std::string& text, int value)
+std::string FlagWordWarning(const std::string& text, int value, const std::string& marker)
 {
     std::size_t i = text.empty() || (text[0] != '+' && text[0] != '-') ? 0 : 1;
     const bool digits = i < text.size() && std::all_of(text.begin() + static_cast<std::ptrdiff_t>(i), text.end(),
                                                        [](char c) { return c >= '0' && c <= '9'; });
     const std::string taken = std::to_string(static_cast<PolyFlags>(value));
     if (!digits)
-        return "the flag word \"-" + text + "\" is not a decimal number; it was taken as " + taken;
+        return "the flag word \"" + marker + text + "\" is not a decimal number; it was taken as " + taken;
     // A plain number the 32-bit word cannot hold saturates.
     std::size_t first = i;
     while (first + 1 < text.size() && text[first] == '0')
         ++first;
     const long long most = text[0] == '-' ? 2147483648LL : 2147483647LL;
     if (text.size() - first > 10 || std::stoll(text.substr(first)) > most)
-        return "the flag word \"-" + text + "\" is out of the 32-bit range; it was taken as " + taken;
+        return "the flag word \"" + marker + text + "\" is out of the 32-bit range; it was taken as " + taken;
     return {};
 }
 
@@ -167,7 +167,7 @@ BrushSize BrushSizeOf(const ASE& scene)
 }
 
 std::string ConversionSummary(const std::string& asePath, const std::string& t3dPath, const ASE& scene,
-                              int warnings)
+                              int warnings, const std::string& placed)
 {
     const BrushSize size = BrushSizeOf(scene);
     char extent[96];
@@ -175,5 +175,5 @@ std::string ConversionSummary(const std::string& asePath, const std::string& t3d
     return asePath + " -> " + t3dPath + ": " +
            Plural(static_cast<std::uint32_t>(scene.CountFaces()), "polygon", "polygons") + ", " +
            Plural(scene.materials.size(), "texture", "textures") + ", " +
-           Plural(static_cast<std::size_t>(warnings), "warning", "warnings") + ", brush " + extent + " units";
+           Plural(static_cast<std::size_t>(warnings), "warning", "warnings") + ", brush " + extent + " units" + placed;
 }

@@ -16,7 +16,8 @@ std::vector<std::string> ConversionWarnings(const ASE& scene, const std::vector<
 // The warning for a flag word parameter (as typed, marker removed) that is
 // not a plain decimal number, or that the 32-bit word could not hold; empty
 // when it is plain.
-std::string FlagWordWarning(const std::string& text, int value);
+// marker is shown before the text ("-", or "--flags ").
+std::string FlagWordWarning(const std::string& text, int value, const std::string& marker = "-");
 
 // Extent of the brush's corners along each axis, in units.
 struct BrushSize {
@@ -24,6 +25,7 @@ struct BrushSize {
 };
 BrushSize BrushSizeOf(const ASE& scene);
 
-// "x.ase -> x.t3d: 366 polygons, 3 textures, 2 warnings, brush 44.2 x 12.0 x 7.9 units"
+// "x.ase -> x.t3d: 366 polygons, 3 textures, 2 warnings, brush 44.2 x 12.0 x 7.9 units"; placed
+// is appended as it stands (", scale 2, offset 0,0,64").
 std::string ConversionSummary(const std::string& asePath, const std::string& t3dPath, const ASE& scene,
-                              int warnings);
+                              int warnings, const std::string& placed = {});

@@ -1,0 +1,36 @@
+// One scene file converted as the command line converts it, with what it
+// has to say kept as text: the single conversion prints it at once, a batch
+// prints it whole for each file, whatever thread converted it.
+#pragma once
+
+#include "conversion/Placement.h"
+#include "settings/PolyFlags.h"
+
+#include <string>
+#include <vector>
+
+// Everything a conversion of one file takes; a batch gives every file the
+// same one with its own two paths.
+struct FileConversion {
+    std::string asePath;
+    std::string t3dPath;
+    PolyFlags customFlags = 0;
+    bool deriveFlags = true;
+    // The flag word as typed behind its marker, for the warning on a word
+    // that is no plain number; flagWordGiven false: none was given.
+    bool flagWordGiven = false;
+    std::string flagWordText;
+    std::string flagWordMarker = "-"; // "-" or "--flags "
+    Placement placement;
+};
+
+struct FileOutcome {
+    int status = 0; // a ConversionStatus
+    std::string failure; // one line, without the program's name; empty on success
+    std::vector<std::string> warnings;
+    std::string summary; // the verbose line
+};
+
+// Loads, places, writes. With report false only the status and the failure
+// are filled (the warnings cost a pass over the faces).
+FileOutcome ConvertFile(const FileConversion& job, bool report);
