@@ -1,12 +1,14 @@
 // The real polyquill executable in a temporary folder: what each command line
 // writes, exits with and says, and what it leaves untouched.
 #include "ase/ASE.h"
+#include "conversion/CConverterCommandLine.h"
 #include "support/TempDir.h"
 #include "t3d/WriteT3D.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -415,6 +417,17 @@ TEST_F(CommandLineProgram, ExplainsItself)
                               "Results", "65535", "-999", "  12 ", "  11 "})
         EXPECT_NE(help.out.find(words), std::string::npos) << words;
     EXPECT_FALSE(fs::exists(dir / "scene.t3d"));
+    // Every option is in the help and in the manual page.
+    const std::string manual = ReadBytes(std::string(PQ_TEST_DATA) + "/../../docs/polyquill.1");
+    ASSERT_FALSE(manual.empty());
+    for (const CommandLineOption& option : CommandLineOptionTable()) {
+        const std::string name = "--" + std::string(option.name);
+        EXPECT_NE(help.out.find(name), std::string::npos) << name;
+        std::string roff;
+        for (char c : name)
+            roff += c == '-' ? "\\-" : std::string(1, c);
+        EXPECT_NE(manual.find(roff), std::string::npos) << name << " in the manual page";
+    }
 
     const Outcome version = Run({"--version"});
     EXPECT_EQ(version.status, 0);
@@ -425,4 +438,70 @@ TEST_F(CommandLineProgram, ExplainsItself)
     EXPECT_EQ(verbose.status, 0);
     EXPECT_EQ(verbose.out.rfind("scene.ase -> scene.t3d: 32 polygons, 1 texture, 0 warnings, brush ", 0), 0u)
         << verbose.out;
+}
+
+TEST_F(CommandLineProgram, ScaleAndOffsetShowInTheSummary)
+{
+    const Outcome outcome = Run({"scene.ase", "--scale", "2", "--offset=0,0,-64", "-v"});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "");
+    const std::string plain = Run({"scene.ase", "plain.t3d", "-v"}).out;
+    const std::size_t brush = plain.find("brush ");
+    ASSERT_NE(brush, std::string::npos);
+    double x = 0, y = 0, z = 0;
+    ASSERT_EQ(std::sscanf(plain.c_str() + brush, "brush %lf x %lf x %lf", &x, &y, &z), 3) << plain;
+    char doubled[80];
+    std::snprintf(doubled, sizeof doubled, "brush %.1f x %.1f x %.1f units, scale 2, offset 0,0,-64\n", 2 * x, 2 * y,
+                  2 * z);
+    EXPECT_EQ(outcome.out, "scene.ase -> scene.t3d: 32 polygons, 1 texture, 0 warnings, " + std::string(doubled));
+}
+
+TEST_F(CommandLineProgram, BatchConvertsEachFileAsASingleRunWould)
+{
+    fs::create_directories(dir / "maps/sub");
+    fs::copy_file(dir / "scene.ase", dir / "maps/a.ase");
+    fs::copy_file(dir / "scene.ase", dir / "maps/B.ASE");
+    fs::copy_file(dir / "scene.ase", dir / "maps/sub/c.ase");
+    WriteBytes(dir / "maps/bad.ase", "*3dsmax_asciiexport\n");
+    const Outcome single = Run({"maps/a.ase", "single.t3d", "--flags", "64"});
+    ASSERT_EQ(single.status, 0);
+    const std::string expected = ReadBytes(dir / "single.t3d");
+
+    const Outcome batch = Run({"--batch", "--flags", "64", "--jobs", "2", "--recursive", "--out-dir", "out", "maps"});
+    EXPECT_EQ(batch.status, 3);
+    EXPECT_EQ(batch.out, "4 files: 3 converted, 1 refused, 0 warnings\n");
+    // In a pipe: no progress, the failure in one line.
+    EXPECT_EQ(batch.err.find('\r'), std::string::npos);
+    EXPECT_EQ(batch.err.rfind("polyquill: maps/bad.ase: not an ASE text", 0), 0u) << batch.err;
+    EXPECT_EQ(std::count(batch.err.begin(), batch.err.end(), '\n'), 1);
+    for (const char* name : {"a", "B", "c"}) {
+        std::string bytes = ReadBytes(dir / ("out/" + std::string(name) + ".t3d"));
+        // The brush is named after its file.
+        const std::string header = "Begin Brush Name=" + std::string(name);
+        ASSERT_EQ(bytes.rfind(header, 0), 0u) << name;
+        EXPECT_TRUE(bytes.substr(header.size()) == expected.substr(std::string("Begin Brush Name=a").size())) << name;
+    }
+
+    // Beside the scenes, only the folder's own files; all converted gives 0.
+    fs::remove(dir / "maps/bad.ase");
+    const Outcome beside = Run({"--batch", "maps"});
+    EXPECT_EQ(beside.status, 0);
+    EXPECT_EQ(beside.out, "2 files: 2 converted, 0 refused, 0 warnings\n");
+    EXPECT_TRUE(fs::exists(dir / "maps/a.t3d"));
+    EXPECT_TRUE(fs::exists(dir / "maps/B.t3d"));
+    EXPECT_FALSE(fs::exists(dir / "maps/sub/c.t3d"));
+}
+
+TEST_F(CommandLineProgram, BatchRefusesTwoFilesForOneTargetBeforeWritingAny)
+{
+    fs::copy_file(dir / "scene.ase", dir / "a.v1.ase");
+    fs::copy_file(dir / "scene.ase", dir / "a.v2.ase");
+    const Outcome outcome = Run({"--batch", "scene.ase", "a.v1.ase", "a.v2.ase"});
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.err,
+              "polyquill: \"a.v1.ase\" and \"a.v2.ase\" would both write \"a.t3d\"; rename one or convert them "
+              "apart; nothing was converted\n");
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_FALSE(fs::exists(dir / "a.t3d"));
+    EXPECT_FALSE(fs::exists(dir / "scene.t3d"));
 }
