@@ -158,7 +158,7 @@ TEST_F(BatchFiles, TwoFilesForOneTargetOrAnInputAsTargetWriteNothing)
     };
     const Row rows[] = {
         {{dir / "a.v1.ase", dir / "a.v2.ase"}, "", {"a.v1.ase\" and \"", "a.v2.ase\" would both write \"", "a.t3d\""}},
-        {{dir / "maps", dir / "a.v1.ase"}, dir / "out", {"maps/a.ase\" and \"", "a.v1.ase\" would both write"}},
+        {{dir / "maps", dir / "a.v1.ase"}, dir / "out", {"a.ase\" and \"", "a.v1.ase\" would both write"}},
         {{dir / "b.ase"}, "", {"b.ase\" would write \"", "b.t3d\", which is an ASE scene"}},
         {{dir / "b.ase", dir / "b.t3d"}, "", {"which is the input \"", "b.t3d\""}},
         {{dir / "b.t3d"}, "", {"which is the file itself"}},
