@@ -43,6 +43,8 @@ std::optional<OpenKey> Resolve(HKEY key)
 {
     if (key == HKEY_LOCAL_MACHINE)
         return OpenKey{std::string(kMachineHive), KEY_ALL_ACCESS};
+    if (key == HKEY_CURRENT_USER)
+        return OpenKey{std::string(kUserHive), KEY_ALL_ACCESS};
     const auto found = Handles().open.find(HandleNumber(key));
     if (found == Handles().open.end())
         return std::nullopt;
@@ -58,15 +60,23 @@ HKEY NewHandle(std::string path, REGSAM access)
     return reinterpret_cast<HKEY>(number);
 }
 
-// How a key argument appears in the call log: "HKLM" or the key's path below the hive.
+bool IsHiveHandle(HKEY key)
+{
+    return key == HKEY_LOCAL_MACHINE || key == HKEY_CURRENT_USER;
+}
+
+// How a key argument appears in the call log: "HKLM" or a key's path below it;
+// "HKCU" or "HKCU\" and the path below it.
 std::string KeyLabel(HKEY key)
 {
     const std::optional<OpenKey> open = Resolve(key);
     if (!open)
         return "?";
-    if (open->path.size() <= kMachineHive.size())
-        return "HKLM";
-    return open->path.substr(kMachineHive.size() + 1);
+    const bool user = open->path.starts_with(kUserHive);
+    const std::size_t hive = user ? kUserHive.size() : kMachineHive.size();
+    if (open->path.size() <= hive)
+        return user ? "HKCU" : "HKLM";
+    return (user ? "HKCU\\" : "") + open->path.substr(hive + 1);
 }
 
 std::string Text(LPCSTR text)
@@ -114,7 +124,7 @@ LONG ReadFor(const OpenKey& key, RegistryTree& tree)
 {
     if (const LONG result = CurrentRegistryStore().Read(tree))
         return result;
-    return tree.contains(key.path) ? ERROR_SUCCESS : ERROR_KEY_DELETED;
+    return IsRegistryHive(key.path) || tree.contains(key.path) ? ERROR_SUCCESS : ERROR_KEY_DELETED;
 }
 
 // The values of the handle's key, read afresh, when the handle is live and
@@ -141,9 +151,9 @@ LONG OpenOrCreate(HKEY key, LPCSTR sub, REGSAM access, bool create, PHKEY result
     if (!base)
         return ERROR_INVALID_HANDLE;
     RegistryStore& store = CurrentRegistryStore();
-    if (!store.GrantsKeyAccess())
-        return ERROR_ACCESS_DENIED;
     const std::string path = Below(base->path, sub);
+    if (!store.GrantsKeyAccess(path.empty() ? base->path : path))
+        return ERROR_ACCESS_DENIED;
     if (path.empty())
         return ERROR_BAD_PATHNAME;
     RegistryTree tree;
@@ -236,7 +246,7 @@ LONG DeleteKey(HKEY key, LPCSTR sub)
     const auto found = tree.find(path);
     if (found == tree.end())
         return ERROR_FILE_NOT_FOUND;
-    if (IsPermanentRegistryKey(path) || HasRegistrySubkeys(tree, path))
+    if (IsUndeletableRegistryKey(path) || HasRegistrySubkeys(tree, path))
         return ERROR_ACCESS_DENIED;
     tree.erase(found);
     return CurrentRegistryStore().Write(tree);
@@ -266,6 +276,11 @@ LONG MemoryRegistryStore::Read(RegistryTree& out)
 {
     out = tree;
     return ERROR_SUCCESS;
+}
+
+bool MemoryRegistryStore::GrantsKeyAccess(std::string_view path) const
+{
+    return !refuseKeyAccess && !(refuseMachineKeyAccess && path.starts_with(kMachineHive));
 }
 
 LONG MemoryRegistryStore::Write(const RegistryTree& in)
@@ -317,7 +332,7 @@ LONG RegCloseKey(HKEY hKey)
 {
     std::string call = "RegCloseKey(" + KeyLabel(hKey) + ")";
     LONG result = ERROR_SUCCESS;
-    if (hKey != HKEY_LOCAL_MACHINE && Handles().open.erase(HandleNumber(hKey)) == 0)
+    if (!IsHiveHandle(hKey) && Handles().open.erase(HandleNumber(hKey)) == 0)
         result = ERROR_INVALID_HANDLE;
     return Logged(std::move(call), result);
 }

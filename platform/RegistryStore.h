@@ -35,10 +35,16 @@ using RegistryValues = std::map<std::string, RegistryValue, RegistryNameLess>;
 using RegistryTree = std::map<std::string, RegistryValues, RegistryNameLess>;
 
 inline constexpr std::string_view kMachineHive = "HKEY_LOCAL_MACHINE";
+inline constexpr std::string_view kUserHive = "HKEY_CURRENT_USER";
 
-// The hive and its Software key, which exist in every registry and are never deleted.
+// The machine hive and its Software key, which exist in every registry and are
+// never deleted.
 RegistryTree EmptyRegistryTree();
 bool IsPermanentRegistryKey(std::string_view path);
+// Nor are the user hive and its Software key, which a tree holds once
+// something is created there.
+bool IsUndeletableRegistryKey(std::string_view path);
+bool IsRegistryHive(std::string_view path);
 // Path components are non-empty and hold no line break; at most 512 of them,
 // each at most 255 characters long.
 bool IsValidRegistryPath(std::string_view path);
@@ -54,8 +60,13 @@ public:
     virtual LONG Read(RegistryTree& tree) = 0;
     // Replaces what is stored with `tree`, entirely or not at all.
     virtual LONG Write(const RegistryTree& tree) = 0;
-    // False refuses every open and create of a key, as for a user without rights.
-    virtual bool GrantsKeyAccess() const { return true; }
+    // False refuses the open or create of the key at `path` (from the hive), as
+    // for a user without rights.
+    virtual bool GrantsKeyAccess(std::string_view path) const
+    {
+        static_cast<void>(path);
+        return true;
+    }
     // Hears of every registry call with its arguments and result, in order.
     virtual void Record(std::string_view call) { static_cast<void>(call); }
 };
@@ -88,11 +99,13 @@ class MemoryRegistryStore : public RegistryStore {
 public:
     LONG Read(RegistryTree& out) override;
     LONG Write(const RegistryTree& in) override;
-    bool GrantsKeyAccess() const override { return !refuseKeyAccess; }
+    bool GrantsKeyAccess(std::string_view path) const override;
     void Record(std::string_view call) override { calls.emplace_back(call); }
 
     RegistryTree tree = EmptyRegistryTree();
+    // Every key refused, or (a standard user) only those of HKEY_LOCAL_MACHINE.
     bool refuseKeyAccess = false;
+    bool refuseMachineKeyAccess = false;
     std::vector<std::string> calls;
 };
 

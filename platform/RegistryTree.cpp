@@ -15,6 +15,7 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix)
 }
 
 constexpr std::string_view kSoftwareKey = "HKEY_LOCAL_MACHINE\\Software";
+constexpr std::string_view kUserSoftwareKey = "HKEY_CURRENT_USER\\Software";
 
 } // namespace
 
@@ -41,6 +42,17 @@ RegistryTree EmptyRegistryTree()
 bool IsPermanentRegistryKey(std::string_view path)
 {
     return RegistryNamesEqual(path, kMachineHive) || RegistryNamesEqual(path, kSoftwareKey);
+}
+
+bool IsUndeletableRegistryKey(std::string_view path)
+{
+    return IsPermanentRegistryKey(path) || RegistryNamesEqual(path, kUserHive) ||
+           RegistryNamesEqual(path, kUserSoftwareKey);
+}
+
+bool IsRegistryHive(std::string_view path)
+{
+    return RegistryNamesEqual(path, kMachineHive) || RegistryNamesEqual(path, kUserHive);
 }
 
 // The Windows registry's own limits. Every key of a tree is stored under its

@@ -178,6 +178,35 @@ TEST_F(Registry, RefusedStoreDeniesOpenAndCreate)
     EXPECT_FALSE(store.tree.contains("HKEY_LOCAL_MACHINE\\Software\\Other"));
 }
 
+// A standard user: the machine's keys refused, the user's own hive open.
+TEST_F(Registry, MachineRefusedStoreStillOpensUserKeys)
+{
+    store.refuseMachineKeyAccess = true;
+    HKEY key = nullptr;
+    EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Tarnwick", 0, nullptr, REG_OPTION_NON_VOLATILE,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_ACCESS_DENIED);
+    DWORD disposition = 0;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Tarnwick\\Polyquill", 0, nullptr,
+                              REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, &disposition),
+              ERROR_SUCCESS);
+    EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
+    const BYTE word[] = {7, 0, 0, 0};
+    EXPECT_EQ(RegSetValueExA(key, "TxOpt", 0, REG_DWORD, word, 4), ERROR_SUCCESS);
+    EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+    EXPECT_TRUE(store.tree.contains("HKEY_CURRENT_USER\\Software\\Tarnwick\\Polyquill"));
+    EXPECT_FALSE(store.tree.contains("HKEY_LOCAL_MACHINE\\Software\\Tarnwick"));
+    EXPECT_EQ(store.calls.back(), R"(RegCloseKey(HKCU\Software\Tarnwick\Polyquill) = 0)");
+    // Its Software key stays, as the machine's does.
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Tarnwick", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteKeyA(key, "Polyquill"), ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\Tarnwick"), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, "Software"), ERROR_ACCESS_DENIED);
+    store.refuseKeyAccess = true;
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, KEY_ALL_ACCESS, &key), ERROR_ACCESS_DENIED);
+}
+
 TEST_F(Registry, CallsAreLoggedInOrder)
 {
     HKEY key = Create("Software\\Tarnwick");
