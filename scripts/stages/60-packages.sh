@@ -1,0 +1,61 @@
+# The Debian package: built from a Release tree installed under /usr, its
+# contents list checked, lintian without errors, and the program unpacked from
+# it converting as the test build does. (The Windows archives are built and
+# run under Wine in 40-windows.sh.)
+set -euo pipefail
+jobs=$1
+
+version=$(sed -n 's/^project(Polyquill VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+arch=$(dpkg --print-architecture)
+deb=build-deb/polyquill_${version}_$arch.deb
+
+cmake -S . -B build-deb -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+  -DPOLYQUILL_TESTS=OFF -DPOLYQUILL_WERROR=ON >/dev/null
+cmake --build build-deb -j "$jobs"
+rm -f build-deb/*.deb
+cmake --build build-deb -j "$jobs" --target package >/dev/null
+[ -f "$deb" ] || { echo "no $deb; built: $(ls build-deb/*.deb 2>/dev/null)" >&2; exit 1; }
+
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+expected="./usr/bin/polyquill
+./usr/lib/$multiarch/polyquill/polyquill-wx.so
+./usr/share/applications/polyquill.desktop
+./usr/share/doc/polyquill/changelog.gz
+./usr/share/doc/polyquill/copyright
+./usr/share/icons/hicolor/16x16/apps/polyquill.png
+./usr/share/icons/hicolor/256x256/apps/polyquill.png
+./usr/share/icons/hicolor/32x32/apps/polyquill.png
+./usr/share/icons/hicolor/48x48/apps/polyquill.png
+./usr/share/man/man1/polyquill.1.gz"
+actual=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sort)
+if [ "$actual" != "$expected" ]; then
+  echo "$deb holds other files than expected:" >&2
+  diff <(echo "$expected") <(echo "$actual") >&2 || true
+  exit 1
+fi
+depends=$(dpkg-deb -f "$deb" Depends)
+for library in libwxgtk3.2 libstdc++6 libc6; do
+  [[ $depends == *"$library"* ]] || { echo "$deb: Depends lacks $library: $depends" >&2; exit 1; }
+done
+
+# lintian warns when run as root; only errors fail.
+lintian --fail-on error --tag-display-limit 0 "$deb" 2>&1 | grep -v 'running with root privileges' || true
+lintian --fail-on error "$deb" >/dev/null 2>&1 || { echo "lintian finds errors in $deb" >&2; exit 1; }
+
+# The unpacked program writes the reviewed documents (one of them with a
+# failure status: the scene stops the writer part way) and finds its module.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+dpkg-deb -x "$deb" "$work/root"
+for golden in tests/data/t3d/*.t3d; do
+  name=$(basename "$golden" .t3d)
+  "$work/root/usr/bin/polyquill" "tests/data/ase/$name.ASE" "$work/$name.t3d" 2>/dev/null || true
+  cmp "$golden" "$work/$name.t3d"
+done
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY "$work/root/usr/bin/polyquill" >"$work/nodisplay.txt" 2>&1 || status=$?
+if [ "$status" != 2 ] || grep -q 'cannot load' "$work/nodisplay.txt"; then
+  echo "the packaged program without a display: status $status, $(cat "$work/nodisplay.txt")" >&2
+  exit 1
+fi
+echo "$deb: $(stat -c %s "$deb") bytes, $(echo "$actual" | wc -l) files, lintian without errors; Depends: $depends"
