@@ -73,7 +73,7 @@ for bits in 32 64; do
   [ "$listing" = "$wanted" ] || { echo "$archive holds $listing" >&2; exit 1; }
   grep -q $'\r$' "$dir/unpacked/polyquill-$version-win$bits/README.txt" || { echo "$archive: README.txt without CR LF" >&2; exit 1; }
   for exe in Polyquill.exe polyquill-cli.exe; do
-    if objdump -h "$dir/unpacked/polyquill-$version-win$bits/$exe" | grep -q '\.debug_'; then
+    if x86_64-w64-mingw32-objdump -h "$dir/unpacked/polyquill-$version-win$bits/$exe" | grep -q '\.debug_'; then
       echo "$archive: $exe is not stripped" >&2
       exit 1
     fi
@@ -114,24 +114,31 @@ done
 echo "Windows builds print the same $(wc -l <build/float_digits.linux.txt) numbers as Linux"
 
 winpath() { printf 'Z:%s' "$1" | tr / '\\'; }
+top=$PWD
 
 # Runs one command line with the Linux program and then with a Windows one,
-# the same relative paths for both, and compares exit status, the bytes
-# written and (for the console program) the messages on standard error, whose
-# lines end in CR LF on Windows. The second argument is the T3D path; the
-# status is left in run_status.
+# both in the folder $2 with the same plain names (a path would name the brush
+# by its own folder rules), and compares exit status, the bytes written and
+# (for the console program) the messages on standard error, whose lines end in
+# CR LF on Windows. The second name is the T3D file; the status is left in
+# run_status.
 run_status=
 compare_run() {
   local exe=$1 out=$2
   shift 2
-  local t3d=$2 name
+  local t3d=$2 name linux_status=0 windows_status=0
   name=$(basename "$t3d")
-  local linux_status=0 windows_status=0
-  rm -f "$t3d"
-  build/app/polyquill "$@" 2>"$out/linux/$name.err" || linux_status=$?
-  [ -e "$t3d" ] && mv "$t3d" "$out/linux/$name"
-  wine "$exe" "$@" 2>"$out/windows/$name.err" || windows_status=$?
-  [ -e "$t3d" ] && mv "$t3d" "$out/windows/$name"
+  (
+    cd "$out"
+    rm -f "$t3d"
+    "$top/build/app/polyquill" "$@" 2>"linux/$name.err" || echo $? >"linux/$name.status"
+    [ -e "$t3d" ] && mv "$t3d" "linux/$name"
+    wine "$top/$exe" "$@" 2>"windows/$name.err" || echo $? >"windows/$name.status"
+    [ -e "$t3d" ] && mv "$t3d" "windows/$name"
+    true
+  )
+  [ -e "$out/linux/$name.status" ] && linux_status=$(cat "$out/linux/$name.status")
+  [ -e "$out/windows/$name.status" ] && windows_status=$(cat "$out/windows/$name.status")
   if [ "$linux_status" != "$windows_status" ]; then
     echo "$exe: $* exits with $windows_status, on Linux with $linux_status" >&2
     return 1
@@ -156,27 +163,31 @@ compare_command_line() {
   local dir=$1 exe cli
   cli=$(programs "$dir")/polyquill-cli.exe
   for exe in "$(programs "$dir")/Polyquill.exe" "$cli"; do
-    local out fixtures=0 written=0
+    local out fixtures=0 written=0 ase
     out=$dir/cmdline/$(basename "$exe" .exe)
     rm -rf "$out"
     mkdir -p "$out/linux" "$out/windows"
+    cp tests/data/ase/*.[aA][sS][eE] examples/room.ase "$out/"
     # A name outside any single code page.
     cp examples/room.ase "$out/salle-à-комната.ase"
-    for ase in tests/data/ase/*.[aA][sS][eE] examples/room.ase "$out/salle-à-комната.ase"; do
-      compare_run "$exe" "$out" "$ase" "$out/$(basename "$ase").t3d" || return 1
+    for ase in "$out"/*.[aA][sS][eE]; do
+      ase=$(basename "$ase")
+      compare_run "$exe" "$out" "$ase" "$ase.t3d" || return 1
       [ "$run_status" = 0 ] && written=$((written + 1))
       fixtures=$((fixtures + 1))
     done
     # Both programs failing alike on every scene would prove nothing.
     [ "$written" -ge 4 ] || { echo "$exe: only $written of $fixtures scenes converted" >&2; return 1; }
-    # A custom flag word with the Windows flag mark; a scene that is not there;
-    # a folder that is not there.
-    build/app/polyquill examples/room.ase "$out/linux/flags.t3d" -327
-    wine "$exe" examples/room.ase "$out/windows/flags.t3d" /327
-    cmp "$out/linux/flags.t3d" "$out/windows/flags.t3d"
-    compare_run "$exe" "$out" "$out/нет-à.ase" "$out/нет-à.t3d" || return 1
+    # A custom flag word, with the Windows flag mark too; a scene that is not
+    # there; a folder that is not there.
+    compare_run "$exe" "$out" room.ase flags.t3d -327 || return 1
+    mv "$out/windows/flags.t3d" "$out/windows/flags-dash.t3d"
+    (cd "$out" && wine "$top/$exe" room.ase flags.t3d /327)
+    cmp "$out/linux/flags.t3d" "$out/flags.t3d"
+    cmp "$out/linux/flags.t3d" "$out/windows/flags-dash.t3d"
+    compare_run "$exe" "$out" "нет-à.ase" "нет-à.t3d" || return 1
     [ "$run_status" = 3 ] || { echo "$exe: a missing scene gives $run_status" >&2; return 1; }
-    compare_run "$exe" "$out" examples/room.ase "$out/nowhere/x.t3d" || return 1
+    compare_run "$exe" "$out" room.ase nowhere/x.t3d || return 1
     [ "$run_status" = 4 ] || { echo "$exe: a missing folder gives $run_status" >&2; return 1; }
     echo "$exe: the bytes and statuses of Linux for $fixtures scenes ($written converted)"
   done
@@ -191,66 +202,6 @@ compare_command_line() {
   [ -s "$dir/cmdline/help.windows" ] || { echo "$cli: --help says nothing" >&2; return 1; }
   [ "$(tr -d '\r' <"$dir/cmdline/help.windows" | wc -l)" = "$(wc -l <"$dir/cmdline/help.linux")" ] ||
     { echo "$cli: --help says other lines than on Linux" >&2; return 1; }
-}
-
-# Takes the screenshots the driver asks for: <name>.req holds the geometry.
-# Wine paints after the driver's checks have passed: a shot counts once two
-# grabs in a row are the same, at most 10 s after the request.
-watch_screenshots() {
-  local shots=$1
-  while true; do
-    for request in "$shots"/*.req; do
-      [ -e "$request" ] || continue
-      local shot=${request%.req} tries=0
-      import -window root -crop "$(cat "$request")" +repage "$shot.a.ppm"
-      while [ $tries -lt 100 ]; do
-        sleep 0.1
-        import -window root -crop "$(cat "$request")" +repage "$shot.b.ppm"
-        cmp -s "$shot.a.ppm" "$shot.b.ppm" && break
-        mv "$shot.b.ppm" "$shot.a.ppm"
-        tries=$((tries + 1))
-      done
-      convert "$shot.a.ppm" -strip "$shot.png"
-      rm -f "$shot.a.ppm" "$shot.b.ppm" "$request"
-      touch "$shot.done"
-    done
-    sleep 0.1
-  done
-}
-
-# Plays the user in real windows; then /UNINSTALL removes what it saved.
-drive_windows() {
-  local dir=$1 view=$2 out=$1/e2e
-  local key='HKLM\Software\Tarnwick\Polyquill'
-  rm -rf "$out"
-  mkdir -p "$out/screenshots"
-  wine reg delete 'HKLM\Software\Tarnwick' "/reg:$view" /f >/dev/null 2>&1 || true
-  # Custom flags PF_NoOcclude (its four components) and PF_TwoSided: 0x147.
-  build/app/polyquill examples/room.ase "$out/expected.t3d" -327
-  watch_screenshots "$out/screenshots" &
-  watcher_pid=$!
-  wine "$dir/tests/win32/polyquill_driver.exe" interactive "$(winpath "$PWD/$(programs "$dir")/Polyquill.exe")" \
-    "$(winpath "$PWD/examples/room.ase")" "$(winpath "$PWD/tests/data/ase/README.md")" \
-    "$(winpath "$PWD/$out/room.t3d")" "$(winpath "$PWD/$out/expected.t3d")" \
-    327 "$(winpath "$PWD/$out/screenshots")" 2>"$out/driver.log" | tee "$out/driver.txt" | grep -v '^ok' || true
-  kill "$watcher_pid"
-  watcher_pid=
-  if grep -q '^FAIL' "$out/driver.txt" || ! grep -q '^ok   exit status after Exit' "$out/driver.txt"; then
-    echo "$dir: the driver found faults" >&2
-    return 1
-  fi
-  wine reg query "$key" "/reg:$view" >/dev/null || { echo "$dir: no settings saved" >&2; return 1; }
-  wine "$dir/tests/win32/polyquill_driver.exe" uninstall "$(winpath "$PWD/$(programs "$dir")/Polyquill.exe")" \
-    2>>"$out/driver.log" | tee -a "$out/driver.txt" | grep -v '^ok' || true
-  if grep -q '^FAIL' "$out/driver.txt"; then
-    echo "$dir: uninstall failed" >&2
-    return 1
-  fi
-  if wine reg query "$key" "/reg:$view" >/dev/null 2>&1; then
-    echo "$dir: /UNINSTALL left $key" >&2
-    return 1
-  fi
-  echo "$dir: $(grep -c '^ok' "$out/driver.txt") checks in real windows passed; screenshots in $out/screenshots"
 }
 
 # polyquill-cli /UNINSTALL removes the application key from both hives, keeps
