@@ -214,7 +214,8 @@ uninstall_both_hives() {
   done
   local config status=0
   config=$(mktemp -d)
-  XDG_CONFIG_HOME=$config build/app/polyquill -UNINSTALL >"$dir/cmdline/uninstall.linux"
+  # Without a display the Linux program says it on standard output.
+  XDG_CONFIG_HOME=$config env -u DISPLAY -u WAYLAND_DISPLAY build/app/polyquill -UNINSTALL >"$dir/cmdline/uninstall.linux"
   rm -rf "$config"
   wine "$cli" /UNINSTALL >"$dir/cmdline/uninstall.windows" || status=$?
   [ "$status" = 0 ] || { echo "$cli: /UNINSTALL exits with $status" >&2; return 1; }

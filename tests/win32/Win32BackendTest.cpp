@@ -13,6 +13,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -261,6 +262,35 @@ TEST(Win32Dialogs, ToolTipsCoverEveryControlAndAreAnsweredFromTheStringTable)
     EXPECT_EQ(answered, res::FindString(113));
     EXPECT_EQ(none, "");
     EXPECT_THAT(run.calls, ElementsAre("tip 1013", "tip 1"));
+}
+
+// A name longer than its label stays on one line in the label's template
+// rectangle, ending in an ellipsis, rather than wrapping at a hyphen.
+TEST(Win32Dialogs, ResultsLabelsKeepTheirRectangleAndEndInAnEllipsis)
+{
+    ProbeRun run;
+    run.templateId = res::IDD_RESULTS;
+    const res::DialogTemplate& tpl = *res::FindDialog(res::IDD_RESULTS);
+    int labels = 0;
+    RunShown(run, [&](HWND dialog) {
+        platform::GetBackend().SetText(dialog, res::IDC_BRUSH_NAME, "dr-install_resources_preview_sphere");
+        for (const res::ControlTemplate& control : tpl.controls) {
+            if (control.kind != res::ControlKind::Label)
+                continue;
+            HWND label = GetDlgItem(dialog, control.id);
+            ASSERT_NE(label, nullptr) << control.id;
+            EXPECT_EQ(StyleOf(label) & SS_ELLIPSISMASK, SS_ENDELLIPSIS) << control.id;
+            const RECT want = PixelsOf(dialog, control);
+            const RECT got = ClientRectOf(dialog, label);
+            EXPECT_EQ((std::vector<LONG>{got.left, got.top, got.right, got.bottom}),
+                      (std::vector<LONG>{want.left, want.top, want.right, want.bottom}))
+                << control.id;
+            ++labels;
+        }
+        EXPECT_EQ(TextOf(GetDlgItem(dialog, res::IDC_BRUSH_NAME)), "dr-install_resources_preview_sphere");
+        platform::GetBackend().EndModal(dialog, IDOK);
+    });
+    EXPECT_EQ(labels, 8);
 }
 
 // The layer's UTF-8 reaches the windows as UTF-16 and comes back whole, also
