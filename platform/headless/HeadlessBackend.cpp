@@ -36,6 +36,7 @@ struct Window {
     std::vector<MenuItem> sysMenu;
     int invalidations = 0;
     int icon = 0;
+    bool iconic = false;
 };
 
 namespace {
@@ -259,6 +260,13 @@ public:
 
     void EnableToolTips(platform::DialogHandle dialog, bool enable) override { W(dialog).toolTips = enable; }
 
+    bool IsIconic(platform::DialogHandle dialog) override { return W(dialog).iconic; }
+
+    void PaintIcon(platform::DialogHandle dialog, int iconId) override
+    {
+        Event("paint icon " + std::to_string(iconId) + " on " + std::to_string(W(dialog).tpl->id));
+    }
+
     int ShowMessageBox(platform::DialogHandle owner, const std::string& text, const std::string& caption,
                        unsigned style) override
     {
@@ -425,6 +433,22 @@ bool RunningDialog::Spin(int id, int steps)
     const std::string* buddyText = spin->buddy ? &m_window.controls[*spin->buddy].text : nullptr;
     MoveSpin(m_window, *spin, platform::rules::StepSpin(spin->position, buddyText, spin->lower, spin->upper, steps));
     return true;
+}
+
+void RunningDialog::SetIconic(bool iconic)
+{
+    if (Usable(m_window, "minimise"))
+        m_window.iconic = iconic;
+}
+
+bool RunningDialog::Paint()
+{
+    return Usable(m_window, "paint") && m_window.events->OnBackendPaint();
+}
+
+int RunningDialog::DragIcon()
+{
+    return Usable(m_window, "drag icon") ? m_window.events->OnBackendQueryDragIcon() : 0;
 }
 
 bool RunningDialog::IsOpen() const { return !m_window.ended; }
