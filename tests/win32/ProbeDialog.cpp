@@ -70,15 +70,17 @@ private:
             CWnd::OnSysCommand(nID, lParam);
     }
 
+    // Painting is logged only for a run that gives an icon.
     void OnPaint()
     {
-        if (IsIconic() && m_run.icon) {
+        if (m_run.icon && IsIconic()) {
             m_run.calls.push_back("paint icon");
             PaintIcon(m_run.icon);
-        } else {
-            m_run.calls.push_back("paint default");
-            CWnd::OnPaint();
+            return;
         }
+        if (m_run.icon)
+            m_run.calls.push_back("paint default");
+        CWnd::OnPaint();
     }
     IconHandle OnQueryDragIcon() { return m_run.icon; }
 

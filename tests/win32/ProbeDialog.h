@@ -17,7 +17,7 @@ struct ProbeRun {
     // Painted and dragged while minimised (0: the platform's own).
     int icon = 0;
     // "click <id> <check state>", "tip <id>", "sys <command>", "ok", "cancel",
-    // "paint icon", "paint default".
+    // and with an icon "paint icon", "paint default".
     std::vector<std::string> calls;
 };
 
