@@ -11,6 +11,7 @@
 #include <commdlg.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,7 @@ struct Running {
     std::wstring toolTipText; // the answer a Unicode tool tip shows
     std::vector<HBITMAP> bitmaps;
     HICON icons[2] = {nullptr, nullptr};
+    std::map<int, HICON> bigIcons; // painted or dragged while minimised
 };
 
 HWND Dialog(platform::DialogHandle handle)
@@ -109,6 +111,30 @@ bool IsLiveCommand(HWND hwnd, WPARAM wParam, LPARAM lParam)
         return true;
     HWND item = GetDlgItem(hwnd, id);
     return item && IsWindowEnabled(item);
+}
+
+HICON BigIcon(Running& run, int iconId)
+{
+    HICON& icon = run.bigIcons[iconId];
+    if (!icon)
+        icon = win32::LoadIconFromRes(iconId, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON));
+    return icon;
+}
+
+// A dialog that paints itself leaves nothing to paint, whatever it drew.
+INT_PTR OnPaint(Running& run)
+{
+    if (run.ended || !run.events->OnBackendPaint())
+        return FALSE;
+    ValidateRect(run.hwnd, nullptr);
+    return TRUE;
+}
+
+// The one message whose answer is the dialog procedure's own result.
+INT_PTR OnQueryDragIcon(Running& run)
+{
+    const int iconId = run.ended ? 0 : run.events->OnBackendQueryDragIcon();
+    return iconId ? reinterpret_cast<INT_PTR>(BigIcon(run, iconId)) : FALSE;
 }
 
 int ToolTipControl(const NMHDR& header, UINT flags)
@@ -175,6 +201,8 @@ INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     switch (message) {
     case WM_COMMAND: return OnCommand(*run, wParam, lParam);
     case WM_SYSCOMMAND: return OnSysCommand(*run, wParam);
+    case WM_PAINT: return OnPaint(*run);
+    case WM_QUERYDRAGICON: return OnQueryDragIcon(*run);
     case WM_NOTIFY: return !run->ended && AnswerToolTip(*run, reinterpret_cast<NMHDR*>(lParam));
     case WM_NCDESTROY: SetWindowLongPtrW(hwnd, DWLP_USER, 0); return FALSE;
     default: return FALSE;
@@ -231,6 +259,9 @@ public:
         for (HBITMAP bitmap : run.bitmaps)
             DeleteObject(bitmap);
         for (HICON icon : run.icons)
+            if (icon)
+                DestroyIcon(icon);
+        for (const auto& [id, icon] : run.bigIcons)
             if (icon)
                 DestroyIcon(icon);
         return static_cast<int>(result);
@@ -358,6 +389,24 @@ public:
         }
         if (run->toolTip)
             SendMessageA(run->toolTip, TTM_ACTIVATE, enable, 0);
+    }
+
+    bool IsIconic(platform::DialogHandle dialog) override { return ::IsIconic(Dialog(dialog)) != FALSE; }
+
+    void PaintIcon(platform::DialogHandle dialog, int iconId) override
+    {
+        Running* run = RunningOf(Dialog(dialog));
+        if (!run)
+            return;
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(run->hwnd, &paint);
+        SendMessageA(run->hwnd, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+        RECT client;
+        GetClientRect(run->hwnd, &client);
+        if (HICON icon = BigIcon(*run, iconId))
+            DrawIcon(dc, (client.right - GetSystemMetrics(SM_CXICON) + 1) / 2,
+                     (client.bottom - GetSystemMetrics(SM_CYICON) + 1) / 2, icon);
+        EndPaint(run->hwnd, &paint);
     }
 
     int ShowMessageBox(platform::DialogHandle owner, const std::string& text, const std::string& caption,
