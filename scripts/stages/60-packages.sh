@@ -9,8 +9,10 @@ version=$(sed -n 's/^project(Polyquill VERSION \([0-9.]*\).*/\1/p' CMakeLists.tx
 arch=$(dpkg --print-architecture)
 deb=build-deb/polyquill_${version}_$arch.deb
 
+# Warnings are errors in the test builds; GCC 12 at -O3 also sees false
+# "maybe uninitialized" ones in std::optional, which must not stop a release.
 cmake -S . -B build-deb -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-  -DPOLYQUILL_TESTS=OFF -DPOLYQUILL_WERROR=ON >/dev/null
+  -DPOLYQUILL_TESTS=OFF -DPOLYQUILL_WERROR=OFF >/dev/null
 cmake --build build-deb -j "$jobs"
 rm -f build-deb/*.deb
 cmake --build build-deb -j "$jobs" --target package >/dev/null
