@@ -204,6 +204,66 @@ compare_command_line() {
     { echo "$cli: --help says other lines than on Linux" >&2; return 1; }
 }
 
+# Takes the screenshots the driver asks for: <name>.req holds the geometry.
+# Wine paints after the driver's checks have passed: a shot counts once two
+# grabs in a row are the same, at most 10 s after the request.
+watch_screenshots() {
+  local shots=$1
+  while true; do
+    for request in "$shots"/*.req; do
+      [ -e "$request" ] || continue
+      local shot=${request%.req} tries=0
+      import -window root -crop "$(cat "$request")" +repage "$shot.a.ppm"
+      while [ $tries -lt 100 ]; do
+        sleep 0.1
+        import -window root -crop "$(cat "$request")" +repage "$shot.b.ppm"
+        cmp -s "$shot.a.ppm" "$shot.b.ppm" && break
+        mv "$shot.b.ppm" "$shot.a.ppm"
+        tries=$((tries + 1))
+      done
+      convert "$shot.a.ppm" -strip "$shot.png"
+      rm -f "$shot.a.ppm" "$shot.b.ppm" "$request"
+      touch "$shot.done"
+    done
+    sleep 0.1
+  done
+}
+
+# Plays the user in real windows; then /UNINSTALL removes what it saved.
+drive_windows() {
+  local dir=$1 view=$2 out=$1/e2e
+  local key='HKLM\Software\Tarnwick\Polyquill'
+  rm -rf "$out"
+  mkdir -p "$out/screenshots"
+  wine reg delete 'HKLM\Software\Tarnwick' "/reg:$view" /f >/dev/null 2>&1 || true
+  # Custom flags PF_NoOcclude (its four components) and PF_TwoSided: 0x147.
+  build/app/polyquill examples/room.ase "$out/expected.t3d" -327
+  watch_screenshots "$out/screenshots" &
+  watcher_pid=$!
+  wine "$dir/tests/win32/polyquill_driver.exe" interactive "$(winpath "$PWD/$(programs "$dir")/Polyquill.exe")" \
+    "$(winpath "$PWD/examples/room.ase")" "$(winpath "$PWD/tests/data/ase/README.md")" \
+    "$(winpath "$PWD/$out/room.t3d")" "$(winpath "$PWD/$out/expected.t3d")" \
+    327 "$(winpath "$PWD/$out/screenshots")" 2>"$out/driver.log" | tee "$out/driver.txt" | grep -v '^ok' || true
+  kill "$watcher_pid"
+  watcher_pid=
+  if grep -q '^FAIL' "$out/driver.txt" || ! grep -q '^ok   exit status after Exit' "$out/driver.txt"; then
+    echo "$dir: the driver found faults" >&2
+    return 1
+  fi
+  wine reg query "$key" "/reg:$view" >/dev/null || { echo "$dir: no settings saved" >&2; return 1; }
+  wine "$dir/tests/win32/polyquill_driver.exe" uninstall "$(winpath "$PWD/$(programs "$dir")/Polyquill.exe")" \
+    2>>"$out/driver.log" | tee -a "$out/driver.txt" | grep -v '^ok' || true
+  if grep -q '^FAIL' "$out/driver.txt"; then
+    echo "$dir: uninstall failed" >&2
+    return 1
+  fi
+  if wine reg query "$key" "/reg:$view" >/dev/null 2>&1; then
+    echo "$dir: /UNINSTALL left $key" >&2
+    return 1
+  fi
+  echo "$dir: $(grep -c '^ok' "$out/driver.txt") checks in real windows passed; screenshots in $out/screenshots"
+}
+
 # polyquill-cli /UNINSTALL removes the application key from both hives, keeps
 # each maker key and says what the Linux program says.
 uninstall_both_hives() {
