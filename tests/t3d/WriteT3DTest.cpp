@@ -102,21 +102,6 @@ TEST_F(WriteT3DFile, FailureLeavesThePreviousFileAndNoOther)
     }
 }
 
-// A temporary's name is too long for the folder: the file itself is written,
-// and a failure leaves the lines before it, as a plain open would.
-TEST_F(WriteT3DFile, WritesInPlaceWhereNoTemporaryCanBeMade)
-{
-    const fs::path path = m_folder / (std::string(240, 'r') + ".t3d");
-    WriteFile(path, std::string(5000, 'x'));
-    EXPECT_EQ(WriteT3D(WorkedExample(), path.string(), m_sizes, 0, false), 0);
-    EXPECT_EQ(ReadFile(path), Document(WorkedExample(), m_sizes));
-    ASE scene = WorkedExample();
-    scene.objects[0].mesh.materialRef = -1;
-    EXPECT_EQ(WriteT3D(scene, path.string(), m_sizes, 0, false), 65535);
-    EXPECT_EQ(ReadFile(path), Lines({"Begin Brush Name=room", "   Begin PolyList", "      Begin Polygon Link=0"}));
-    EXPECT_EQ(Names(m_folder).size(), 1u);
-}
-
 // Left by a run that was killed: the names this process would take first.
 TEST_F(WriteT3DFile, StaleTemporariesChangeNothing)
 {
@@ -177,6 +162,21 @@ TEST_F(WriteT3DFile, WriteErrorLeavesThePreviousFile)
     EXPECT_EQ(result, 65535);
     EXPECT_EQ(ReadFile(path), "previous");
     EXPECT_EQ(Names(m_folder), std::set<std::string>{"room.t3d"});
+}
+
+// The temporary's name is longer than a file name can be (255 bytes): the file itself is written,
+// and a failure leaves the lines before it, as a plain open would.
+TEST_F(WriteT3DFile, WritesInPlaceWhereNoTemporaryCanBeMade)
+{
+    const fs::path path = m_folder / (std::string(250, 'r') + ".t3d");
+    WriteFile(path, std::string(5000, 'x'));
+    EXPECT_EQ(WriteT3D(WorkedExample(), path.string(), m_sizes, 0, false), 0);
+    EXPECT_EQ(ReadFile(path), Document(WorkedExample(), m_sizes));
+    ASE scene = WorkedExample();
+    scene.objects[0].mesh.materialRef = -1;
+    EXPECT_EQ(WriteT3D(scene, path.string(), m_sizes, 0, false), 65535);
+    EXPECT_EQ(ReadFile(path), Lines({"Begin Brush Name=room", "   Begin PolyList", "      Begin Polygon Link=0"}));
+    EXPECT_EQ(Names(m_folder).size(), 1u);
 }
 
 // The link's file takes the document; the link stays.
