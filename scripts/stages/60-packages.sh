@@ -51,7 +51,8 @@ trap 'rm -rf "$work"' EXIT
 dpkg-deb -x "$deb" "$work/root"
 for golden in tests/data/t3d/*.t3d; do
   name=$(basename "$golden" .t3d)
-  "$work/root/usr/bin/polyquill" "tests/data/ase/$name.ASE" "$work/$name.t3d" 2>/dev/null || true
+  ase=$(ls tests/data/ase/"$name".[aA][sS][eE])
+  "$work/root/usr/bin/polyquill" "$ase" "$work/$name.t3d" 2>/dev/null || true
   cmp "$golden" "$work/$name.t3d"
 done
 status=0
