@@ -77,6 +77,11 @@ for bits in 32 64; do
       echo "$archive: $exe is not stripped" >&2
       exit 1
     fi
+    # The version information names the maker, the copyright and the file.
+    for text in "Tarnwick" "Copyright (C) 2026 Tarnwick" "$exe" "$version"; do
+      strings -e l "$dir/unpacked/polyquill-$version-win$bits/$exe" | grep -qxF "$text" ||
+        { echo "$archive: $exe has no \"$text\" in its version information" >&2; exit 1; }
+    done
   done
   echo "$archive: $(stat -c %s "$archive") bytes; Polyquill.exe $(stat -c %s "$dir/unpacked/polyquill-$version-win$bits/Polyquill.exe")," \
     "polyquill-cli.exe $(stat -c %s "$dir/unpacked/polyquill-$version-win$bits/polyquill-cli.exe") bytes"

@@ -44,17 +44,26 @@ done
 lintian --fail-on error --tag-display-limit 0 "$deb" 2>&1 | grep -v 'running with root privileges' || true
 lintian --fail-on error "$deb" >/dev/null 2>&1 || { echo "lintian finds errors in $deb" >&2; exit 1; }
 
-# The unpacked program writes the reviewed documents (one of them with a
-# failure status: the scene stops the writer part way) and finds its module.
+# The unpacked program converts every test scene as the test build does
+# (status and bytes), and finds its module.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 dpkg-deb -x "$deb" "$work/root"
-for golden in tests/data/t3d/*.t3d; do
-  name=$(basename "$golden" .t3d)
-  ase=$(ls tests/data/ase/"$name".[aA][sS][eE])
-  "$work/root/usr/bin/polyquill" "$ase" "$work/$name.t3d" 2>/dev/null || true
-  cmp "$golden" "$work/$name.t3d"
+cmake -S . -B build -G Ninja -DPOLYQUILL_WERROR=ON >/dev/null
+cmake --build build -j "$jobs" --target polyquill >/dev/null
+converted=0
+for ase in tests/data/ase/*.[aA][sS][eE] examples/room.ase; do
+  name=$(basename "$ase")
+  packaged=0 built=0
+  "$work/root/usr/bin/polyquill" "$ase" "$work/$name.deb.t3d" 2>/dev/null || packaged=$?
+  build/app/polyquill "$ase" "$work/$name.t3d" 2>/dev/null || built=$?
+  [ "$packaged" = "$built" ] || { echo "$name: the packaged program exits with $packaged, the test build with $built" >&2; exit 1; }
+  if [ -e "$work/$name.t3d" ] || [ -e "$work/$name.deb.t3d" ]; then
+    cmp "$work/$name.t3d" "$work/$name.deb.t3d"
+  fi
+  [ "$built" = 0 ] && converted=$((converted + 1))
 done
+[ "$converted" -ge 4 ] || { echo "only $converted scenes converted" >&2; exit 1; }
 status=0
 env -u DISPLAY -u WAYLAND_DISPLAY "$work/root/usr/bin/polyquill" >"$work/nodisplay.txt" 2>&1 || status=$?
 if [ "$status" != 2 ] || grep -q 'cannot load' "$work/nodisplay.txt"; then
