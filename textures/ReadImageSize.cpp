@@ -1,0 +1,135 @@
+#include "textures/ReadImageSize.h"
+
+#include "textures/ReadPCXSize.h"
+#include "textures/StbInfo.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+constexpr std::size_t kPCXHeader = 128;
+constexpr std::size_t kDDSHeader = 4 + 124;
+
+bool Starts(const unsigned char* head, std::size_t got, const char* magic, std::size_t length)
+{
+    return got >= length && std::memcmp(head, magic, length) == 0;
+}
+
+std::uint32_t Dword(const unsigned char* bytes, std::size_t offset)
+{
+    return static_cast<std::uint32_t>(bytes[offset]) | static_cast<std::uint32_t>(bytes[offset + 1]) << 8 |
+           static_cast<std::uint32_t>(bytes[offset + 2]) << 16 | static_cast<std::uint32_t>(bytes[offset + 3]) << 24;
+}
+
+ImageSize Read(ImageFormat format, int width, int height)
+{
+    return ImageSize{ImageOutcome::Read, format, width, height};
+}
+
+ImageSize NotImage()
+{
+    return ImageSize{ImageOutcome::NotImage, ImageFormat::None, 0, 0};
+}
+
+// "DDS ", then a header that says it is 124 bytes long; height before width.
+ImageSize ReadDDS(HeaderSource& source)
+{
+    unsigned char header[kDDSHeader];
+    if (source.Read(header, kDDSHeader) != kDDSHeader || Dword(header, 4) != 124)
+        return NotImage();
+    const std::uint32_t height = Dword(header, 12);
+    const std::uint32_t width = Dword(header, 16);
+    if (width == 0 || height == 0 || width > INT32_MAX || height > INT32_MAX)
+        return NotImage();
+    return Read(ImageFormat::DDS, static_cast<int>(width), static_cast<int>(height));
+}
+
+ImageSize ReadPCX(HeaderSource& source)
+{
+    unsigned char header[kPCXHeader];
+    const std::size_t got = source.Read(header, kPCXHeader);
+    const PCXSize size = ReadPCXSizeFromHeader(header, got);
+    if (size.outcome != PCXOutcome::Read)
+        return NotImage();
+    return Read(ImageFormat::PCX, size.width, size.height);
+}
+
+ImageSize ReadStb(bool (*reader)(HeaderSource&, int&, int&), ImageFormat format, HeaderSource& source)
+{
+    int width = 0;
+    int height = 0;
+    if (!reader(source, width, height))
+        return NotImage();
+    return Read(format, width, height);
+}
+
+bool IsTgaExtension(std::string_view extension)
+{
+    return extension.size() == 4 && extension[0] == '.' && (extension[1] | 0x20) == 't' &&
+           (extension[2] | 0x20) == 'g' && (extension[3] | 0x20) == 'a';
+}
+
+} // namespace
+
+ImageSize ReadImageSizeFrom(HeaderSource& source, std::string_view extension)
+{
+    unsigned char head[8] = {};
+    const std::size_t got = source.Read(head, sizeof head);
+    source.Rewind();
+    if (Starts(head, got, "\x89PNG\r\n\x1A\n", 8))
+        return ReadStb(StbPngSize, ImageFormat::PNG, source);
+    if (Starts(head, got, "\xFF\xD8\xFF", 3))
+        return ReadStb(StbJpegSize, ImageFormat::JPEG, source);
+    if (Starts(head, got, "BM", 2))
+        return ReadStb(StbBmpSize, ImageFormat::BMP, source);
+    if (Starts(head, got, "DDS ", 4))
+        return ReadDDS(source);
+    // TGA has no mark of its own; a .tga file is tried as one first.
+    const bool pcxMark = got > 0 && head[0] == 10;
+    if (pcxMark && !IsTgaExtension(extension))
+        return ReadPCX(source);
+    const ImageSize tga = ReadStb(StbTgaSize, ImageFormat::TGA, source);
+    if (tga.outcome == ImageOutcome::Read || !pcxMark)
+        return tga;
+    source.Rewind();
+    return ReadPCX(source);
+}
+
+ImageSize ReadImageSize(const std::string& path)
+{
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        return ImageSize{};
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return ImageSize{};
+    FileHeaderSource source(file);
+    const std::size_t dot = path.find_last_of("./\\");
+    const std::string_view extension =
+        dot != std::string::npos && path[dot] == '.' ? std::string_view(path).substr(dot) : std::string_view();
+    return ReadImageSizeFrom(source, extension);
+}
+
+const char* FormatName(ImageFormat format)
+{
+    switch (format) {
+    case ImageFormat::PCX:
+        return "PCX";
+    case ImageFormat::BMP:
+        return "BMP";
+    case ImageFormat::TGA:
+        return "TGA";
+    case ImageFormat::PNG:
+        return "PNG";
+    case ImageFormat::JPEG:
+        return "JPEG";
+    case ImageFormat::DDS:
+        return "DDS";
+    case ImageFormat::None:
+        break;
+    }
+    return "none";
+}
