@@ -66,6 +66,15 @@ ImageSize ReadStb(bool (*reader)(HeaderSource&, int&, int&), ImageFormat format,
     return Read(format, width, height);
 }
 
+// A negative height is a bitmap stored top-down; stb leaves its sign.
+ImageSize ReadBmp(HeaderSource& source)
+{
+    ImageSize size = ReadStb(StbBmpSize, ImageFormat::BMP, source);
+    if (size.outcome == ImageOutcome::Read && size.height < 0)
+        size.height = size.height == INT32_MIN ? 0 : -size.height;
+    return size;
+}
+
 bool IsTgaExtension(std::string_view extension)
 {
     return extension.size() == 4 && extension[0] == '.' && (extension[1] | 0x20) == 't' &&
@@ -84,7 +93,7 @@ ImageSize ReadImageSizeFrom(HeaderSource& source, std::string_view extension)
     if (Starts(head, got, "\xFF\xD8\xFF", 3))
         return ReadStb(StbJpegSize, ImageFormat::JPEG, source);
     if (Starts(head, got, "BM", 2))
-        return ReadStb(StbBmpSize, ImageFormat::BMP, source);
+        return ReadBmp(source);
     if (Starts(head, got, "DDS ", 4))
         return ReadDDS(source);
     // TGA has no mark of its own; a .tga file is tried as one first.
