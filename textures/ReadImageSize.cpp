@@ -47,6 +47,51 @@ ImageSize ReadDDS(HeaderSource& source)
     return Read(ImageFormat::DDS, static_cast<int>(width), static_cast<int>(height));
 }
 
+bool ReadByte(HeaderSource& source, unsigned char& byte)
+{
+    return source.Read(&byte, 1) == 1;
+}
+
+bool IsFrameMarker(unsigned char marker)
+{
+    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+// The segments up to the first frame header, skipped by their lengths: the
+// tables before it are never read (stb_image's own JPEG reader builds them
+// and writes past its Huffman table on some damaged files).
+ImageSize ReadJpeg(HeaderSource& source)
+{
+    unsigned char bytes[5];
+    if (source.Read(bytes, 2) != 2)
+        return NotImage();
+    for (;;) {
+        unsigned char marker = 0;
+        if (!ReadByte(source, marker) || marker != 0xFF)
+            return NotImage();
+        while (marker == 0xFF)
+            if (!ReadByte(source, marker))
+                return NotImage();
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8))
+            continue; // no length follows
+        if (marker == 0xD9 || marker == 0xDA || source.Read(bytes, 2) != 2)
+            return NotImage(); // the image ends or its data begins before any frame
+        const int length = bytes[0] << 8 | bytes[1];
+        if (length < 2)
+            return NotImage();
+        if (IsFrameMarker(marker)) {
+            if (length < 7 || source.Read(bytes, 5) != 5)
+                return NotImage();
+            const int height = bytes[1] << 8 | bytes[2];
+            const int width = bytes[3] << 8 | bytes[4];
+            if (width == 0 || height == 0)
+                return NotImage();
+            return Read(ImageFormat::JPEG, width, height);
+        }
+        source.Skip(length - 2);
+    }
+}
+
 ImageSize ReadPCX(HeaderSource& source)
 {
     unsigned char header[kPCXHeader];
@@ -91,7 +136,7 @@ ImageSize ReadImageSizeFrom(HeaderSource& source, std::string_view extension)
     if (Starts(head, got, "\x89PNG\r\n\x1A\n", 8))
         return ReadStb(StbPngSize, ImageFormat::PNG, source);
     if (Starts(head, got, "\xFF\xD8\xFF", 3))
-        return ReadStb(StbJpegSize, ImageFormat::JPEG, source);
+        return ReadJpeg(source);
     if (Starts(head, got, "BM", 2))
         return ReadBmp(source);
     if (Starts(head, got, "DDS ", 4))

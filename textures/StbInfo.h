@@ -5,6 +5,5 @@
 #include "textures/HeaderSource.h"
 
 bool StbPngSize(HeaderSource& source, int& width, int& height);
-bool StbJpegSize(HeaderSource& source, int& width, int& height);
 bool StbBmpSize(HeaderSource& source, int& width, int& height);
 bool StbTgaSize(HeaderSource& source, int& width, int& height);

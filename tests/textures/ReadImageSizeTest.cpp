@@ -73,6 +73,9 @@ INSTANTIATE_TEST_SUITE_P(
         Readable("Tga", "a.tga", images::Tga(512, 256), ImageFormat::TGA, 512, 256),
         Readable("Png", "a.png", images::Png(1024, 16), ImageFormat::PNG, 1024, 16),
         Readable("Jpeg", "a.jpg", images::Jpeg(320, 200), ImageFormat::JPEG, 320, 200),
+        Readable("JpegProgressiveFillBytes", "a.jpg",
+                 std::string("\xFF\xD8\xFF\xFF\xFF\xC2\x00\x11\x08\x00\x10\x00\x20", 13), ImageFormat::JPEG,
+                 32, 16),
         // The segments before the frame are skipped, not read.
         Readable("JpegLongSegmentFirst", "a.jpeg", images::Jpeg(48, 96, 65000), ImageFormat::JPEG, 48, 96),
         Readable("Dds", "a.dds", images::Dds(2048, 1024), ImageFormat::DDS, 2048, 1024),
@@ -96,6 +99,11 @@ INSTANTIATE_TEST_SUITE_P(
         Refused("JpegStartOnly", "a.jpg", "\xFF\xD8\xFF"),
         Refused("JpegSegmentPastEnd", "a.jpg", Cut(images::Jpeg(48, 96, 65000), 1000)),
         Refused("JpegZeroHeight", "a.jpg", images::Jpeg(48, 0)),
+        Refused("JpegEndBeforeFrame", "a.jpg", "\xFF\xD8\xFF\xD9"),
+        Refused("JpegDataBeforeFrame", "a.jpg", std::string("\xFF\xD8\xFF\xDA\x00\x08", 6) + std::string(6, '\0')),
+        // A table claiming more codes than it may hold, as fuzz_image found it.
+        Refused("JpegHuffmanTableOverCount", "a.jpg",
+                std::string("\xFF\xD8\xFF\xFF\xFF\xC4\x01\x00\x00\x01\x15\x00\xF5\x02\x00", 15)),
         Refused("TgaCut", "a.tga", Cut(images::Tga(512, 256), 10)),
         Refused("DdsWrongHeaderSize", "a.dds", images::Dds(64, 64, 100)),
         Refused("DdsCut", "a.dds", Cut(images::Dds(64, 64), 64)),
