@@ -1,5 +1,6 @@
 #include "textures/ReadImageSize.h"
 
+#include "ase/Utf8Path.h"
 #include "textures/ReadPCXSize.h"
 #include "textures/StbInfo.h"
 
@@ -155,9 +156,9 @@ ImageSize ReadImageSizeFrom(HeaderSource& source, std::string_view extension)
 ImageSize ReadImageSize(const std::string& path)
 {
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
+    if (std::filesystem::is_directory(FileSystemPath(path), ec))
         return ImageSize{};
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = OpenFileUtf8(path, "rb");
     if (!file)
         return ImageSize{};
     FileHeaderSource source(file);

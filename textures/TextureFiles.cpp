@@ -1,5 +1,7 @@
 #include "textures/TextureFiles.h"
 
+#include "ase/Utf8Path.h"
+
 #include <algorithm>
 #include <filesystem>
 
@@ -35,14 +37,15 @@ std::vector<std::string> FileNamesIn(const std::string& folder)
 {
     std::vector<std::string> names;
     std::error_code ec;
-    std::filesystem::directory_iterator it(std::filesystem::path(folder.empty() ? "." : folder), ec);
+    std::filesystem::directory_iterator it(FileSystemPath(folder.empty() ? "." : folder), ec);
     for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
         std::error_code typeError;
         if (!it->is_regular_file(typeError))
             continue;
-        // A name the narrow code page cannot hold is no name a scene can give.
+        // UTF-8, as the paths of the files the readers open.
         try {
-            names.push_back(it->path().filename().string());
+            const std::u8string name = it->path().filename().u8string();
+            names.emplace_back(name.begin(), name.end());
         } catch (const std::exception&) {
         }
     }
