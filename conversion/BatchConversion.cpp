@@ -1,7 +1,9 @@
 #include "conversion/BatchConversion.h"
 
 #include "ase/UsableCores.h"
+#include "ase/Utf8Path.h"
 #include "conversion/CConverterCommandLine.h"
+#include "conversion/ConvertCommand.h"
 #include "t3d/StemOf.h"
 
 #include <algorithm>
@@ -22,9 +24,16 @@ std::string Quoted(const std::string& text)
     return "\"" + text + "\"";
 }
 
+// Paths are UTF-8 text throughout, as every file call takes them.
+std::string Utf8Of(const fs::path& path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
 bool IsAseName(const fs::path& path)
 {
-    std::string extension = path.extension().string();
+    std::string extension = Utf8Of(path.extension());
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return extension == ".ase";
@@ -38,7 +47,7 @@ bool ListFolder(const fs::path& folder, bool recursive, std::vector<std::string>
     const auto take = [&](const fs::directory_entry& entry) {
         std::error_code ignored;
         if (entry.is_regular_file(ignored) && IsAseName(entry.path()))
-            found.push_back(entry.path().string());
+            found.push_back(Utf8Of(entry.path()));
     };
     if (recursive) {
         for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
@@ -48,7 +57,7 @@ bool ListFolder(const fs::path& folder, bool recursive, std::vector<std::string>
             take(*it);
     }
     if (error) {
-        why = Quoted(folder.string()) + ": cannot list the folder: " + error.message();
+        why = Quoted(Utf8Of(folder)) + ": cannot list the folder: " + error.message();
         return false;
     }
     std::sort(found.begin(), found.end());
@@ -61,10 +70,10 @@ bool ListFolder(const fs::path& folder, bool recursive, std::vector<std::string>
 std::string PathKey(const std::string& path)
 {
     std::error_code error;
-    fs::path full = fs::weakly_canonical(fs::absolute(path, error), error);
+    fs::path full = fs::weakly_canonical(fs::absolute(FileSystemPath(path), error), error);
     if (error)
-        full = fs::absolute(path, error).lexically_normal();
-    std::string key = full.string();
+        full = fs::absolute(FileSystemPath(path), error).lexically_normal();
+    std::string key = Utf8Of(full);
 #ifdef _WIN32
     std::transform(key.begin(), key.end(), key.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -81,7 +90,13 @@ std::string T3DPathFor(const std::string& asePath, const std::string& outDir)
     std::size_t nameStart = derived.size();
     while (nameStart > 0 && derived[nameStart - 1] != '/' && derived[nameStart - 1] != '\\')
         --nameStart;
-    return (fs::path(outDir) / derived.substr(nameStart)).string();
+    return Utf8Of(FileSystemPath(outDir) / FileSystemPath(derived.substr(nameStart)));
+}
+
+// A warning line of a batch names its file, unless the warning does already.
+std::string WarningOf(const BatchFile& file, const std::string& warning)
+{
+    return warning.rfind(file.asePath + ":", 0) == 0 ? warning : file.asePath + ": " + warning;
 }
 
 } // namespace
@@ -92,8 +107,8 @@ bool PlanBatch(const std::vector<std::string>& paths, bool recursive, const std:
     std::vector<std::string> inputs;
     for (const std::string& path : paths) {
         std::error_code error;
-        if (fs::is_directory(path, error)) {
-            if (!ListFolder(path, recursive, inputs, why))
+        if (fs::is_directory(FileSystemPath(path), error)) {
+            if (!ListFolder(FileSystemPath(path), recursive, inputs, why))
                 return false;
         } else {
             inputs.push_back(path); // a missing file fails as a single conversion of it would
@@ -154,7 +169,7 @@ public:
             // Failures are said once, at the end.
             if (m_diagnostics) {
                 for (const std::string& warning : outcome.warnings)
-                    *m_diagnostics << "polyquill: warning: " << file.asePath << ": " << warning << '\n';
+                    *m_diagnostics << "polyquill: warning: " << WarningOf(file, warning) << '\n';
                 m_diagnostics->flush();
             }
             if (m_output && outcome.status == STATUS_CONVERTED)
@@ -162,7 +177,7 @@ public:
         }
         if (m_settings.progress && m_diagnostics) {
             const std::string line = "[" + std::to_string(m_done) + "/" + std::to_string(m_total) + "] " +
-                                     fs::path(file.asePath).filename().string();
+                                     Utf8Of(FileSystemPath(file.asePath).filename());
             // Spaces over what is left of a longer line: no terminal codes needed.
             *m_diagnostics << '\r' << line << std::string(m_shown > line.size() ? m_shown - line.size() : 0, ' ')
                            << std::flush;
@@ -225,7 +240,7 @@ int RunBatch(const std::vector<BatchFile>& files, const BatchSettings& settings,
         if (outcome.status != STATUS_CONVERTED)
             *diagnostics << "polyquill: " << outcome.failure << '\n';
         else if (!outcome.warnings.empty())
-            *diagnostics << "polyquill: warning: " << files[i].asePath << ": " << outcome.warnings.front()
+            *diagnostics << "polyquill: warning: " << WarningOf(files[i], outcome.warnings.front())
                          << (outcome.warnings.size() > 1
                                  ? " (and " + Count(outcome.warnings.size() - 1, "more warning", "more warnings") +
                                        (settings.verbose ? ", above)" : "; --verbose shows them)")
@@ -255,7 +270,7 @@ int ConvertBatchFromCommandLine(const CConverterCommandLine& cmdInfo, bool progr
     }
     if (!options.outDir.empty() && !files.empty()) {
         std::error_code error;
-        fs::create_directories(options.outDir, error);
+        fs::create_directories(FileSystemPath(options.outDir), error);
         if (error) {
             if (diagnostics)
                 *diagnostics << "polyquill: " << Quoted(options.outDir) << ": cannot make the folder: "

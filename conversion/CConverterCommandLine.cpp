@@ -1,7 +1,9 @@
 #include "conversion/CConverterCommandLine.h"
 
 #include "ase/ASE.h"
+#include "ase/Utf8Path.h"
 #include "conversion/ConversionReport.h"
+#include "conversion/ConvertCommand.h"
 #include "conversion/ConvertFile.h"
 #include "conversion/ResultMessages.h"
 #include "t3d/StemOf.h"
@@ -13,7 +15,6 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <ostream>
 #include <sstream>
 #include <utility>
@@ -222,30 +223,12 @@ void CConverterCommandLine::RejectUnsafeTarget()
         return;
     std::error_code error;
     const std::string t3dPath = GetT3DPath();
-    if (std::filesystem::equivalent(m_strASEPath, t3dPath, error))
+    if (std::filesystem::equivalent(FileSystemPath(m_strASEPath), FileSystemPath(t3dPath), error))
         MakeInvalid(Quoted(t3dPath) + " names the ASE file itself");
     else if (IsAseScene(t3dPath))
         MakeInvalid(Quoted(t3dPath) +
                     " is an ASE scene, not a T3D file; it is left as it is. polyquill converts one scene per run: "
                     "to convert several, run it once for each (for f in *.ase; do polyquill \"$f\"; done)");
-}
-
-bool IsAseScene(const std::string& path)
-{
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
-        return false;
-    std::ifstream file(path, std::ios::binary);
-    char c = 0;
-    while (file.get(c) && (c == ' ' || (c >= '\t' && c <= '\r'))) {
-    }
-    if (!file)
-        return false;
-    constexpr std::string_view kHeader = "*3DSMAX_ASCIIEXPORT";
-    std::string word(1, c);
-    while (word.size() <= kHeader.size() && file.get(c) && !(c == ' ' || (c >= '\t' && c <= '\r')))
-        word += c;
-    return word == kHeader;
 }
 
 int SaturatingAtoi(std::string_view text)

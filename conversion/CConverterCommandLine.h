@@ -123,9 +123,6 @@ void ParseCommandLine(CCommandLineInfo& info, int argc, const char* const* argv)
 // The same, with the named options of CommandLineOptionTable() taken out first.
 void ParseCommandLine(CConverterCommandLine& info, int argc, const char* const* argv);
 
-// Whether the file at path is an ASE scene: its first word is the header.
-bool IsAseScene(const std::string& path);
-
 // Exit statuses of the command-line program.
 enum ConversionStatus : int {
     STATUS_CONVERTED = 0,

@@ -1,13 +1,17 @@
 #include "conversion/ConversionReport.h"
 
+#include "ase/UsableCores.h"
 #include "t3d/EditorLimits.h"
 #include "t3d/PolygonBody.h"
 #include "t3d/StemOf.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <limits>
 #include <set>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -71,8 +75,63 @@ void TextureNameWarnings(std::vector<std::string>& out, const ASE& scene)
     }
 }
 
+// What one stretch of an object's faces holds.
+struct FaceCounts {
+    std::size_t dropped = 0, collapsed = 0;
+    int firstDropped = -1;
+};
+
+struct FaceRange {
+    std::size_t object;
+    int begin, end;
+    TEXTURESIZE size;
+    bool textured;
+};
+
+FaceCounts CountFaces(const ASE& scene, const FaceRange& r)
+{
+    const ASE::MESH& mesh = scene.objects[r.object].mesh;
+    FaceCounts counts;
+    for (int j = r.begin; j < r.end; ++j) {
+        const std::size_t f = 3 * static_cast<std::size_t>(j);
+        const ASE::VECTOR3& a = mesh.vertices[static_cast<std::size_t>(mesh.faces[f])];
+        const ASE::VECTOR3& b = mesh.vertices[static_cast<std::size_t>(mesh.faces[f + 1])];
+        const ASE::VECTOR3& c = mesh.vertices[static_cast<std::size_t>(mesh.faces[f + 2])];
+        if (EditorDropsTriangle(a, b, c) && counts.dropped++ == 0)
+            counts.firstDropped = j;
+        if (r.textured && HasCollapsedTextureAxes(scene, static_cast<int>(r.object), j, r.size.width, r.size.height))
+            ++counts.collapsed;
+    }
+    return counts;
+}
+
+// Every face, in stretches spread over the machine's cores: a large scene
+// is checked in a fraction of its writing time.
+std::vector<FaceCounts> CountAllFaces(const ASE& scene, const std::vector<FaceRange>& ranges)
+{
+    std::vector<FaceCounts> counts(ranges.size());
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t k; (k = next++) < ranges.size();)
+            counts[k] = CountFaces(scene, ranges[k]);
+    };
+    const unsigned helpers = ranges.size() < 2 ? 0 : std::min<unsigned>(UsableCores(), 8) - 1;
+    std::vector<std::thread> threads;
+    try {
+        for (unsigned t = 0; t < helpers; ++t)
+            threads.emplace_back(work);
+    } catch (const std::system_error&) { // fewer threads, same counts
+    }
+    work();
+    for (std::thread& thread : threads)
+        thread.join();
+    return counts;
+}
+
 void GeometryWarnings(std::vector<std::string>& out, const ASE& scene, const std::vector<TEXTURESIZE>& sizes)
 {
+    constexpr int kStretch = 16384;
+    std::vector<FaceRange> ranges;
     for (std::size_t i = 0; i < scene.objects.size(); ++i) {
         const ASE::GEOMOBJECT& object = scene.objects[i];
         const ASE::MESH& mesh = object.mesh;
@@ -81,25 +140,27 @@ void GeometryWarnings(std::vector<std::string>& out, const ASE& scene, const std
         const TEXTURESIZE size = texturedBody && static_cast<std::size_t>(mesh.materialRef) < sizes.size()
                                      ? sizes[static_cast<std::size_t>(mesh.materialRef)]
                                      : TEXTURESIZE{256, 256};
-        std::size_t dropped = 0, collapsed = 0;
-        int firstDropped = -1;
-        for (int j = 0; j < mesh.numFaces; ++j) {
-            const std::size_t f = 3 * static_cast<std::size_t>(j);
-            const ASE::VECTOR3& a = mesh.vertices[static_cast<std::size_t>(mesh.faces[f])];
-            const ASE::VECTOR3& b = mesh.vertices[static_cast<std::size_t>(mesh.faces[f + 1])];
-            const ASE::VECTOR3& c = mesh.vertices[static_cast<std::size_t>(mesh.faces[f + 2])];
-            if (EditorDropsTriangle(a, b, c) && dropped++ == 0)
-                firstDropped = j;
-            if (texturedBody &&
-                HasCollapsedTextureAxes(scene, static_cast<int>(i), j, size.width, size.height))
-                ++collapsed;
+        for (int begin = 0; begin < mesh.numFaces; begin += std::min(kStretch, mesh.numFaces - begin))
+            ranges.push_back({i, begin, begin + std::min(kStretch, mesh.numFaces - begin), size, texturedBody});
+    }
+    const std::vector<FaceCounts> counts = CountAllFaces(scene, ranges);
+    for (std::size_t k = 0; k < ranges.size();) {
+        const std::size_t i = ranges[k].object;
+        FaceCounts total;
+        for (; k < ranges.size() && ranges[k].object == i; ++k) {
+            if (total.dropped == 0)
+                total.firstDropped = counts[k].firstDropped;
+            total.dropped += counts[k].dropped;
+            total.collapsed += counts[k].collapsed;
         }
-        if (dropped != 0)
-            out.push_back(ObjectName(object) + ": " + Plural(dropped, "triangle", "triangles") +
+        const ASE::GEOMOBJECT& object = scene.objects[i];
+        if (total.dropped != 0)
+            out.push_back(ObjectName(object) + ": " + Plural(total.dropped, "triangle", "triangles") +
                           " the editor drops on import (corners closer than 0.002 or no area), the first is face " +
-                          std::to_string(firstDropped));
-        if (collapsed != 0)
-            out.push_back(ObjectName(object) + ": " + Plural(collapsed, "textured triangle has", "textured triangles have") +
+                          std::to_string(total.firstDropped));
+        if (total.collapsed != 0)
+            out.push_back(ObjectName(object) + ": " +
+                          Plural(total.collapsed, "textured triangle has", "textured triangles have") +
                           " a collapsed texture triangle, so the texture lies on them along fallback axes");
     }
 }

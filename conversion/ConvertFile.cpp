@@ -8,17 +8,6 @@
 
 #include <cerrno>
 
-namespace {
-
-// The command line takes every texture as 256 x 256.
-std::vector<TEXTURESIZE> CommandLineTextureSizes(const ASE& scene, const FileConversion& /*job*/,
-                                                 std::vector<std::string>& /*warnings*/)
-{
-    return std::vector<TEXTURESIZE>(scene.materials.size(), TEXTURESIZE{256, 256});
-}
-
-} // namespace
-
 FileOutcome ConvertFile(const FileConversion& job, bool report)
 {
     FileOutcome outcome;
@@ -32,7 +21,7 @@ FileOutcome ConvertFile(const FileConversion& job, bool report)
     PlaceScene(scene, job.placement);
 
     std::vector<std::string> sizeWarnings;
-    const std::vector<TEXTURESIZE> sizes = CommandLineTextureSizes(scene, job, sizeWarnings);
+    const std::vector<TEXTURESIZE> sizes = CommandLineTextureSizes(scene, job.asePath, job.textureSizes, sizeWarnings);
     errno = 0;
     const int written = WriteT3D(scene, job.t3dPath, sizes, job.customFlags, job.deriveFlags);
     const int systemError = errno;

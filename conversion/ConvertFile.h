@@ -4,6 +4,7 @@
 #pragma once
 
 #include "conversion/Placement.h"
+#include "conversion/TextureSizeOptions.h"
 #include "settings/PolyFlags.h"
 
 #include <string>
@@ -22,6 +23,7 @@ struct FileConversion {
     std::string flagWordText;
     std::string flagWordMarker = "-"; // "-" or "--flags "
     Placement placement;
+    TextureSizeOptions textureSizes;
 };
 
 struct FileOutcome {

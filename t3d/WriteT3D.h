@@ -15,7 +15,9 @@ struct TEXTURESIZE {
 };
 
 // RESULT_SUCCESS written and closed; RESULT_CANNOT_CREATE the file could not
-// be opened; RESULT_FAILURE any other failure (a bad index, a failed write).
+// be opened (or the document not put in its place); RESULT_FAILURE any other
+// failure (a bad index, a failed write). After a failure an existing file is
+// as it was, unless it had to be written in place (see OutputFile).
 int WriteT3D(const ASE& scene, const std::string& path, const std::vector<TEXTURESIZE>& sizes,
              PolyFlags customFlags, bool deriveFlags);
 
