@@ -86,8 +86,9 @@ std::string DataText(std::string_view data, Lines& lines)
     std::string_view next;
     while (!joined.empty() && joined.back() == '\\' && lines.Next(next))
         (joined += '\n') += next;
-    while (!joined.empty() && joined.back() == '\\')
-        joined.pop_back(); // the text ended: nothing to go on with
+    // The text ended: nothing to go on with, nor blanks before it.
+    while (!joined.empty() && (joined.back() == '\\' || kBlanks.find(joined.back()) != std::string_view::npos))
+        joined.pop_back();
     return joined;
 }
 
