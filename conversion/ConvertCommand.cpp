@@ -1,6 +1,47 @@
 #include "conversion/ConvertCommand.h"
 
+#include "ase/KeywordIndex.h"
+#include "ase/Utf8Path.h"
 #include "t3d/StemOf.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string_view>
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// The header word is read as the loader reads it: after any white space.
+bool StartsWithAseHeader(const std::string& path)
+{
+    constexpr std::string_view header = "*3DSMAX_ASCIIEXPORT";
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(FileSystemPath(path), error))
+        return false;
+    std::unique_ptr<std::FILE, FileCloser> file(OpenFileUtf8(path, "rb"));
+    if (!file)
+        return false;
+    int c = std::getc(file.get());
+    while (c != EOF && IsAseSpace(static_cast<char>(c)))
+        c = std::getc(file.get());
+    std::string word;
+    for (; c != EOF && !IsAseSpace(static_cast<char>(c)) && word.size() <= header.size(); c = std::getc(file.get()))
+        word += static_cast<char>(c);
+    return word == header;
+}
+
+} // namespace
+
+bool WouldOverwriteScene(const std::string& asePath, const std::string& t3dPath)
+{
+    std::error_code error;
+    return std::filesystem::equivalent(FileSystemPath(asePath), FileSystemPath(t3dPath), error) ||
+           StartsWithAseHeader(t3dPath);
+}
 
 RefusalMessage RefusalMessageFor(int loadResult)
 {
@@ -18,12 +59,9 @@ RefusalMessage RefusalMessageFor(int loadResult)
     }
 }
 
-std::vector<TEXTURESIZE> SettleTextureSizes(const ASE& scene, const ConvertJob& job, ConvertHost& host)
+std::vector<TEXTURESIZE> SizesPerBitmap(const ASE& scene, const std::function<TEXTURESIZE(const std::string&)>& sizeOf)
 {
     const std::vector<ASE::MATERIAL>& materials = scene.materials;
-    if (!job.promptForSize)
-        return std::vector<TEXTURESIZE>(materials.size(), TEXTURESIZE{job.textureWidth, job.textureHeight});
-
     std::vector<TEXTURESIZE> sizes(materials.size(), TEXTURESIZE{256, 256});
     for (std::size_t h = 0; h < materials.size(); ++h) {
         if (!materials[h].IsTextured())
@@ -37,13 +75,27 @@ std::vector<TEXTURESIZE> SettleTextureSizes(const ASE& scene, const ConvertJob& 
             }
         // A file literally named NO_BITMAP has nothing to measure: 256 x 256.
         if (!twin && materials[h].bitmap != "NO_BITMAP")
-            sizes[h] = host.AskTextureSize(StemOf(materials[h].bitmap) + ".pcx");
+            sizes[h] = sizeOf(materials[h].bitmap);
     }
     return sizes;
 }
 
+std::vector<TEXTURESIZE> SettleTextureSizes(const ASE& scene, const ConvertJob& job, ConvertHost& host)
+{
+    if (!job.promptForSize)
+        return std::vector<TEXTURESIZE>(scene.materials.size(), TEXTURESIZE{job.textureWidth, job.textureHeight});
+    return SizesPerBitmap(scene, [&](const std::string& bitmap) {
+        return host.AskTextureSize(StemOf(bitmap) + ".pcx");
+    });
+}
+
 void RunConvertCommand(const ConvertJob& job, ConvertHost& host)
 {
+    // Checked first: a scene chosen as the target is never loaded or asked about.
+    if (WouldOverwriteScene(job.asePathName, job.t3dPathName)) {
+        host.WarnRefused(kSceneTargetText, kSceneTargetCaption);
+        return;
+    }
     host.SetBusyCursor(true);
     ASE scene;
     const int loaded = host.Load(scene, job.asePathName);

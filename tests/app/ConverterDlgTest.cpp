@@ -3,7 +3,9 @@
 
 #include "HeadlessFixture.h"
 #include "conversion/CConverterCommandLine.h"
+#include "conversion/TextureSizeOptions.h"
 #include "platform/CWinApp.h"
+#include "support/ImageHeaders.h"
 #include "support/RegistryFixture.h"
 #include "support/TempDir.h"
 #include "t3d/WriteT3D.h"
@@ -273,6 +275,35 @@ TEST_F(MainDialog, RefusedAseFileWarnsWithoutOwnerAndResetsEvenWhenReusing)
     }
 }
 
+TEST_F(MainDialog, SceneChosenAsT3DFileWarnsAndConvertsNothing)
+{
+    const std::string scene = ReadBytes(kFixtures + "ThreeCubesGreen.ASE");
+    WriteBytes(dir / "room.ase", scene);
+    WriteBytes(dir / "other.ase", scene);
+    for (const char* target : {"room.ase", "other.ase"}) {
+        NextRow();
+        Settings(9, 2); // prompting, reset files: neither happens
+        Run([&](RunningDialog& d) {
+            Choose(d, dir / "room.ase", dir / target);
+            d.Click(1006);
+            EXPECT_TRUE(d.Enabled(1006)) << "the files stay chosen";
+            EXPECT_EQ(d.Text(1001), target);
+            d.Escape();
+        });
+        ASSERT_EQ(headless::MessageBoxes().size(), 1u) << target;
+        EXPECT_EQ(headless::MessageBoxes()[0].caption, "Invalid T3D file");
+        EXPECT_EQ(headless::MessageBoxes()[0].text,
+                  "The T3D file is an ASE file, which the conversion would\noverwrite. Aborting conversion.");
+        EXPECT_EQ(headless::MessageBoxes()[0].style, MB_OK | MB_ICONWARNING);
+        EXPECT_EQ(headless::MessageBoxes()[0].ownerTemplateId, 0);
+        EXPECT_EQ(ReadBytes(dir / "room.ase"), scene);
+        EXPECT_EQ(ReadBytes(dir / "other.ase"), scene);
+        EXPECT_EQ(Count("open 137"), 0u);
+        EXPECT_EQ(Count("open 140"), 0u);
+        EXPECT_TRUE(headless::Cursors().empty());
+    }
+}
+
 TEST_F(MainDialog, FailedWriteShowsConversionErrorAndNoResults)
 {
     Settings(5, 1);
@@ -333,6 +364,24 @@ TEST_F(MainDialog, PromptsWallThenFloorWithTheSharedSizeAndRedraws)
     EXPECT_EQ(Count("open 140"), 2u);
 }
 
+TEST_F(MainDialog, PromptCaptionsOfBitmapsInForwardSlashFolders)
+{
+    Settings(5, 2);
+    std::vector<std::string> captions;
+    for (int i = 0; i < 2; ++i)
+        headless::OnDialog(140, [&](RunningDialog& d) {
+            captions.push_back(d.Caption());
+            d.Enter();
+        });
+    headless::OnDialog(137, [](RunningDialog& d) { d.Enter(); });
+    Run([&](RunningDialog& d) {
+        Choose(d, kFixtures + "ForwardSlashBitmaps.ase", dir / "out.t3d");
+        d.Click(1006);
+        d.Escape();
+    });
+    EXPECT_THAT(captions, ::testing::ElementsAre("tiles_rough_grey.pcx", "brick.pcx"));
+}
+
 TEST_F(MainDialog, EscapeAfterBrowseHandsTheBrowsedSizeToTheWriter)
 {
     const std::string ase = kFixtures + "UVTransform_Normal.ASE";
@@ -355,6 +404,40 @@ TEST_F(MainDialog, EscapeAfterBrowseHandsTheBrowsedSizeToTheWriter)
         d.Escape();
     });
     EXPECT_EQ(ReadBytes(dir / "out.t3d"), expected);
+}
+
+// The sizes read from the texture files give the bytes of the same sizes
+// typed into the prompt.
+TEST_F(MainDialog, SizesReadFromTextureFilesWriteWhatThePromptWrites)
+{
+    WriteBytes(dir / "four.ase", FourMaterialScene());
+    WriteBytes(dir / "WALL.png", images::Png(64, 128));
+    std::filesystem::create_directory(dir.path() / "tex");
+    WriteBytes(dir / "tex/floor.dds", images::Dds(512, 32));
+    ASE scene;
+    ASSERT_EQ(scene.Load(dir / "four.ase"), 0);
+    std::vector<std::string> warnings;
+    const std::vector<TEXTURESIZE> read =
+        CommandLineTextureSizes(scene, dir / "four.ase", TextureSizeOptions{{256, 256}, true, {dir / "tex"}}, warnings);
+    EXPECT_TRUE(warnings.empty());
+    ASSERT_EQ(WriteT3D(scene, dir / "files.t3d", read, 0, true), 0);
+
+    Settings(5, 2);
+    for (const auto& [width, height] : {std::pair{"64", "128"}, std::pair{"512", "32"}})
+        headless::OnDialog(140, [width, height](RunningDialog& d) {
+            d.Type(1061, width);
+            d.Type(1060, height);
+            d.Enter();
+        });
+    headless::OnDialog(137, [](RunningDialog& d) { d.Enter(); });
+    Run([&](RunningDialog& d) {
+        Choose(d, dir / "four.ase", dir / "out.t3d");
+        d.Click(1006);
+        d.Escape();
+    });
+    EXPECT_EQ(ReadBytes(dir / "files.t3d"), ReadBytes(dir / "out.t3d"));
+    EXPECT_NE(ReadBytes(dir / "out.t3d"), Expected(dir / "four.ase", std::vector<TEXTURESIZE>(4), dir / "default.t3d"))
+        << "the sizes must matter to the document";
 }
 
 TEST_F(MainDialog, AdvancedOptionsReachTheNextConversion)
