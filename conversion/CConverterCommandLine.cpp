@@ -68,6 +68,10 @@ const CommandLineOption kOptionRows[] = {
      [](CommandLineOptions& o, std::string_view, std::string&) { return StoreTrue(&CommandLineOptions::version, o); }},
     {"verbose", "v", "", "after a conversion, one line: polygons, textures, warnings and the brush's size",
      [](CommandLineOptions& o, std::string_view, std::string&) { return StoreTrue(&CommandLineOptions::verbose, o); }},
+    {"lenient", "", "",
+     "read what exporters write beyond the strict rules (UTF-16 text, faces without AB: BC: CA:, texture "
+     "coordinates without a material or texture vertex: written untextured), each with a warning",
+     [](CommandLineOptions& o, std::string_view, std::string&) { return StoreTrue(&CommandLineOptions::lenient, o); }},
     {"flags", "", "N", "the polygon flag word N for every polygon (as a flag word parameter gives it)",
      [](CommandLineOptions& o, std::string_view v, std::string&) {
          o.flagsGiven = true;
@@ -356,6 +360,7 @@ FileConversion FileConversionFor(const CConverterCommandLine& cmdInfo, const std
     job.flagWordText = cmdInfo.GetPolyFlagsText();
     job.flagWordMarker = cmdInfo.GetPolyFlagsMarker();
     job.placement = cmdInfo.GetOptions().placement;
+    job.lenient = cmdInfo.GetOptions().lenient;
     return job;
 }
 
@@ -363,14 +368,15 @@ int ConvertFromCommandLine(CConverterCommandLine& cmdInfo, std::ostream* diagnos
 {
     const FileConversion job = FileConversionFor(cmdInfo, cmdInfo.GetASEPath(), cmdInfo.GetT3DPath());
     const FileOutcome outcome = ConvertFile(job, diagnostics != nullptr || output != nullptr);
+    // What was read leniently is said even when the conversion then fails.
+    if (diagnostics)
+        for (const std::string& warning : outcome.warnings)
+            *diagnostics << "polyquill: warning: " << warning << '\n';
     if (outcome.status != STATUS_CONVERTED) {
         if (diagnostics)
             *diagnostics << "polyquill: " << outcome.failure << '\n';
         return outcome.status;
     }
-    if (diagnostics)
-        for (const std::string& warning : outcome.warnings)
-            *diagnostics << "polyquill: warning: " << warning << '\n';
     if (output && cmdInfo.GetOptions().verbose)
         *output << outcome.summary << '\n';
     return STATUS_CONVERTED;

@@ -20,6 +20,7 @@ struct CommandLineOptions {
     bool help = false;
     bool version = false;
     bool verbose = false;
+    bool lenient = false;
     Placement placement;
     // --flags N: the flag word, in either mode.
     bool flagsGiven = false;

@@ -12,7 +12,10 @@ FileOutcome ConvertFile(const FileConversion& job, bool report)
 {
     FileOutcome outcome;
     ASE scene;
-    const int loaded = scene.Load(job.asePath);
+    const int loaded = scene.Load(job.asePath, job.lenient);
+    if (report)
+        for (const ASE::ACCOMMODATION& note : scene.accommodations)
+            outcome.warnings.push_back(job.asePath + ":" + std::to_string(note.line) + ": " + note.text);
     if (loaded != RESULT_SUCCESS) {
         outcome.status = STATUS_NOT_READ;
         outcome.failure = LoadFailureMessage(job.asePath, scene, loaded);
@@ -32,7 +35,8 @@ FileOutcome ConvertFile(const FileConversion& job, bool report)
     }
     if (!report)
         return outcome;
-    outcome.warnings = std::move(sizeWarnings);
+    for (std::string& warning : sizeWarnings)
+        outcome.warnings.push_back(std::move(warning));
     for (std::string& warning : ConversionWarnings(scene, sizes, job.customFlags, job.deriveFlags))
         outcome.warnings.push_back(std::move(warning));
     if (job.flagWordGiven) {

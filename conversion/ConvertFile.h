@@ -22,6 +22,7 @@ struct FileConversion {
     bool flagWordGiven = false;
     std::string flagWordText;
     std::string flagWordMarker = "-"; // "-" or "--flags "
+    bool lenient = false;
     Placement placement;
     TextureSizeOptions textureSizes;
 };
@@ -29,10 +30,12 @@ struct FileConversion {
 struct FileOutcome {
     int status = 0; // a ConversionStatus
     std::string failure; // one line, without the program's name; empty on success
+    // What was read leniently ("x.ase:12: ..."), also when it then failed,
+    // then, after a success, what the editor will drop or misread.
     std::vector<std::string> warnings;
     std::string summary; // the verbose line
 };
 
 // Loads, places, writes. With report false only the status and the failure
-// are filled (the warnings cost a pass over the faces).
+// are filled (the editor's warnings cost a pass over the faces).
 FileOutcome ConvertFile(const FileConversion& job, bool report);
