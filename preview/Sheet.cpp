@@ -369,6 +369,13 @@ void DrawRuler(Sheet& sheet, const Mapping& map, const Prepared& p, int axis, do
     }
 }
 
+// Long names would run off the sheet.
+std::string Shortened(const std::string& name)
+{
+    constexpr std::size_t kRoom = 24;
+    return name.size() <= kRoom ? name : name.substr(0, kRoom - 3) + "...";
+}
+
 constexpr int kPanelWidth = 460, kPanelHeight = 420;
 
 SheetArea ViewArea(int view)
@@ -387,10 +394,12 @@ void DrawLegend(Sheet& sheet, const BrushDocument& brush, const Prepared& p)
     };
     text("Brush " + brush.name, 14, true);
     text(std::to_string(brush.polygons.size()) + " polygons", 12, false);
-    if (!p.empty)
-        text("size " + Number(p.high[0] - p.low[0]) + " x " + Number(p.high[1] - p.low[1]) + " x " +
-                 Number(p.high[2] - p.low[2]) + " units",
-             12, false);
+    if (!p.empty) {
+        text("size in units", 12, false);
+        text("X " + Number(p.high[0] - p.low[0]) + "  Y " + Number(p.high[1] - p.low[1]) + "  Z " +
+                 Number(p.high[2] - p.low[2]),
+             11, false);
+    }
     y += 10;
     auto swatch = [&](Rgb fill, const std::string& label) {
         sheet.rects.push_back({x, y - 11, 14, 14, fill, kInk});
@@ -405,7 +414,7 @@ void DrawLegend(Sheet& sheet, const BrushDocument& brush, const Prepared& p)
     for (std::size_t t = 0; t < sheet.textures.size() && t < room; ++t) {
         const std::string& name = sheet.textures[t];
         swatch(name.empty() ? SheetColours::kUntextured : TextureColour(t),
-               (name.empty() ? std::string("(no texture)") : name) + " (" + std::to_string(counts[t]) + ")");
+               (name.empty() ? std::string("(no texture)") : Shortened(name)) + " (" + std::to_string(counts[t]) + ")");
     }
     if (sheet.textures.size() > room)
         text("and " + std::to_string(sheet.textures.size() - room) + " more", 12, false);
