@@ -6,8 +6,6 @@
 #include "preview/WritePreview.h"
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 int main(int argc, char** argv)
 {
@@ -15,12 +13,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: draw_preview IN.t3d OUT.svg|OUT.png\n");
         return 2;
     }
-    std::ifstream in(argv[1], std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in) {
-        std::fprintf(stderr, "cannot read %s\n", argv[1]);
-        return 3;
-    }
-    return WritePreview(text.str(), argv[2]) == PreviewResult::kWritten ? 0 : 4;
+    return WritePreviewOfFile(argv[1], argv[2]) == PreviewResult::kWritten ? 0 : 4;
 }

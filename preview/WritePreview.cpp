@@ -42,11 +42,33 @@ bool PreviewWritesPng()
 #endif
 }
 
+bool PreviewNameAccepted(const std::string& path)
+{
+    return EndsWith(path, ".svg") || (EndsWith(path, ".png") && PreviewWritesPng());
+}
+
+PreviewResult WritePreviewOfFile(const std::string& t3dPath, const std::string& path)
+{
+    if (!PreviewNameAccepted(path))
+        return PreviewResult::kUnsupported;
+    std::FILE* file = std::fopen(t3dPath.c_str(), "rb");
+    if (!file)
+        return PreviewResult::kNotRead;
+    std::string text;
+    char block[1 << 16];
+    std::size_t got;
+    while ((got = std::fread(block, 1, sizeof block, file)) > 0)
+        text.append(block, got);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    return failed ? PreviewResult::kNotRead : WritePreview(text, path);
+}
+
 PreviewResult WritePreview(std::string_view t3dDocument, const std::string& path)
 {
-    const bool svg = EndsWith(path, ".svg");
-    if (!svg && !(EndsWith(path, ".png") && PreviewWritesPng()))
+    if (!PreviewNameAccepted(path))
         return PreviewResult::kUnsupported;
+    const bool svg = EndsWith(path, ".svg");
     const Sheet sheet = DrawSheet(ReadBrushDocument(t3dDocument));
     if (svg)
         return WriteFile(path, SheetToSvg(sheet)) ? PreviewResult::kWritten : PreviewResult::kNotWritten;

@@ -1,4 +1,5 @@
 #include "preview/Sheet.h"
+#include "preview/SvgSheet.h"
 #include "preview/WritePreview.h"
 
 #include "PreviewScenes.h"
@@ -105,6 +106,19 @@ TEST_F(PreviewFile, OtherNamesAndUnwritablePathsFail)
     EXPECT_EQ(WritePreview(document, Path("no/such/folder/brush.svg")), PreviewResult::kNotWritten);
     EXPECT_EQ(WritePreview(document, Path("no/such/folder/brush.png")), PreviewResult::kNotWritten);
     EXPECT_FALSE(fs::exists(Path("brush.jpg")));
+}
+
+TEST_F(PreviewFile, FromAT3DFileOnDisk)
+{
+    const std::string document = Document(Box({0, 0, 0}, {64, 64, 64}, "a"));
+    std::ofstream(Path("brush.t3d"), std::ios::binary) << document;
+    ASSERT_EQ(WritePreviewOfFile(Path("brush.t3d"), Path("brush.svg")), PreviewResult::kWritten);
+    std::ifstream svg(Path("brush.svg"), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << svg.rdbuf();
+    EXPECT_EQ(bytes.str(), SheetToSvg(DrawSheet(ReadBrushDocument(document))));
+    EXPECT_EQ(WritePreviewOfFile(Path("missing.t3d"), Path("other.svg")), PreviewResult::kNotRead);
+    EXPECT_FALSE(fs::exists(Path("other.svg")));
 }
 
 }  // namespace
