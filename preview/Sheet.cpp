@@ -42,7 +42,7 @@ View ThreeQuarterView()
 {
     const Vec toward = Normalized({-0.8, 1.0, 0.75});
     const Vec up = Normalized({-toward[2] * toward[0], -toward[2] * toward[1], 1 - toward[2] * toward[2]});
-    return View{"Three-quarter view", {Cross(toward, up), up, toward}};
+    return View{"Three-quarter: from -X, +Y, above", {Cross(toward, up), up, toward}};
 }
 
 std::array<View, 4> Views()
