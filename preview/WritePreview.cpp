@@ -1,5 +1,6 @@
 #include "preview/WritePreview.h"
 
+#include "ase/Utf8Path.h"
 #include "preview/BrushPolygons.h"
 #include "preview/Sheet.h"
 #include "preview/SvgSheet.h"
@@ -24,7 +25,7 @@ bool EndsWith(const std::string& path, std::string_view extension)
 // fclose counts: a full disk shows there.
 bool WriteFile(const std::string& path, const std::string& bytes)
 {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::FILE* file = OpenFileUtf8(path, "wb");
     if (!file)
         return false;
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
@@ -51,7 +52,7 @@ PreviewResult WritePreviewOfFile(const std::string& t3dPath, const std::string& 
 {
     if (!PreviewNameAccepted(path))
         return PreviewResult::kUnsupported;
-    std::FILE* file = std::fopen(t3dPath.c_str(), "rb");
+    std::FILE* file = OpenFileUtf8(t3dPath, "rb");
     if (!file)
         return PreviewResult::kNotRead;
     std::string text;
