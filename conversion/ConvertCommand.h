@@ -6,6 +6,7 @@
 #include "ase/ASE.h"
 #include "t3d/WriteT3D.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,11 @@ void RunConvertCommand(const ConvertJob& job, ConvertHost& host);
 // One size per material, element k for material k; prompts in material order.
 std::vector<TEXTURESIZE> SettleTextureSizes(const ASE& scene, const ConvertJob& job, ConvertHost& host);
 
+// The prompt's rule with any source of sizes: sizeOf is asked, in material
+// order, for each textured material's bitmap that no earlier material had
+// (except NO_BITMAP); the others take their twin's size or 256 x 256.
+std::vector<TEXTURESIZE> SizesPerBitmap(const ASE& scene, const std::function<TEXTURESIZE(const std::string&)>& sizeOf);
+
 struct RefusalMessage {
     const char* caption;
     const char* text;
@@ -63,6 +69,9 @@ struct RefusalMessage {
 
 // The warning for a load result other than 0.
 RefusalMessage RefusalMessageFor(int loadResult);
+
+// The file at path is an ASE scene: its first word is "*3DSMAX_ASCIIEXPORT".
+bool IsAseScene(const std::string& path);
 
 // Writing t3dPath would destroy a scene: it names the ASE file itself or an
 // existing file whose first word is "*3DSMAX_ASCIIEXPORT".

@@ -1,6 +1,6 @@
 #include "preview/Sheet.h"
 
-#include "preview/EditorDrops.h"
+#include "t3d/EditorLimits.h"
 
 #include <algorithm>
 #include <array>
@@ -62,6 +62,15 @@ struct Prepared {
     bool empty = true;
 };
 
+// The writer's polygons are triangles; one with fewer corners has no area.
+bool EditorDrops(const std::vector<PreviewVertex>& corners)
+{
+    if (corners.size() < 3)
+        return true;
+    auto point = [&](std::size_t k) { return ASE::VECTOR3{corners[k].x, corners[k].y, corners[k].z}; };
+    return EditorDropsTriangle(point(0), point(1), point(2));
+}
+
 // Newell's normal: the winding's facing for any planar polygon.
 Vec WindingNormal(const std::vector<Vec>& c)
 {
@@ -100,7 +109,7 @@ Prepared Prepare(const BrushDocument& brush, std::vector<std::string>& textures,
         auto [it, added] = index.try_emplace(polygon.texture, static_cast<int>(textures.size()));
         if (added)
             textures.push_back(polygon.texture);
-        const bool dropped = EditorDropsPolygon(polygon.vertices);
+        const bool dropped = EditorDrops(polygon.vertices);
         droppedCount += dropped;
         p.normals.push_back(WindingNormal(corners));
         p.corners.push_back(std::move(corners));

@@ -242,7 +242,7 @@ TEST(Loader, EveryTruncationOfTheRealFilesGivesACode)
             ASSERT_TRUE(result == 0 || result == 4 || result == 6 || result == 7 || result == 8 || result == 11 ||
                         result < 0)
                 << "length " << length << " result " << result;
-            ASSERT_NE(result, -999);
+            ASSERT_NE(result, RESULT_PARSE_FAILURE);
         }
         EXPECT_TRUE(seen.count(ASE::NOT_ASE_FILE)); // at least the empty prefix
     }
@@ -270,8 +270,8 @@ TEST(Loader, DamagedFilesGiveACode)
             }
             ASE scene;
             const int result = ParseExact(text, scene);
-            ASSERT_NE(result, -999) << file << " round " << round;
-            ASSERT_NE(result, 65535) << file << " round " << round;
+            ASSERT_NE(result, RESULT_PARSE_FAILURE) << file << " round " << round;
+            ASSERT_NE(result, RESULT_FAILURE) << file << " round " << round;
             nonZero += result != 0;
         }
     }

@@ -1,5 +1,4 @@
 #include "preview/BrushPolygons.h"
-#include "preview/EditorDrops.h"
 
 #include <gtest/gtest.h>
 
@@ -42,27 +41,6 @@ TEST(BrushDocument, TextWithoutBrushGivesNoPolygons)
 {
     EXPECT_TRUE(ReadBrushDocument("").polygons.empty());
     EXPECT_TRUE(ReadBrushDocument("Vertex 1,2,3\nnot a brush").polygons.empty());
-}
-
-TEST(EditorDrops, Table)
-{
-    struct Row {
-        const char* name;
-        std::vector<PreviewVertex> corners;
-        bool dropped;
-    };
-    const Row rows[] = {
-        {"regular", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, false},
-        {"two corners within 0.002 on every axis", {{0, 0, 0}, {0.0019, 0.0019, -0.0019}, {0, 1, 0}}, true},
-        {"0.002 apart on one axis stays", {{0, 0, 0}, {0.0021, 0, 0}, {0, 10, 0}}, false},
-        {"squared cross product below 1e-4", {{0, 0, 0}, {0.1, 0, 0}, {0, 0.000999, 0}}, true},
-        {"squared cross product at 1e-4", {{0, 0, 0}, {1, 0, 0}, {0, 0.01, 0}}, false},
-        {"three corners on one line", {{0, 0, 0}, {10, 10, 10}, {20, 20, 20}}, true},
-        {"a corner that is not a number", {{0, 0, 0}, {std::numeric_limits<double>::quiet_NaN(), 0, 0}, {0, 1, 0}}, true},
-        {"two corners", {{0, 0, 0}, {1, 0, 0}}, true},
-    };
-    for (const Row& row : rows)
-        EXPECT_EQ(EditorDropsPolygon(row.corners), row.dropped) << row.name;
 }
 
 }  // namespace

@@ -33,12 +33,12 @@ std::vector<std::size_t> CutLengths(const std::string& text)
 // failure and no object the loader drops on its own (those give 0).
 bool IsCodeOfAnEarlyEnd(int load)
 {
-    return load == 0 || load == 4 || load == 6 || load == 7 || load == 8 || load == 11 || (load < 0 && load != -999);
+    return load == 0 || load == 4 || load == 6 || load == 7 || load == 8 || load == 11 || (load < 0 && load != RESULT_PARSE_FAILURE);
 }
 
 void ExpectWholeDocument(const robust::Conversion& c)
 {
-    ASSERT_TRUE(c.write == 0 || c.write == 65535) << c.write;
+    ASSERT_TRUE(c.write == 0 || c.write == RESULT_FAILURE) << c.write;
     ASSERT_GE(c.document.size(), 2u);
     EXPECT_EQ(c.document.substr(c.document.size() - 2), "\r\n");
     if (c.write == 0) {
@@ -75,13 +75,13 @@ TEST(Truncation, WholeFilesGiveTheirResults)
         int write;
     };
     const Row rows[] = {{"ase/ThreeCubesGreen.ASE", 0, 0},
-                        {"ase/RotatingCube.ASE", 0, 65535},
+                        {"ase/RotatingCube.ASE", 0, RESULT_FAILURE},
                         {"ase/UVTransform_Normal.ASE", 0, 0},
                         {"ase/UVTransform_ScaleUV2x_Rotate45.ASE", 0, 0},
                         {"ase/ThreeCubesGreen_UTF16LE.ASE", ASE::NOT_ASE_FILE, -1},
                         {"ase/InvalidUVIndex.ase", -2, -1},
-                        {"ase/anim.ASE", 0, 65535},
-                        {"ase/CameraRollAnim.ase", 0, 65535},
+                        {"ase/anim.ASE", 0, RESULT_FAILURE},
+                        {"ase/CameraRollAnim.ase", 0, RESULT_FAILURE},
                         {"../../examples/room.ase", 0, 0}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.file);

@@ -31,7 +31,7 @@ TEST(FixtureDocument, MatchesTheReviewedDocument)
         // Bitmap folders ending at "/": Texture=tiles_rough_grey and Texture=brick.
         {"ForwardSlashBitmaps.ase", 0, "ForwardSlashBitmaps.t3d"},
         // Texture coordinates but no material: the first head, then 65535.
-        {"RotatingCube.ASE", 65535, "RotatingCube.t3d"},
+        {"RotatingCube.ASE", RESULT_FAILURE, "RotatingCube.t3d"},
     };
     const fs::path data = PQ_TEST_DATA;
     const fs::path out = fs::temp_directory_path() / ("pq-fixture-" + std::to_string(::getpid()) + ".t3d");
