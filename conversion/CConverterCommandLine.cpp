@@ -5,6 +5,7 @@
 #include "conversion/ConversionReport.h"
 #include "conversion/ConvertCommand.h"
 #include "conversion/ResultMessages.h"
+#include "preview/WritePreview.h"
 #include "t3d/StemOf.h"
 #include "t3d/WriteT3D.h"
 
@@ -38,6 +39,26 @@ std::string Quoted(std::string_view text)
     return "\"" + std::string(text) + "\"";
 }
 
+#ifdef _WIN32
+#define PQ_PICTURE_NAMES "FILE.svg"
+#else
+#define PQ_PICTURE_NAMES "FILE.svg or FILE.png"
+#endif
+
+constexpr std::string_view PreviewHelp()
+{
+    return "after a conversion, a picture of the brush: four views, textures, sizes, dropped polygons (" PQ_PICTURE_NAMES ")";
+}
+
+bool StorePreview(CommandLineOptions& options, std::string_view value, std::string& why)
+{
+    options.preview = std::string(value);
+    if (PreviewNameAccepted(options.preview))
+        return true;
+    why = PreviewWritesPng() ? "the picture's name ends in .svg or .png" : "the picture's name ends in .svg";
+    return false;
+}
+
 } // namespace
 
 namespace {
@@ -50,6 +71,7 @@ const CommandLineOption kOptionRows[] = {
      [](CommandLineOptions& o, std::string_view, std::string&) { return StoreTrue(&CommandLineOptions::version, o); }},
     {"verbose", "v", "", "after a conversion, one line: polygons, textures, warnings and the brush's size",
      [](CommandLineOptions& o, std::string_view, std::string&) { return StoreTrue(&CommandLineOptions::verbose, o); }},
+    {"preview", "", "FILE", PreviewHelp(), StorePreview},
 };
 
 } // namespace
@@ -265,6 +287,32 @@ void ParseCommandLine(CConverterCommandLine& info, int argc, const char* const* 
     }
 }
 
+namespace {
+
+// The picture is drawn from the T3D file as written, so it shows what the
+// editor will read.
+int WritePicture(const std::string& picture, const std::string& t3dPath, std::ostream* diagnostics)
+{
+    if (picture.empty())
+        return STATUS_CONVERTED;
+    errno = 0;
+    const PreviewResult result = WritePreviewOfFile(t3dPath, picture);
+    const int systemError = errno;
+    if (result == PreviewResult::kWritten)
+        return STATUS_CONVERTED;
+    if (diagnostics) {
+        const bool read = result != PreviewResult::kNotRead;
+        *diagnostics << "polyquill: " << (read ? picture : t3dPath)
+                     << (read ? ": cannot write the picture" : ": cannot read the brush back for its picture");
+        if (systemError != 0)
+            *diagnostics << ": " << std::strerror(systemError);
+        *diagnostics << "; the brush is written\n";
+    }
+    return STATUS_NOT_WRITTEN;
+}
+
+} // namespace
+
 int ConvertFromCommandLine(CConverterCommandLine& cmdInfo, std::ostream* diagnostics, std::ostream* output)
 {
     const PolyFlags customFlags = static_cast<PolyFlags>(cmdInfo.GetPolyFlags());
@@ -290,7 +338,7 @@ int ConvertFromCommandLine(CConverterCommandLine& cmdInfo, std::ostream* diagnos
         return STATUS_NOT_WRITTEN;
     }
     if (diagnostics == nullptr && output == nullptr)
-        return STATUS_CONVERTED;
+        return WritePicture(cmdInfo.GetOptions().preview, t3dPath, diagnostics);
     std::vector<std::string> warnings = ConversionWarnings(scene, sizes, customFlags, deriveFlags);
     if (cmdInfo.HasPolyFlags()) {
         std::string flagWord = FlagWordWarning(cmdInfo.GetPolyFlagsText(), cmdInfo.GetPolyFlags());
@@ -302,7 +350,7 @@ int ConvertFromCommandLine(CConverterCommandLine& cmdInfo, std::ostream* diagnos
             *diagnostics << "polyquill: warning: " << warning << '\n';
     if (output && cmdInfo.GetOptions().verbose)
         *output << ConversionSummary(asePath, t3dPath, scene, static_cast<int>(warnings.size())) << '\n';
-    return STATUS_CONVERTED;
+    return WritePicture(cmdInfo.GetOptions().preview, t3dPath, diagnostics);
 }
 
 const char* CommandLineUsage()

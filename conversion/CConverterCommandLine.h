@@ -18,6 +18,7 @@ struct CommandLineOptions {
     bool help = false;
     bool version = false;
     bool verbose = false;
+    std::string preview; // the picture to write after a conversion; empty: none
 };
 
 // One named option: "--name", or "--name VALUE" / "--name=VALUE" when it
