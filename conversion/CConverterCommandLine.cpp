@@ -39,15 +39,13 @@ std::string Quoted(std::string_view text)
     return "\"" + std::string(text) + "\"";
 }
 
-#ifdef _WIN32
-#define PQ_PICTURE_NAMES "FILE.svg"
-#else
-#define PQ_PICTURE_NAMES "FILE.svg or FILE.png"
-#endif
-
 constexpr std::string_view PreviewHelp()
 {
-    return "after a conversion, a picture of the brush: four views, textures, sizes, dropped polygons (" PQ_PICTURE_NAMES ")";
+#ifdef _WIN32
+    return "after a conversion, a picture of the brush: four views (FILE ends in .svg)";
+#else
+    return "after a conversion, a picture of the brush: four views (FILE ends in .svg or .png)";
+#endif
 }
 
 bool StorePreview(CommandLineOptions& options, std::string_view value, std::string& why)
@@ -373,12 +371,20 @@ std::string CommandLineHelp()
         << "  " << kFlagMarker << "flags          a decimal polygon flag word for every polygon\n"
         << "  " << kFlagMarker << "UNINSTALL      removes the stored settings\n\n"
         << "Options (anywhere on the line):\n";
-    for (const CommandLineOption& option : CommandLineOptionTable()) {
+    auto namesOf = [](const CommandLineOption& option) {
         std::string names = option.shortName.empty() ? "    " : "-" + std::string(option.shortName) + ", ";
         names += "--" + std::string(option.name);
         if (!option.value.empty())
             names += " " + std::string(option.value);
-        out << "  " << names << std::string(names.size() < 16 ? 16 - names.size() : 1, ' ') << option.help << '\n';
+        return names;
+    };
+    // The helps line up behind the longest names.
+    std::size_t column = 16;
+    for (const CommandLineOption& option : CommandLineOptionTable())
+        column = std::max(column, namesOf(option).size() + 2);
+    for (const CommandLineOption& option : CommandLineOptionTable()) {
+        const std::string names = namesOf(option);
+        out << "  " << names << std::string(column - names.size(), ' ') << option.help << '\n';
     }
     out << "\nA flag word " << kFlagMarker << "N gives every polygon the Unreal polygon flag word N (" << kFlagMarker
         << "64 is PF_Modulated), instead of flags derived from the scene; polyquill(1) lists the flag names.\n\n"
@@ -386,7 +392,7 @@ std::string CommandLineHelp()
         << "  0  converted (warnings included), uninstalled, or help shown\n"
         << "  2  invalid command line, or no parameters and no windows\n"
         << "  3  the ASE file could not be read or was refused\n"
-        << "  4  the T3D file could not be written\n\n"
+        << "  4  the T3D file could not be written, or its --preview picture\n\n"
         << "Results, shown as \"(result N)\" in a failure's message:\n";
     for (const ResultMeaning& result : kResultMeanings)
         out << "  " << result.value << std::string(std::max<std::size_t>(16 - std::strlen(result.value), 1), ' ')
