@@ -18,6 +18,7 @@ struct CommandLineOptions {
     bool help = false;
     bool version = false;
     bool verbose = false;
+    bool lenient = false;
     std::string preview; // the picture to write after a conversion; empty: none
 };
 
