@@ -1,10 +1,10 @@
 // The window of CAdvancedDlg: template 136, the rules between its controls,
 // tool tips, and what OK and Cancel keep. The settings operations are in
 // AdvancedSettings.cpp.
-#include "settings/CAdvancedDlg.h"
+#include "app/CAdvancedDlg.h"
 
 #include "res/Resources.h"
-#include "settings/PolyFlagTable.h"
+#include "t3d/PolyFlagTable.h"
 
 #include <algorithm>
 #include <climits>

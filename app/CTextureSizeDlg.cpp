@@ -1,4 +1,4 @@
-#include "textures/CTextureSizeDlg.h"
+#include "app/CTextureSizeDlg.h"
 
 #include "platform/CFileDialog.h"
 #include "res/Resources.h"

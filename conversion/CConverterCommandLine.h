@@ -3,7 +3,7 @@
 // a decimal polygon flag word.
 #pragma once
 
-#include "platform/CCommandLineInfo.h"
+#include "conversion/CCommandLineInfo.h"
 
 #include <iosfwd>
 #include <string>

@@ -1,6 +1,6 @@
-// The settings operations of CAdvancedDlg: five REG_DWORD values under
+// The settings operations: five REG_DWORD values under
 // HKEY_LOCAL_MACHINE\Software\Tarnwick\Polyquill.
-#include "settings/CAdvancedDlg.h"
+#include "settings/AdvancedSettings.h"
 
 #include "platform/Registry.h"
 
@@ -73,7 +73,7 @@ LONG ReadWord(HKEY key, const char* name, void* word)
 
 static_assert(sizeof(TXOPT) == 4 && sizeof(PolyFlags) == 4 && sizeof(std::int32_t) == 4);
 
-bool CAdvancedDlg::LoadSettings()
+bool AdvancedSettings::LoadSettings()
 {
     m_nTxOpt = TXOPT_ASSUME256;
     m_nTxHeight = 256;
@@ -101,7 +101,7 @@ bool CAdvancedDlg::LoadSettings()
     return status == ERROR_SUCCESS;
 }
 
-void CAdvancedDlg::SaveSettings()
+void AdvancedSettings::SaveSettings()
 {
     std::uint32_t custom = (m_bCustomFlags ? 2u : 1u) + (m_bResetFiles ? 8u : 4u);
     const Setting settings[] = {
@@ -116,7 +116,7 @@ void CAdvancedDlg::SaveSettings()
     CloseKey(key);
 }
 
-void CAdvancedDlg::RemoveSettings()
+void AdvancedSettings::RemoveSettings()
 {
     const char* const names[] = {"PolyFlags", "Custom", "TxOpt", "TxHeight", "TxWidth"};
     HKEY application = nullptr;

@@ -1,4 +1,4 @@
-#include "settings/PolyFlagTable.h"
+#include "t3d/PolyFlagTable.h"
 
 // The texts are the application's own, spelling and double blanks included.
 const std::array<PolyFlagRow, kPolyFlagCount> PolyFlagTable = {{

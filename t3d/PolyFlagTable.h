@@ -2,7 +2,7 @@
 // tool-tip string of each, and the rules between chosen names and a word.
 #pragma once
 
-#include "settings/PolyFlags.h"
+#include "t3d/PolyFlags.h"
 
 #include <array>
 #include <cstddef>

@@ -1,7 +1,7 @@
-#include "settings/CAdvancedDlg.h"
+#include "app/CAdvancedDlg.h"
 
 #include "HeadlessFixture.h"
-#include "settings/PolyFlagTable.h"
+#include "t3d/PolyFlagTable.h"
 #include "support/RegistryFixture.h"
 
 #include <gmock/gmock.h>

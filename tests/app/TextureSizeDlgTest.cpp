@@ -1,4 +1,4 @@
-#include "textures/CTextureSizeDlg.h"
+#include "app/CTextureSizeDlg.h"
 
 #include "HeadlessFixture.h"
 #include "support/TempDir.h"

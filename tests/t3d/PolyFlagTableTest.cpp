@@ -1,4 +1,4 @@
-#include "settings/PolyFlagTable.h"
+#include "t3d/PolyFlagTable.h"
 
 #include "res/Resources.h"
 
