@@ -37,8 +37,9 @@ private:
     int m_nParamCount;
 };
 
-// atoi as the reference platform has it: leading white space, one sign,
-// decimal digits; no digits give 0; saturates at the 32-bit range.
+// A decimal number as the flag word and the Advanced dialog's sizes are read:
+// leading white space, one sign, the digits up to the first other character;
+// no digits give 0; beyond the 32-bit range, the nearest limit.
 int SaturatingAtoi(std::string_view text);
 
 // The ASE path's folder kept whole, its file name cut at the first "." and

@@ -1,5 +1,6 @@
-// The polygon flags the system knows by name: values, the check box and the
-// tool-tip string of each, and the rules between chosen names and a word.
+// The polygon flags the system knows by name: the value and the description
+// of each, and the rules between chosen names and a word. The Advanced
+// dialog's check boxes and their tool tips are built from these rows.
 #pragma once
 
 #include "t3d/PolyFlags.h"
@@ -43,15 +44,55 @@ inline constexpr PolyFlags PF_NoShadows = PF_Invisible | PF_Environment | PF_Fak
 struct PolyFlagRow {
     std::string_view name;      // also the caption of its check box
     PolyFlags value;            // one bit, or several for a combination
-    int checkBoxId;
-    int toolTipId;              // string resource of the tool tip
-    std::string_view toolTip;
+    std::string_view toolTip;   // the tool tip of its check box
 };
 
 inline constexpr std::size_t kPolyFlagCount = 31;
 
-// Rows in dialog order: check boxes 1009 to 1039, tool tips 109 to 139.
-extern const std::array<PolyFlagRow, kPolyFlagCount> PolyFlagTable;
+// Rows in dialog order. The texts are the application's own, kept as users
+// have always seen them: the misspellings ("draw masked", "OcludeBSP",
+// "PF_CLoudWavy", "PF_FakeBackDrop") and double blanks are on purpose.
+inline constexpr std::array<PolyFlagRow, kPolyFlagCount> PolyFlagTable = {{
+    {"PF_Invisible", PF_Invisible, "Polygon is invisible"},
+    {"PF_Masked", PF_Masked, "Polygon should be draw masked"},
+    {"PF_Translucent", PF_Translucent, "Polygon is transparent"},
+    {"PF_NotSolid", PF_NotSolid, "Polygon is solid : doesn't block"},
+    {"PF_Environment", PF_Environment,
+     "Polygon to be drawn environment mapped. Numerically equal to PF_ForceViewZone flag."},
+    {"PF_ForceViewZone", PF_ForceViewZone,
+     "Force current iViewZone in OcludeBSP. Numerically equal to PF_Environment flag."},
+    {"PF_SemiSolid", PF_SemiSolid, "Polygon is semi-solid, collision solid CSG non-solid"},
+    {"PF_Modulated", PF_Modulated, "Modulation transparency"},
+    {"PF_FakeBackdrop", PF_FakeBackdrop, "Polygon looks exactly like backdrop"},
+    {"PF_TwoSided", PF_TwoSided, "Polygon is visible from both sides"},
+    {"PF_AutoUPan", PF_AutoUPan, "Automatically pans in U direction"},
+    {"PF_AutoVPan", PF_AutoVPan, "Automatically pans in V direction"},
+    {"PF_NoSmooth", PF_NoSmooth, "Don't smooth textures"},
+    {"PF_BigWavy", PF_BigWavy,
+     "Polygon has big wavy pattern in it. Numerically equal to PF_SpecialPolygon flag."},
+    {"PF_SpecialPolygon", PF_SpecialPolygon,
+     "Game specific polygon level render control.  Numerically equal to PF_BigWavy flag."},
+    {"PF_SmallWavy", PF_SmallWavy, "Small wavy pattern (for water / environment reflection)"},
+    {"PF_Flat", PF_Flat, "Flat surface"},
+    {"PF_LowShadowDetail", PF_LowShadowDetail, "Low detail shadows"},
+    {"PF_NoMerge", PF_NoMerge, "Don't merge polygon's nodes before lighting when rendering"},
+    {"PF_CLoudWavy", PF_CLoudWavy, "Polygon appears wavy like clouds"},
+    {"PF_DirtyShadows", PF_DirtyShadows, "Dirty shadows"},
+    {"PF_BrightCorners", PF_BrightCorners, "Brighten convex corners"},
+    {"PF_SpecialLit", PF_SpecialLit, "Only speciallit lights apply to this polygon"},
+    {"PF_Gouraud", PF_Gouraud,
+     "Use Gouraud shading.  Numerically equal to PF_NoBoundRejection flag."},
+    {"PF_NoBoundRejection", PF_NoBoundRejection,
+     "Disable bounds rejection in OccludeBSP. Numerically equal to PF_Gouraud flag."},
+    {"PF_Unlit", PF_Unlit, "Unlit polygon"},
+    {"PF_HighShadowDetail", PF_HighShadowDetail, "High detail shadows"},
+    {"PF_Portal", PF_Portal, "Portal between iZones"},
+    {"PF_Mirrored", PF_Mirrored, "Reflective surface"},
+    {"PF_NoOcclude", PF_NoOcclude,
+     "Combination of these flags : PF_Masked | PF_Translucent | PF_Invisible | PF_Modulated"},
+    {"PF_NoShadows", PF_NoShadows,
+     "Combination of these flags : PF_Unlit | PF_Invisible | PF_Environment | PF_FakeBackDrop"},
+}};
 
 // One entry per row of PolyFlagTable, true when that row is chosen or shown.
 using PolyFlagChoice = std::array<bool, kPolyFlagCount>;

@@ -56,7 +56,7 @@ private:
     BOOL OnToolTipNeedText(UINT id, NMHDR* pNMHDR, LRESULT* pResult)
     {
         m_run.calls.push_back("tip " + std::to_string(static_cast<int>(id)));
-        if (pNMHDR->idFrom >= 1009 && pNMHDR->idFrom <= 1039)
+        if (pNMHDR->idFrom >= res::IDC_FIRST_FLAG && pNMHDR->idFrom <= res::IDC_LAST_FLAG)
             reinterpret_cast<TOOLTIPTEXT*>(pNMHDR)->nResourceId = static_cast<UINT>(pNMHDR->idFrom - 900);
         *pResult = 0;
         return TRUE;
