@@ -21,17 +21,17 @@ using ase_test::ReadBytes;
 class TempFile {
 public:
     explicit TempFile(const std::string& name, const std::string& bytes)
-        : path_(std::filesystem::temp_directory_path() /
+        : m_path(std::filesystem::temp_directory_path() /
                 ("pq_loader_" + std::to_string(std::random_device{}()) + "_" + name))
     {
-        std::ofstream(path_, std::ios::binary) << bytes;
+        std::ofstream(m_path, std::ios::binary) << bytes;
     }
-    ~TempFile() { std::filesystem::remove(path_); }
-    std::string Path() const { return path_.string(); }
-    std::string Name() const { return path_.filename().string(); }
+    ~TempFile() { std::filesystem::remove(m_path); }
+    std::string Path() const { return m_path.string(); }
+    std::string Name() const { return m_path.filename().string(); }
 
 private:
-    std::filesystem::path path_;
+    std::filesystem::path m_path;
 };
 
 TEST(Loader, FilesThatCannotBeReadGiveOne)
