@@ -23,13 +23,16 @@ std::string ReadFile(const fs::path& path)
 
 TEST(FixtureDocument, MatchesTheReviewedDocument)
 {
-    struct Row { const char* scene; int result; const char* document; };
+    struct Row { const char* scene; int result; const char* document; }; // no document: the result only
     const Row rows[] = {
         {"ThreeCubesGreen.ASE", 0, "ThreeCubesGreen.t3d"},
         {"UVTransform_Normal.ASE", 0, "UVTransform_Normal.t3d"},
         {"UVTransform_ScaleUV2x_Rotate45.ASE", 0, "UVTransform_ScaleUV2x_Rotate45.t3d"},
         // Texture coordinates but no material: the first head, then 65535.
         {"RotatingCube.ASE", 65535, "RotatingCube.t3d"},
+        {"anim.ASE", 65535, nullptr},
+        {"CameraRollAnim.ase", 65535, nullptr},
+        {"../../../examples/room.ase", 0, nullptr},
     };
     const fs::path data = PQ_TEST_DATA;
     const fs::path out = fs::temp_directory_path() / ("pq-fixture-" + std::to_string(::getpid()) + ".t3d");
@@ -38,7 +41,9 @@ TEST(FixtureDocument, MatchesTheReviewedDocument)
         ASSERT_EQ(scene.Load((data / "ase" / row.scene).string()), 0) << row.scene;
         const std::vector<TEXTURESIZE> sizes(scene.materials.size(), TEXTURESIZE{256, 256});
         EXPECT_EQ(WriteT3D(scene, out.string(), sizes, 0, true), row.result) << row.scene;
-        EXPECT_EQ(ReadFile(out), ReadFile(data / "t3d" / row.document)) << row.scene;
+        if (row.document) {
+            EXPECT_EQ(ReadFile(out), ReadFile(data / "t3d" / row.document)) << row.scene;
+        }
     }
     fs::remove(out);
 }
