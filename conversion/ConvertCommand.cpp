@@ -13,7 +13,7 @@ RefusalMessage RefusalMessageFor(int loadResult)
                                     "normals. Aborting conversion."};
     case ASE::NOT_ASE_FILE:
         return {"Invalid ASE file", "The file does not appear to be a valid ASE file.\nAborting conversion."};
-    default:
+    default: // "Anonynous" as users have always seen it, kept on purpose
         return {"ASE Read Error", "Anonynous error."};
     }
 }

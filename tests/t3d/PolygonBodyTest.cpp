@@ -176,9 +176,9 @@ TEST(PolygonBody, WholeTileShiftTruncatesTowardZero)
 
 TEST(PolygonBody, WholeTileShiftOfHugeOrUndefinedCoordinates)
 {
-    // U_0 = 2999999999 is beyond 32 bits: the shift is -2^31, as the x86
-    // conversion gives, so U_0 becomes 5147483647 and the origin lies that
-    // many tiles of 64 units back along x.
+    // U_0 = 2999999999 is beyond 32 bits: the shift is then -2^31, so U_0
+    // becomes 5147483647 and the origin lies that many tiles of 64 units
+    // back along x.
     ASE scene = SquareCorner({{3e9, 0}, {3e9 + 1, 0}, {3e9, 1}});
     std::string body = Textured(scene, 256, 256);
     EXPECT_EQ(body.substr(0, body.find("\r\n")),
