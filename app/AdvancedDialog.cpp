@@ -133,7 +133,7 @@ BOOL CAdvancedDlg::OnToolTipNeedText(UINT, NMHDR* pNMHDR, LRESULT* pResult)
     const auto id = static_cast<int>(pNMHDR->idFrom);
     UINT text = 0;
     if (id >= res::IDC_FIRST_FLAG && id <= res::IDC_LAST_FLAG)
-        text = static_cast<UINT>(res::FlagToolTip(static_cast<std::size_t>(id - res::IDC_FIRST_FLAG)));
+        text = static_cast<UINT>(res::FlagToolTipOfBox(id));
     for (const auto& tip : tips)
         if (tip.control == id)
             text = static_cast<UINT>(tip.text);

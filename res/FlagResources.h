@@ -23,6 +23,12 @@ constexpr int FlagToolTip(std::size_t row)
     return IDS_TIP_FIRST_FLAG + static_cast<int>(row);
 }
 
+// The tool tip of a flag check box.
+constexpr int FlagToolTipOfBox(int box)
+{
+    return IDS_TIP_FIRST_FLAG + (box - IDC_FIRST_FLAG);
+}
+
 // The check box of the row with this name; a name the table lacks does not
 // compile.
 consteval int FlagBoxNamed(std::string_view name)

@@ -187,7 +187,7 @@ TEST_F(MainDialog, ChoosingFilesEnablesTheNextStep)
     EXPECT_EQ(files[0].request.defaultExt, "ase");
     EXPECT_EQ(files[0].request.flags, OFN_FILEMUSTEXIST);
     EXPECT_EQ(files[0].request.filter, "3ds ASE Files (*.ase)|*.ase|All Files (*.*)|*.*||");
-    EXPECT_EQ(files[0].ownerTemplateId, 102);
+    EXPECT_EQ(files[0].ownerTemplateId, res::IDD_CONVERTER_DIALOG);
     EXPECT_FALSE(files[2].request.open);
     EXPECT_EQ(files[2].request.defaultExt, "t3d");
     EXPECT_EQ(files[2].request.flags, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT);
@@ -202,7 +202,7 @@ TEST_F(MainDialog, ConvertWritesWhatTheCommandLineWritesAndShowsTheResults)
     ASSERT_EQ(scene.Load(ase), 0);
     Settings(5, 1); // derived flags, 256 x 256, re-use files
     headless::OnDialog(res::IDD_RESULTS, [&](RunningDialog& d) {
-        EXPECT_EQ(d.OwnerTemplateId(), 102);
+        EXPECT_EQ(d.OwnerTemplateId(), res::IDD_CONVERTER_DIALOG);
         EXPECT_EQ(d.Text(res::IDC_FILENAME_GROUP), "out.t3d");
         EXPECT_EQ(d.Text(res::IDC_BRUSH_NAME), "ThreeCubesGreen");
         EXPECT_EQ(d.Text(res::IDC_POLYGON_COUNT), std::to_string(scene.CountFaces()));
@@ -291,7 +291,7 @@ TEST_F(MainDialog, FailedWriteShowsConversionErrorAndNoResults)
     EXPECT_EQ(headless::MessageBoxes()[0].text,
               "Unable to perform conversion. The ASE file may not contain the required data.");
     EXPECT_EQ(headless::MessageBoxes()[0].style, MB_OKCANCEL);
-    EXPECT_EQ(headless::MessageBoxes()[0].ownerTemplateId, 102);
+    EXPECT_EQ(headless::MessageBoxes()[0].ownerTemplateId, res::IDD_CONVERTER_DIALOG);
     EXPECT_EQ(Count("open 137"), 0u);
 }
 
@@ -304,7 +304,7 @@ TEST_F(MainDialog, PromptsWallThenFloorWithTheSharedSizeAndRedraws)
     headless::OnDialog(res::IDD_TEXTURESIZE, [](RunningDialog& d) {
         EXPECT_EQ(d.Caption(), "wall.pcx");
         EXPECT_EQ(d.Text(res::IDC_WIDTH), "256");
-        EXPECT_EQ(d.OwnerTemplateId(), 102);
+        EXPECT_EQ(d.OwnerTemplateId(), res::IDD_CONVERTER_DIALOG);
         d.Type(res::IDC_WIDTH, "64");
         d.Type(res::IDC_HEIGHT, "128");
         d.Enter();
@@ -366,7 +366,7 @@ TEST_F(MainDialog, AdvancedOptionsReachTheNextConversion)
     const std::string expected = CommandLineOutput({ase, dir / "cli.t3d", "-71"}); // 0x47
     Settings(5, 1);
     headless::OnDialog(res::IDD_ADVANCED, [](RunningDialog& d) {
-        EXPECT_EQ(d.OwnerTemplateId(), 102);
+        EXPECT_EQ(d.OwnerTemplateId(), res::IDD_CONVERTER_DIALOG);
         d.Click(res::IDC_CUSTOM_FLAGS);
         d.Click(res::FlagBoxNamed("PF_NoOcclude"));
         d.Click(IDOK);
@@ -386,7 +386,7 @@ TEST_F(MainDialog, AdvancedOptionsReachTheNextConversion)
 TEST_F(MainDialog, SystemMenuOpensAboutAndClosesAsUsual)
 {
     headless::OnDialog(res::IDD_ABOUTBOX, [](RunningDialog& d) {
-        EXPECT_EQ(d.OwnerTemplateId(), 102);
+        EXPECT_EQ(d.OwnerTemplateId(), res::IDD_CONVERTER_DIALOG);
         d.Enter();
     });
     Run([](RunningDialog& d) {

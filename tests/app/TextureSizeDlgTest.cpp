@@ -98,7 +98,7 @@ TEST_F(TextureSizeDialog, OkChecksHeightThenWidthWithinTheRange)
         EXPECT_EQ(headless::MessageBoxes()[0].text, row.message);
         EXPECT_EQ(headless::MessageBoxes()[0].caption, "polyquill");
         EXPECT_EQ(headless::MessageBoxes()[0].style, MB_OK | MB_ICONEXCLAMATION);
-        EXPECT_EQ(headless::MessageBoxes()[0].ownerTemplateId, 140);
+        EXPECT_EQ(headless::MessageBoxes()[0].ownerTemplateId, res::IDD_TEXTURESIZE);
         EXPECT_EQ(prompt.GetWidth(), 256u) << "Escape keeps what the members held";
     }
 }
@@ -140,7 +140,7 @@ TEST_F(TextureSizeDialog, BrowseReadsThePcxSizeAndPutsTheFocusOnOk)
     EXPECT_EQ(request.fileName, "");
     EXPECT_EQ(request.flags, OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST);
     EXPECT_EQ(request.filter, "Unreal PCX Files (*.pcx)|*.pcx|All Files (*.*)|*.*||");
-    EXPECT_EQ(headless::FileDialogs()[0].ownerTemplateId, 140);
+    EXPECT_EQ(headless::FileDialogs()[0].ownerTemplateId, res::IDD_TEXTURESIZE);
 }
 
 TEST_F(TextureSizeDialog, BrowseFailuresShowThePcxErrorAndChangeNoNumber)
@@ -167,7 +167,7 @@ TEST_F(TextureSizeDialog, BrowseFailuresShowThePcxErrorAndChangeNoNumber)
         EXPECT_EQ(headless::MessageBoxes()[0].text, row.message);
         EXPECT_EQ(headless::MessageBoxes()[0].caption, "PCX Error");
         EXPECT_EQ(headless::MessageBoxes()[0].style, MB_OK);
-        EXPECT_EQ(headless::MessageBoxes()[0].ownerTemplateId, 140);
+        EXPECT_EQ(headless::MessageBoxes()[0].ownerTemplateId, res::IDD_TEXTURESIZE);
         EXPECT_EQ(dlg.GetWidth(), 256u);
     }
 

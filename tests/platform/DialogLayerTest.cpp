@@ -64,7 +64,7 @@ private:
     BOOL OnToolTipNeedText(UINT, NMHDR* pNMHDR, LRESULT* pResult)
     {
         if (pNMHDR->idFrom == res::IDC_DERIVE_FLAGS)
-            reinterpret_cast<TOOLTIPTEXT*>(pNMHDR)->nResourceId = 140;
+            reinterpret_cast<TOOLTIPTEXT*>(pNMHDR)->nResourceId = res::IDS_TIP_DERIVE_FLAGS;
         *pResult = 0;
         return TRUE;
     }
@@ -185,7 +185,7 @@ TEST_F(DialogLayer, DataExchangeChecksHeightThenWidthWithThePlatformMessages)
         EXPECT_EQ(box.text, c.message);
         EXPECT_EQ(box.caption, "polyquill");
         EXPECT_EQ(box.style, MB_OK | MB_ICONEXCLAMATION);
-        EXPECT_EQ(box.ownerTemplateId, 136);
+        EXPECT_EQ(box.ownerTemplateId, res::IDD_ADVANCED);
     }
 }
 
@@ -369,7 +369,7 @@ TEST_F(DialogLayer, MessageBoxesRecordOwnerAndAnswerFromTheQueue)
     });
     dlg.DoModal();
     ASSERT_EQ(headless::MessageBoxes().size(), 2u);
-    EXPECT_EQ(headless::MessageBoxes()[0].ownerTemplateId, 136);
+    EXPECT_EQ(headless::MessageBoxes()[0].ownerTemplateId, res::IDD_ADVANCED);
     EXPECT_EQ(headless::MessageBoxes()[0].style, MB_OKCANCEL);
     EXPECT_EQ(headless::MessageBoxes()[1].ownerTemplateId, 0);
     EXPECT_EQ(headless::MessageBoxes()[1].style, MB_OK | MB_ICONWARNING);
@@ -387,7 +387,7 @@ TEST_F(DialogLayer, NestedDialogsAreOwnedByTheRunningOne)
         d.Escape();
     });
     headless::OnDialog(res::IDD_RESULTS, [](RunningDialog& d) {
-        EXPECT_EQ(d.OwnerTemplateId(), 136);
+        EXPECT_EQ(d.OwnerTemplateId(), res::IDD_ADVANCED);
         d.Enter();
     });
     outer.DoModal();

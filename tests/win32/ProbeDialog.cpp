@@ -1,6 +1,7 @@
 #include "ProbeDialog.h"
 
 #include "platform/CDialog.h"
+#include "res/FlagResources.h"
 
 #include <string>
 
@@ -57,7 +58,8 @@ private:
     {
         m_run.calls.push_back("tip " + std::to_string(static_cast<int>(id)));
         if (pNMHDR->idFrom >= res::IDC_FIRST_FLAG && pNMHDR->idFrom <= res::IDC_LAST_FLAG)
-            reinterpret_cast<TOOLTIPTEXT*>(pNMHDR)->nResourceId = static_cast<UINT>(pNMHDR->idFrom - 900);
+            reinterpret_cast<TOOLTIPTEXT*>(pNMHDR)->nResourceId =
+                static_cast<UINT>(res::FlagToolTipOfBox(static_cast<int>(pNMHDR->idFrom)));
         *pResult = 0;
         return TRUE;
     }

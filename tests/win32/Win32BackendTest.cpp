@@ -260,7 +260,7 @@ TEST(Win32Dialogs, ToolTipsCoverEveryControlAndAreAnsweredFromTheStringTable)
         none = ask(IDOK);
         platform::GetBackend().EndModal(dialog, IDCANCEL);
     });
-    EXPECT_EQ(answered, res::FindString(113));
+    EXPECT_EQ(answered, res::FindString(res::FlagToolTipOfBox(res::FlagBoxNamed("PF_Environment"))));
     EXPECT_EQ(none, "");
     EXPECT_THAT(run.calls, ElementsAre("tip 1013", "tip 1"));
 }
