@@ -1,7 +1,7 @@
 #include "conversion/ConvertCommand.h"
 
 #include "ase/KeywordIndex.h"
-#include "ase/Utf8Path.h"
+#include "base/Utf8Path.h"
 #include "t3d/StemOf.h"
 
 #include <cstdio>
