@@ -2,6 +2,7 @@
 
 #include "app/CConverterDlg.h"
 #include "app/Shell.h"
+#include "app/Version.h"
 #include "conversion/CConverterCommandLine.h"
 
 #include <iostream>
@@ -15,12 +16,22 @@ bool CConverterApp::InitInstance(int argc, const char* const* argv)
 {
     CConverterCommandLine cmdInfo;
     ParseCommandLine(cmdInfo, argc, argv);
-    cmdInfo.RejectSelfOverwrite();
+    cmdInfo.RejectUnsafeTarget();
+    std::ostream* diagnostics = DiagnosticsStream();
 
-    if (!cmdInfo.HasParams()) {
+    if (cmdInfo.GetOptions().help) {
+        std::cout << CommandLineHelp();
+        m_nExitCode = STATUS_CONVERTED;
+    } else if (cmdInfo.GetOptions().version) {
+        std::cout << "polyquill " << kPolyquillVersion << '\n';
+        m_nExitCode = STATUS_CONVERTED;
+    } else if (!cmdInfo.HasParams()) {
         m_nExitCode = RunInteractive();
     } else if (!cmdInfo.IsValid()) {
-        ReportUsage(CommandLineUsage());
+        if (diagnostics && !cmdInfo.GetInvalidReason().empty())
+            *diagnostics << "polyquill: " << cmdInfo.GetInvalidReason() << '\n';
+        if (cmdInfo.ShowsUsage())
+            ReportUsage(CommandLineUsage());
         m_nExitCode = STATUS_INVALID;
     } else if (cmdInfo.IsUninstall()) {
         // The main dialog's window is never created; it passes the request on.
@@ -29,7 +40,7 @@ bool CConverterApp::InitInstance(int argc, const char* const* argv)
         ShowInformation(kUninstalledText, kUninstalledCaption);
         m_nExitCode = STATUS_CONVERTED;
     } else {
-        m_nExitCode = ConvertFromCommandLine(cmdInfo, DiagnosticsStream());
+        m_nExitCode = ConvertFromCommandLine(cmdInfo, diagnostics, diagnostics ? &std::cout : nullptr);
     }
     return false;
 }

@@ -3,6 +3,9 @@
 // mesh, never applied to it.
 #pragma once
 
+#include "ase/Results.h"
+
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -20,15 +23,31 @@ public:
         double r = 0, g = 0, b = 0;
     };
 
-    // Results of a refused file; 0 is success and has no name.
+    // Results of a refused file (meanings in ase/Results.h); 0 is success
+    // and has no name.
     enum ERRORCODE : int {
-        NO_FACES = 1,
-        NO_VERTICES = 2,
-        NO_TEXTURE_FACES = 4,
-        INVALID_MESH_NORMALS = 6,
-        INVALID_VERTEX_NORMALS = 7,
-        NO_PROPERTIES = 8,
-        NOT_ASE_FILE = 11,
+        NO_FACES = RESULT_NO_FACES,
+        NO_VERTICES = RESULT_NO_VERTICES,
+        NO_TEXTURE_FACES = RESULT_NO_TEXTURE_FACES,
+        INVALID_MESH_NORMALS = RESULT_INVALID_MESH_NORMALS,
+        INVALID_VERTEX_NORMALS = RESULT_INVALID_VERTEX_NORMALS,
+        NO_PROPERTIES = RESULT_NO_PROPERTIES,
+        NOT_ASE_FILE = RESULT_NOT_ASE_FILE,
+    };
+
+    // Where and why a refused load stopped, for its message. Filled only
+    // when Load or Parse return non-zero.
+    struct STOP {
+        std::string reason;    // what is wrong and, where there is one, what to do
+        std::size_t line = 0;  // from 1; 0 when no text was read
+        int systemError = 0;   // errno of a file that could not be opened, else 0
+    };
+
+    // An object the reader dropped: its name and its result (NO_FACES or
+    // NO_VERTICES).
+    struct SKIPPED {
+        std::string name;
+        int error = 0;
     };
 
     // Bits of MATERIAL::flags: set when the keyword was found, even if its
@@ -140,6 +159,8 @@ public:
     std::vector<MATERIAL> materials;
     std::vector<GEOMOBJECT> objects;
     int skippedObjects = 0;
+    std::vector<SKIPPED> skipped; // one per skipped object, in file order
+    STOP stop;
 
     // Sum of mesh.numFaces over all objects.
     int CountFaces() const;

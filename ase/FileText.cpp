@@ -30,8 +30,8 @@ struct FileCloser {
 FileText::~FileText()
 {
 #ifdef PQ_MAP_FILES
-    if (mapped_)
-        ::munmap(const_cast<char*>(data_), size_);
+    if (m_mapped)
+        ::munmap(const_cast<char*>(m_data), m_size);
 #endif
 }
 
@@ -53,30 +53,30 @@ bool FileText::Map(const std::string& path)
     void* map = MAP_FAILED;
     if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0 &&
         static_cast<std::uintmax_t>(status.st_size) < std::numeric_limits<std::size_t>::max() / 2) {
-        size_ = static_cast<std::size_t>(status.st_size);
-        map = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd, 0);
+        m_size = static_cast<std::size_t>(status.st_size);
+        map = ::mmap(nullptr, m_size, PROT_READ, MAP_PRIVATE, fd, 0);
     }
     ::close(fd);
     if (map == MAP_FAILED) {
-        size_ = 0;
+        m_size = 0;
         return false;
     }
-    data_ = static_cast<const char*>(map);
-    mapped_ = true;
+    m_data = static_cast<const char*>(map);
+    m_mapped = true;
     return true;
 }
 
 void FileText::Passed(std::size_t from, std::size_t to)
 {
-    if (!mapped_)
+    if (!m_mapped)
         return;
     static const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    to = std::min(to, size_);
+    to = std::min(to, m_size);
     from = (from + page - 1) / page * page;
     to = to / page * page;
     // The mapping is read-only and private: dropped pages come back from the file.
     if (to > from)
-        ::madvise(const_cast<char*>(data_) + from, to - from, MADV_DONTNEED);
+        ::madvise(const_cast<char*>(m_data) + from, to - from, MADV_DONTNEED);
 }
 
 #else
@@ -104,21 +104,21 @@ bool FileText::ReadWhole(const std::string& path)
         return false;
     // One byte more than reported, so the read that meets the end needs no growth.
     std::size_t capacity = ec ? 4096 : static_cast<std::size_t>(reported) + 1;
-    buffer_ = std::make_unique_for_overwrite<char[]>(capacity);
-    data_ = buffer_.get();
-    size_ = 0;
+    m_buffer = std::make_unique_for_overwrite<char[]>(capacity);
+    m_data = m_buffer.get();
+    m_size = 0;
     for (;;) {
-        size_ += std::fread(buffer_.get() + size_, 1, capacity - size_, file.get());
+        m_size += std::fread(m_buffer.get() + m_size, 1, capacity - m_size, file.get());
         if (std::ferror(file.get()))
             return false;
-        if (size_ < capacity)
+        if (m_size < capacity)
             return true;
         if (capacity > most)
             return false;
         auto grown = std::make_unique_for_overwrite<char[]>(capacity * 2);
-        std::memcpy(grown.get(), buffer_.get(), size_);
-        buffer_ = std::move(grown);
-        data_ = buffer_.get();
+        std::memcpy(grown.get(), m_buffer.get(), m_size);
+        m_buffer = std::move(grown);
+        m_data = m_buffer.get();
         capacity *= 2;
     }
 }

@@ -25,7 +25,7 @@ public:
     // False when the file cannot be opened or read, a folder included.
     bool Open(const std::string& path);
 
-    std::string_view View() const { return {data_, size_}; }
+    std::string_view View() const { return {m_data, m_size}; }
 
     void Passed(std::size_t from, std::size_t to) override;
 
@@ -33,8 +33,8 @@ private:
     bool Map(const std::string& path);
     bool ReadWhole(const std::string& path);
 
-    const char* data_ = nullptr;
-    std::size_t size_ = 0;
-    bool mapped_ = false;
-    std::unique_ptr<char[]> buffer_;
+    const char* m_data = nullptr;
+    std::size_t m_size = 0;
+    bool m_mapped = false;
+    std::unique_ptr<char[]> m_buffer;
 };

@@ -4,11 +4,14 @@
 
 #include <cstdint>
 #include <exception>
+#include <string>
 #include <string_view>
 
 using ase_parse::Fail;
+using ase_parse::FailAt;
 using ase_parse::Failure;
-using ase_parse::ReadRecordNumber;
+using ase_parse::FailMissing;
+using ase_parse::NextRecord;
 using ase_parse::ReadVector;
 using ase_parse::ReserveRecords;
 using Keyword = TokenReader::Keyword;
@@ -41,12 +44,12 @@ void ReadTransform(TokenReader& in, ASE::GEOMOBJECT& object)
 {
     const Keyword geom = in.Intern("*GEOMOBJECT");
     if (!in.FindKeywordBefore(in.Intern("*NODE_NAME"), geom))
-        Fail(-1);
+        FailMissing(in, -1, "*NODE_NAME");
     in.ReadQuoted(object.name);
     int code = -2;
     for (const TransformField& field : kTransform) {
         if (!in.FindKeywordBefore(in.Intern(field.keyword), geom))
-            Fail(code);
+            FailMissing(in, code, field.keyword);
         if (field.vector)
             ReadVector(in, object.*field.vector);
         else
@@ -61,7 +64,7 @@ int ReadCount(TokenReader& in, const Keyword& keyword, const Keyword& geom, int&
               int zeroCode)
 {
     if (!in.FindKeywordBefore(keyword, geom))
-        Fail(missingCode);
+        FailMissing(in, missingCode, keyword.text);
     in.ReadInt(count);
     if (count <= 0)
         Fail(zeroCode);
@@ -71,16 +74,54 @@ int ReadCount(TokenReader& in, const Keyword& keyword, const Keyword& geom, int&
 void ReadVertices(TokenReader& in, ASE::MESH& mesh, const Keyword& geom, std::int64_t V)
 {
     if (!in.FindKeywordBefore(in.Intern("*MESH_VERTEX_LIST"), geom))
-        Fail(-4);
+        FailMissing(in, -4, "*MESH_VERTEX_LIST");
     const Keyword record = in.Intern("*MESH_VERTEX");
     ReserveRecords(mesh.vertices, V, 1, in, record);
     for (std::int64_t i = 0; i < V; ++i) {
-        if (!in.FindKeywordBefore(record, geom) || !ReadRecordNumber(in, i))
-            Fail(-(5 + i));
+        NextRecord(in, record, geom, i, -(5 + i), "vertex", V);
         ASE::VECTOR3 v;
         ReadVector(in, v);
         mesh.vertices.push_back(v);
     }
+}
+
+// The labels a face record that reads in order holds, and which of them the
+// record at offset lacks ("AB:, BC:, CA:"); empty when it has all six.
+std::string MissingFaceLabels(std::string_view text, std::size_t offset)
+{
+    static constexpr std::string_view kLabels[] = {"A:", "B:", "C:", "AB:", "BC:", "CA:"};
+    bool seen[6] = {};
+    for (std::size_t p = offset;;) {
+        while (p < text.size() && IsAseSpace(text[p]))
+            ++p;
+        std::size_t e = p;
+        while (e < text.size() && !IsAseSpace(text[e]))
+            ++e;
+        const std::string_view word = text.substr(p, e - p);
+        if (word.empty() || word.front() == '*')
+            break;
+        for (int k = 0; k < 6; ++k)
+            seen[k] = seen[k] || word == kLabels[k];
+        p = e;
+    }
+    std::string missing;
+    for (int k = 0; k < 6; ++k)
+        if (!seen[k])
+            missing += (missing.empty() ? "" : ", ") + std::string(kLabels[k]);
+    return missing;
+}
+
+// A face that cannot be found is most often the fault of the face before it:
+// a record without its six fields lends the next record's keyword as a label.
+[[noreturn]] void FailFace(TokenReader& in, const Keyword& record, std::int64_t code, std::int64_t i,
+                           std::int64_t F, std::size_t previousAt, bool found, std::size_t numberAt)
+{
+    if (i > 0) {
+        const std::string missing = MissingFaceLabels(in.Text(), previousAt);
+        if (!missing.empty())
+            FailAt(in, code, "face " + std::to_string(i - 1), "has no " + missing + " fields", previousAt);
+    }
+    ase_parse::FailRecord(in, code, "face", i, record, F, found, numberAt);
 }
 
 // The labels (A:, AB: ...) are never compared: the six numbers are taken in
@@ -88,15 +129,20 @@ void ReadVertices(TokenReader& in, ASE::MESH& mesh, const Keyword& geom, std::in
 void ReadFaces(TokenReader& in, ASE::MESH& mesh, const Keyword& geom, std::int64_t V, std::int64_t F)
 {
     if (!in.FindKeywordBefore(in.Intern("*MESH_FACE_LIST"), geom))
-        Fail(-(6 + V));
+        FailMissing(in, -(6 + V), "*MESH_FACE_LIST");
     const Keyword record = in.Intern("*MESH_FACE");
     const Keyword materialId = in.Intern("*MESH_MTLID");
     ReserveRecords(mesh.faces, F, 3, in, record);
     ReserveRecords(mesh.faceEdges, F, 3, in, record);
     ReserveRecords(mesh.faceMaterialIds, F, 1, in, materialId);
+    std::size_t previousAt = 0;
     for (std::int64_t i = 0; i < F; ++i) {
-        if (!in.FindKeywordBefore(record, geom) || !ReadRecordNumber(in, i))
-            Fail(-(6 + V + i));
+        if (!in.FindKeywordBefore(record, geom))
+            FailFace(in, record, -(6 + V + i), i, F, previousAt, false, 0);
+        const std::size_t numberAt = in.Position();
+        if (!ase_parse::ReadRecordNumber(in, i))
+            FailFace(in, record, -(6 + V + i), i, F, previousAt, true, numberAt);
+        previousAt = numberAt;
         char colon = 0;
         in.ReadChar(colon);
         int value[6] = {};
@@ -120,12 +166,12 @@ void ReadTextureVertices(TokenReader& in, ASE::MESH& mesh, const Keyword& geom, 
                          std::int64_t T)
 {
     if (!in.FindKeywordBefore(in.Intern("*MESH_TVERTLIST"), geom))
-        Fail(ASE::NO_TEXTURE_FACES);
+        FailAt(in, ASE::NO_TEXTURE_FACES, {},
+               "announces " + std::to_string(T) + " texture vertices (*MESH_NUMTVERTEX) but has no *MESH_TVERTLIST");
     const Keyword record = in.Intern("*MESH_TVERT");
     ReserveRecords(mesh.textureVertices, T, 1, in, record);
     for (std::int64_t i = 0; i < T; ++i) {
-        if (!in.FindKeywordBefore(record, geom) || !ReadRecordNumber(in, i))
-            Fail(-(6 + F + i));
+        NextRecord(in, record, geom, i, -(6 + F + i), "texture vertex", T);
         ASE::VECTOR3 v;
         ReadVector(in, v);
         mesh.textureVertices.push_back(v);
@@ -135,12 +181,12 @@ void ReadTextureVertices(TokenReader& in, ASE::MESH& mesh, const Keyword& geom, 
 void ReadTextureFaces(TokenReader& in, ASE::MESH& mesh, const Keyword& geom, std::int64_t F, std::int64_t T)
 {
     if (!in.FindKeywordBefore(in.Intern("*MESH_TFACELIST"), geom))
-        Fail(ASE::NO_TEXTURE_FACES);
+        FailAt(in, ASE::NO_TEXTURE_FACES, {},
+               "has texture vertices (*MESH_TVERTLIST) but no *MESH_TFACELIST for its faces");
     const Keyword record = in.Intern("*MESH_TFACE");
     ReserveRecords(mesh.textureFaces, F, 3, in, record);
     for (std::int64_t i = 0; i < F; ++i) {
-        if (!in.FindKeywordBefore(record, geom) || !ReadRecordNumber(in, i))
-            Fail(-(6 + F + T + i));
+        NextRecord(in, record, geom, i, -(6 + F + T + i), "texture face", F);
         int corner[3] = {};
         for (int& c : corner)
             in.ReadInt(c);
@@ -156,14 +202,14 @@ void ReadNormals(TokenReader& in, ASE::MESH& mesh, const Keyword& geom, std::int
     ReserveRecords(mesh.faceNormals, F, 1, in, faceNormal);
     ReserveRecords(mesh.vertexNormals, F, 3, in, faceNormal);
     for (std::int64_t i = 0; i < F; ++i) {
-        if (!in.FindKeywordBefore(faceNormal, geom) || !ReadRecordNumber(in, i))
-            Fail(ASE::INVALID_MESH_NORMALS);
+        NextRecord(in, faceNormal, geom, i, ASE::INVALID_MESH_NORMALS, "face normal", F);
         ASE::VECTOR3 n;
         ReadVector(in, n);
         mesh.faceNormals.push_back(n);
         for (int k = 0; k < 3; ++k) {
             if (!in.FindKeywordBefore(vertexNormal, faceNormal))
-                Fail(ASE::INVALID_VERTEX_NORMALS);
+                FailAt(in, ASE::INVALID_VERTEX_NORMALS, "face normal " + std::to_string(i),
+                       "has " + std::to_string(k) + " *MESH_VERTEXNORMAL records behind it, not 3");
             int vertex = 0; // not checked
             in.ReadInt(vertex);
             ASE::VECTOR3 v;
@@ -179,7 +225,7 @@ void ReadProperties(TokenReader& in, ASE::MESH& mesh, const Keyword& geom)
     bool* const fields[] = {&mesh.motionBlur, &mesh.castShadow, &mesh.receiveShadow};
     for (int k = 0; k < 3; ++k) {
         if (!in.FindKeywordBefore(in.Intern(kKeywords[k]), geom))
-            Fail(ASE::NO_PROPERTIES);
+            FailMissing(in, ASE::NO_PROPERTIES, kKeywords[k]);
         int value = 0;
         in.ReadInt(value);
         *fields[k] = value != 0;
@@ -227,7 +273,7 @@ bool ASE::ParseNodeTransform(TokenReader& in, GEOMOBJECT& object)
     } catch (const Failure& failure) {
         object.nodeError = failure.code;
     } catch (const std::exception&) {
-        object.nodeError = 65535;
+        object.nodeError = RESULT_FAILURE;
     }
     return false;
 }
@@ -246,7 +292,7 @@ bool ASE::ParseMesh(TokenReader& in, MESH& mesh)
     } catch (const Failure& failure) {
         mesh.error = failure.code;
     } catch (const std::exception&) {
-        mesh.error = 65535;
+        mesh.error = RESULT_FAILURE;
     }
     return false;
 }

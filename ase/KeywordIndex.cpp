@@ -62,13 +62,13 @@ std::size_t LowerBoundNear(const Off* a, std::size_t size, std::size_t hint, std
 template <class Off>
 class WordTable {
 public:
-    explicit WordTable(std::string_view text) : text_(text), slots_(64, 0) {}
+    explicit WordTable(std::string_view text) : m_text(text), m_slots(64, 0) {}
 
-    std::size_t Size() const { return wordStart_.size(); }
+    std::size_t Size() const { return m_wordStart.size(); }
     std::size_t Find(std::string_view word) const;
     std::size_t Intern(std::string_view word, std::uint32_t hash);
     std::string_view Word(std::size_t id) const;
-    std::uint32_t HashOf(std::size_t id) const { return hash_[id]; }
+    std::uint32_t HashOf(std::size_t id) const { return m_hash[id]; }
     // Whether the word at start is word id, whose length is given.
     bool SameWordAt(std::size_t start, std::size_t id, std::size_t length) const;
 
@@ -77,10 +77,10 @@ private:
     std::size_t Slot(std::uint32_t hash, std::string_view word) const;
     void Grow();
 
-    std::string_view text_;
-    std::vector<Off> wordStart_;       // first occurrence of each distinct word
-    std::vector<std::uint32_t> hash_;  // per word
-    std::vector<Off> slots_;           // open addressing: word id + 1, 0 is empty
+    std::string_view m_text;
+    std::vector<Off> m_wordStart;       // first occurrence of each distinct word
+    std::vector<std::uint32_t> m_hash;  // per word
+    std::vector<Off> m_slots;           // open addressing: word id + 1, 0 is empty
 };
 
 // What one pass over a stretch of the text finds: its own words, and
@@ -99,56 +99,56 @@ class IndexOf final : public KeywordIndex {
 public:
     IndexOf(std::string_view text, TextPager* pager, unsigned threads);
 
-    std::size_t Find(std::string_view word) const override { return words_.Find(word); }
+    std::size_t Find(std::string_view word) const override { return m_words.Find(word); }
     std::size_t NextFrom(std::size_t id, std::size_t pos) override;
     std::size_t CountFrom(std::size_t id, std::size_t pos) override;
-    std::size_t Size() const override { return words_.Size(); }
+    std::size_t Size() const override { return m_words.Size(); }
 
 private:
     void Group(const std::vector<Stretch<Off>>& stretches);
     std::size_t Seek(std::size_t id, std::size_t pos);
 
-    WordTable<Off> words_;
-    std::vector<Off> first_;           // word id's occurrences: postings_[first_[id] .. first_[id + 1])
-    std::vector<Off> postings_;        // ascending within each word
-    std::vector<Off> cursor_;          // per word, an index into its occurrences
+    WordTable<Off> m_words;
+    std::vector<Off> m_first;           // word id's occurrences: m_postings[m_first[id] .. m_first[id + 1])
+    std::vector<Off> m_postings;        // ascending within each word
+    std::vector<Off> m_cursor;          // per word, an index into its occurrences
 };
 
 template <class Off>
 std::string_view WordTable<Off>::Word(std::size_t id) const
 {
-    const std::size_t s = wordStart_[id];
+    const std::size_t s = m_wordStart[id];
     std::size_t e = s;
-    while (e < text_.size() && !IsAseSpace(text_[e]))
+    while (e < m_text.size() && !IsAseSpace(m_text[e]))
         ++e;
-    return text_.substr(s, e - s);
+    return m_text.substr(s, e - s);
 }
 
 template <class Off>
 bool WordTable<Off>::SameWordAt(std::size_t start, std::size_t id, std::size_t length) const
 {
     const std::size_t end = start + length;
-    return end <= text_.size() && std::memcmp(text_.data() + start, text_.data() + wordStart_[id], length) == 0
-        && (end == text_.size() || IsAseSpace(text_[end]));
+    return end <= m_text.size() && std::memcmp(m_text.data() + start, m_text.data() + m_wordStart[id], length) == 0
+        && (end == m_text.size() || IsAseSpace(m_text[end]));
 }
 
 template <class Off>
 bool WordTable<Off>::SameWord(std::size_t id, std::string_view word) const
 {
-    const std::size_t s = wordStart_[id];
+    const std::size_t s = m_wordStart[id];
     const std::size_t end = s + word.size();
-    return end <= text_.size() && std::memcmp(text_.data() + s, word.data(), word.size()) == 0
-        && (end == text_.size() || IsAseSpace(text_[end]));
+    return end <= m_text.size() && std::memcmp(m_text.data() + s, word.data(), word.size()) == 0
+        && (end == m_text.size() || IsAseSpace(m_text[end]));
 }
 
 // The slot that holds word, or the empty slot where it would go.
 template <class Off>
 std::size_t WordTable<Off>::Slot(std::uint32_t hash, std::string_view word) const
 {
-    const std::size_t mask = slots_.size() - 1;
+    const std::size_t mask = m_slots.size() - 1;
     for (std::size_t k = hash & mask;; k = (k + 1) & mask) {
-        const std::size_t entry = slots_[k];
-        if (entry == 0 || (hash_[entry - 1] == hash && SameWord(entry - 1, word)))
+        const std::size_t entry = m_slots[k];
+        if (entry == 0 || (m_hash[entry - 1] == hash && SameWord(entry - 1, word)))
             return k;
     }
 }
@@ -157,13 +157,13 @@ template <class Off>
 std::size_t WordTable<Off>::Intern(std::string_view word, std::uint32_t hash)
 {
     std::size_t k = Slot(hash, word);
-    if (slots_[k] != 0)
-        return slots_[k] - 1;
-    const std::size_t id = wordStart_.size();
-    wordStart_.push_back(static_cast<Off>(word.data() - text_.data()));
-    hash_.push_back(hash);
-    slots_[k] = static_cast<Off>(id + 1);
-    if (2 * wordStart_.size() > slots_.size())
+    if (m_slots[k] != 0)
+        return m_slots[k] - 1;
+    const std::size_t id = m_wordStart.size();
+    m_wordStart.push_back(static_cast<Off>(word.data() - m_text.data()));
+    m_hash.push_back(hash);
+    m_slots[k] = static_cast<Off>(id + 1);
+    if (2 * m_wordStart.size() > m_slots.size())
         Grow();
     return id;
 }
@@ -171,16 +171,16 @@ std::size_t WordTable<Off>::Intern(std::string_view word, std::uint32_t hash)
 template <class Off>
 void WordTable<Off>::Grow()
 {
-    std::vector<Off> old(slots_.size() * 2, 0);
-    old.swap(slots_);
-    const std::size_t mask = slots_.size() - 1;
+    std::vector<Off> old(m_slots.size() * 2, 0);
+    old.swap(m_slots);
+    const std::size_t mask = m_slots.size() - 1;
     for (Off entry : old) {
         if (entry == 0)
             continue;
-        std::size_t k = hash_[entry - 1] & mask;
-        while (slots_[k] != 0)
+        std::size_t k = m_hash[entry - 1] & mask;
+        while (m_slots[k] != 0)
             k = (k + 1) & mask;
-        slots_[k] = entry;
+        m_slots[k] = entry;
     }
 }
 
@@ -189,7 +189,7 @@ std::size_t WordTable<Off>::Find(std::string_view word) const
 {
     if (word.empty())
         return npos;
-    const std::size_t entry = slots_[Slot(Hash(word), word)];
+    const std::size_t entry = m_slots[Slot(Hash(word), word)];
     return entry == 0 ? npos : entry - 1;
 }
 
@@ -311,7 +311,7 @@ std::vector<Stretch<Off>> ScanStretches(std::string_view text, TextPager* pager,
 }
 
 template <class Off>
-IndexOf<Off>::IndexOf(std::string_view text, TextPager* pager, unsigned threads) : words_(text)
+IndexOf<Off>::IndexOf(std::string_view text, TextPager* pager, unsigned threads) : m_words(text)
 {
     std::vector<Stretch<Off>> stretches = ScanStretches<Off>(text, pager, threads);
     Group(stretches);
@@ -328,50 +328,50 @@ void IndexOf<Off>::Group(const std::vector<Stretch<Off>>& stretches)
     for (std::size_t k = 0; k < stretches.size(); ++k) {
         const WordTable<Off>& local = stretches[k].words;
         for (std::size_t id = 0; id < local.Size(); ++id) {
-            const std::size_t global = words_.Intern(local.Word(id), local.HashOf(id));
+            const std::size_t global = m_words.Intern(local.Word(id), local.HashOf(id));
             ids[k].push_back(static_cast<Off>(global));
             if (global == count.size())
                 count.push_back(0);
             count[global] += stretches[k].count[id];
         }
     }
-    first_.assign(count.size() + 1, 0);
+    m_first.assign(count.size() + 1, 0);
     for (std::size_t id = 0; id < count.size(); ++id)
-        first_[id + 1] = first_[id] + count[id];
+        m_first[id + 1] = m_first[id] + count[id];
     std::vector<Off>().swap(count);
-    std::vector<Off> fill(first_.begin(), first_.end() - 1);
-    postings_.resize(first_.back());
+    std::vector<Off> fill(m_first.begin(), m_first.end() - 1);
+    m_postings.resize(m_first.back());
     for (std::size_t k = 0; k < stretches.size(); ++k)
         for (const auto& [offset, id] : stretches[k].hits)
-            postings_[fill[ids[k][id]]++] = offset;
-    cursor_.assign(words_.Size(), 0);
+            m_postings[fill[ids[k][id]]++] = offset;
+    m_cursor.assign(m_words.Size(), 0);
 }
 
 template <class Off>
 std::size_t IndexOf<Off>::Seek(std::size_t id, std::size_t pos)
 {
-    const Off* a = postings_.data() + first_[id];
-    const std::size_t size = first_[id + 1] - first_[id];
-    const std::size_t k = LowerBoundNear(a, size, cursor_[id], pos);
-    cursor_[id] = static_cast<Off>(k);
+    const Off* a = m_postings.data() + m_first[id];
+    const std::size_t size = m_first[id + 1] - m_first[id];
+    const std::size_t k = LowerBoundNear(a, size, m_cursor[id], pos);
+    m_cursor[id] = static_cast<Off>(k);
     return k;
 }
 
 template <class Off>
 std::size_t IndexOf<Off>::NextFrom(std::size_t id, std::size_t pos)
 {
-    if (id >= words_.Size())
+    if (id >= m_words.Size())
         return npos;
     const std::size_t k = Seek(id, pos);
-    return k < first_[id + 1] - first_[id] ? postings_[first_[id] + k] : npos;
+    return k < m_first[id + 1] - m_first[id] ? m_postings[m_first[id] + k] : npos;
 }
 
 template <class Off>
 std::size_t IndexOf<Off>::CountFrom(std::size_t id, std::size_t pos)
 {
-    if (id >= words_.Size())
+    if (id >= m_words.Size())
         return 0;
-    return first_[id + 1] - first_[id] - Seek(id, pos);
+    return m_first[id + 1] - m_first[id] - Seek(id, pos);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "ase/TokenReader.h"
 
 #include <exception>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -91,7 +92,7 @@ bool ASE::ParseMaterial(TokenReader& in, MATERIAL& material)
         ReadMaterial(in, material);
         return true;
     } catch (const std::exception&) {
-        material.error = 65535;
+        material.error = RESULT_FAILURE;
         return false;
     }
 }
@@ -99,13 +100,27 @@ bool ASE::ParseMaterial(TokenReader& in, MATERIAL& material)
 int ASE::ParseMaterialList(TokenReader& in)
 {
     int count = 0;
-    if (in.FindKeyword("*MATERIAL_LIST") && in.FindKeyword("*MATERIAL_COUNT"))
+    std::size_t countAt = 0;
+    if (in.FindKeyword("*MATERIAL_LIST") && in.FindKeyword("*MATERIAL_COUNT")) {
+        countAt = in.Position();
         in.ReadInt(count);
+    }
     const TokenReader::Keyword record = in.Intern("*MATERIAL");
     ReserveRecords(materials, count, 1, in, record);
     for (int i = 0; i < count; ++i) {
-        if (!in.FindKeyword(record) || !ase_parse::ReadRecordNumber(in, i))
+        if (!in.FindKeyword(record)) {
+            in.NoteStop("material " + std::to_string(i),
+                        "has no *MATERIAL record (*MATERIAL_COUNT says " + std::to_string(count) + ")", countAt);
             return NOT_ASE_FILE;
+        }
+        const std::size_t numberAt = in.Position();
+        if (!ase_parse::ReadRecordNumber(in, i)) {
+            in.NoteStop("material " + std::to_string(i),
+                        "is missing: the *MATERIAL record in its place is not numbered " + std::to_string(i) +
+                            "; materials must be numbered 0, 1, 2 ... in order",
+                        numberAt);
+            return NOT_ASE_FILE;
+        }
         MATERIAL material;
         if (!ParseMaterial(in, material))
             return material.error;

@@ -2,11 +2,14 @@
 #pragma once
 
 #include "ase/ASE.h"
+#include "ase/KeywordIndex.h"
 #include "ase/TokenReader.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace ase_parse {
@@ -23,6 +26,20 @@ struct Failure {
 {
     throw Failure{static_cast<int>(static_cast<std::uint32_t>(code))};
 }
+
+// Notes why and where the parse stopped on the reader, then fails with code.
+[[noreturn]] void FailAt(TokenReader& in, std::int64_t code, std::string subject, std::string problem,
+                         std::size_t offset = static_cast<std::size_t>(-1));
+
+// A keyword search that found nothing before stop: "has no *KEYWORD".
+[[noreturn]] void FailMissing(TokenReader& in, std::int64_t code, std::string_view keyword);
+
+// Record position of a list announced to hold count records could not be
+// read: either no record keyword was left before the object's end (found
+// false), or the record at numberAt holds another number.
+[[noreturn]] void FailRecord(TokenReader& in, std::int64_t code, std::string_view what, std::int64_t position,
+                             const TokenReader::Keyword& record, std::int64_t count, bool found,
+                             std::size_t numberAt);
 
 // Reads into the fields in place: a value that fails keeps its old value.
 inline void ReadVector(TokenReader& in, ASE::VECTOR3& v)
@@ -44,6 +61,18 @@ inline bool ReadRecordNumber(TokenReader& in, std::int64_t position)
 {
     int number = 0;
     return in.ReadInt(number) && number == position;
+}
+
+// Finds the next record and checks its number, failing with code as
+// FailRecord says.
+inline void NextRecord(TokenReader& in, const TokenReader::Keyword& record, const TokenReader::Keyword& stop,
+                       std::int64_t position, std::int64_t code, std::string_view what, std::int64_t count)
+{
+    if (!in.FindKeywordBefore(record, stop))
+        FailRecord(in, code, what, position, record, count, false, 0);
+    const std::size_t numberAt = in.Position();
+    if (!ReadRecordNumber(in, position))
+        FailRecord(in, code, what, position, record, count, true, numberAt);
 }
 
 // Capacity for count records of perRecord elements each, but never for more

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -96,7 +97,7 @@ constexpr std::size_t kReleaseStep = std::size_t{1} << 20;
 } // namespace
 
 TokenReader::TokenReader(std::string_view text, TextPager* pager)
-    : text_(text), pager_(pager), nextRelease_(2 * kReleaseStep)
+    : m_text(text), m_pager(pager), m_nextRelease(2 * kReleaseStep)
 {
 }
 
@@ -104,29 +105,29 @@ TokenReader::~TokenReader() = default;
 
 KeywordIndex& TokenReader::Index()
 {
-    if (!index_)
-        index_ = KeywordIndex::Build(text_, pager_);
-    return *index_;
+    if (!m_index)
+        m_index = KeywordIndex::Build(m_text, m_pager);
+    return *m_index;
 }
 
 void TokenReader::SetMark(Mark mark)
 {
-    if (failed_)
+    if (m_failed)
         return;
-    pos_ = std::min(mark, text_.size());
-    eof_ = false;
+    m_pos = std::min(mark, m_text.size());
+    m_eof = false;
 }
 
 // Common start of a value read: nothing in the failed state; at the end of the
 // input (before or after the whitespace) the read fails.
 bool TokenReader::Begin()
 {
-    if (failed_)
+    if (m_failed)
         return false;
-    while (pos_ < text_.size() && IsAseSpace(text_[pos_]))
-        ++pos_;
-    if (eof_ || pos_ == text_.size()) {
-        eof_ = failed_ = true;
+    while (m_pos < m_text.size() && IsAseSpace(m_text[m_pos]))
+        ++m_pos;
+    if (m_eof || m_pos == m_text.size()) {
+        m_eof = m_failed = true;
         return false;
     }
     return true;
@@ -137,11 +138,11 @@ bool TokenReader::ReadWord(std::string_view& word)
     word = {};
     if (!Begin())
         return false;
-    const std::size_t start = pos_;
-    while (pos_ < text_.size() && !IsAseSpace(text_[pos_]))
-        ++pos_;
-    eof_ = pos_ == text_.size();
-    word = text_.substr(start, pos_ - start);
+    const std::size_t start = m_pos;
+    while (m_pos < m_text.size() && !IsAseSpace(m_text[m_pos]))
+        ++m_pos;
+    m_eof = m_pos == m_text.size();
+    word = m_text.substr(start, m_pos - start);
     return true;
 }
 
@@ -157,7 +158,7 @@ bool TokenReader::ReadChar(char& c)
 {
     if (!Begin())
         return false;
-    c = text_[pos_++];
+    c = m_text[m_pos++];
     return true;
 }
 
@@ -165,19 +166,19 @@ bool TokenReader::ReadInt(int& value)
 {
     if (!Begin())
         return false;
-    const char* base = text_.data();
-    const char* p = base + pos_;
-    const char* end = base + text_.size();
+    const char* base = m_text.data();
+    const char* p = base + m_pos;
+    const char* end = base + m_text.size();
     if (!StartsNumber(p, end, false)) {
-        failed_ = true;
+        m_failed = true;
         return false;
     }
     int v = 0;
     const auto [last, ec] = std::from_chars(*p == '+' ? p + 1 : p, end, v);
-    pos_ = static_cast<std::size_t>(last - base);
-    eof_ = last == end;
+    m_pos = static_cast<std::size_t>(last - base);
+    m_eof = last == end;
     if (ec != std::errc()) {
-        failed_ = true;
+        m_failed = true;
         return false;
     }
     value = v;
@@ -188,27 +189,27 @@ bool TokenReader::ReadReal(double& value)
 {
     if (!Begin())
         return false;
-    const char* base = text_.data();
-    const char* p = base + pos_;
-    const char* end = base + text_.size();
+    const char* base = m_text.data();
+    const char* p = base + m_pos;
+    const char* end = base + m_text.size();
     if (!StartsNumber(p, end, true)) {
-        failed_ = true;
+        m_failed = true;
         return false;
     }
     const char* first = *p == '+' ? p + 1 : p;
     if (const char* plainEnd = ReadPlainDecimal(first, end, value)) {
-        pos_ = static_cast<std::size_t>(plainEnd - base);
-        eof_ = plainEnd == end;
+        m_pos = static_cast<std::size_t>(plainEnd - base);
+        m_eof = plainEnd == end;
         return true;
     }
     double v = 0;
     const auto [last, ec] = std::from_chars(first, end, v, std::chars_format::general);
-    pos_ = static_cast<std::size_t>(last - base);
-    eof_ = last == end;
+    m_pos = static_cast<std::size_t>(last - base);
+    m_eof = last == end;
     if (ec == std::errc::result_out_of_range && IsTiny(first, last)) {
         v = *first == '-' ? -0.0 : 0.0; // the nearest double
     } else if (ec != std::errc()) {
-        failed_ = true;
+        m_failed = true;
         return false;
     }
     value = v;
@@ -221,29 +222,29 @@ bool TokenReader::ReadReal(double& value)
 bool TokenReader::ReadUpToQuote(std::string* value)
 {
     constexpr std::size_t room = 255;
-    if (failed_ || eof_) {
-        failed_ = true;
+    if (m_failed || m_eof) {
+        m_failed = true;
         return false;
     }
-    const std::size_t left = text_.size() - pos_;
-    const char* p = text_.data() + pos_;
+    const std::size_t left = m_text.size() - m_pos;
+    const char* p = m_text.data() + m_pos;
     const void* quote = left == 0 ? nullptr : std::memchr(p, '"', std::min(left, room + 1));
     std::size_t stored = quote ? static_cast<std::size_t>(static_cast<const char*>(quote) - p)
                                : std::min(left, room);
     if (value)
         value->assign(p, stored);
-    pos_ += stored;
+    m_pos += stored;
     if (quote) {
-        ++pos_;
+        ++m_pos;
         return true;
     }
     if (left <= room) {
-        eof_ = true;
-        failed_ = stored == 0;
+        m_eof = true;
+        m_failed = stored == 0;
     } else {
-        failed_ = true;
+        m_failed = true;
     }
-    return !failed_;
+    return !m_failed;
 }
 
 bool TokenReader::ReadQuoted(std::string& value)
@@ -251,7 +252,7 @@ bool TokenReader::ReadQuoted(std::string& value)
     value.clear();
     // A first step that ends at the end of the text leaves the second one
     // nothing to read: it fails.
-    return ReadUpToQuote(nullptr) && ReadUpToQuote(&value) && !eof_;
+    return ReadUpToQuote(nullptr) && ReadUpToQuote(&value) && !m_eof;
 }
 
 TokenReader::Keyword TokenReader::Intern(std::string_view word)
@@ -263,8 +264,8 @@ TokenReader::Keyword TokenReader::Intern(std::string_view word)
 std::size_t TokenReader::CountAhead(const Keyword& keyword)
 {
     if (!keyword.indexed)
-        return text_.size() - pos_; // a record takes at least a byte
-    return keyword.id == KeywordIndex::npos ? 0 : Index().CountFrom(keyword.id, pos_);
+        return m_text.size() - m_pos; // a record takes at least a byte
+    return keyword.id == KeywordIndex::npos ? 0 : Index().CountFrom(keyword.id, m_pos);
 }
 
 bool TokenReader::FindKeyword(std::string_view keyword)
@@ -292,40 +293,40 @@ bool TokenReader::FindKeywordBefore(const Keyword& keyword, const Keyword& stop)
 bool TokenReader::SuffixIs(std::size_t p, std::string_view word) const
 {
     const std::size_t end = p + word.size();
-    return !word.empty() && end <= text_.size()
-        && std::memcmp(text_.data() + p, word.data(), word.size()) == 0
-        && (end == text_.size() || IsAseSpace(text_[end]));
+    return !word.empty() && end <= m_text.size()
+        && std::memcmp(m_text.data() + p, word.data(), word.size()) == 0
+        && (end == m_text.size() || IsAseSpace(m_text[end]));
 }
 
 bool TokenReader::Found(std::size_t wordStart, std::size_t length)
 {
-    pos_ = wordStart + length;
-    eof_ = pos_ == text_.size();
-    if (pos_ >= nextRelease_)
+    m_pos = wordStart + length;
+    m_eof = m_pos == m_text.size();
+    if (m_pos >= m_nextRelease)
         ReleaseBehind();
     return true;
 }
 
 void TokenReader::ReleaseBehind()
 {
-    nextRelease_ = pos_ + kReleaseStep;
-    if (!pager_)
+    m_nextRelease = m_pos + kReleaseStep;
+    if (!m_pager)
         return;
-    const std::size_t upTo = pos_ - kReleaseStep;
-    if (upTo > released_)
-        pager_->Passed(released_, upTo);
-    released_ = upTo;
+    const std::size_t upTo = m_pos - kReleaseStep;
+    if (upTo > m_released)
+        m_pager->Passed(m_released, upTo);
+    m_released = upTo;
 }
 
 bool TokenReader::Search(const Keyword& keyword, const Keyword* stop)
 {
-    failed_ = eof_ = false;
+    m_failed = m_eof = false;
     if (!keyword.indexed || (stop && !stop->indexed))
         return SearchWordByWord(keyword.text, stop ? &stop->text : nullptr);
-    const std::size_t p = pos_;
+    const std::size_t p = m_pos;
     // Started inside a word (after "12" of "12*MESH_MTLID"): the rest of that
     // word is the first word read, and the index does not hold it.
-    if (p > 0 && p < text_.size() && !IsAseSpace(text_[p - 1]) && !IsAseSpace(text_[p])) {
+    if (p > 0 && p < m_text.size() && !IsAseSpace(m_text[p - 1]) && !IsAseSpace(m_text[p])) {
         if (stop && SuffixIs(p, stop->text))
             return false;
         if (SuffixIs(p, keyword.text))
@@ -344,20 +345,32 @@ bool TokenReader::Search(const Keyword& keyword, const Keyword* stop)
 // The plain definition, for words the index does not hold.
 bool TokenReader::SearchWordByWord(std::string_view keyword, const std::string_view* stop)
 {
-    std::size_t p = pos_;
+    std::size_t p = m_pos;
     for (;;) {
-        while (p < text_.size() && IsAseSpace(text_[p]))
+        while (p < m_text.size() && IsAseSpace(m_text[p]))
             ++p;
-        if (p == text_.size())
+        if (p == m_text.size())
             return false;
         std::size_t e = p;
-        while (e < text_.size() && !IsAseSpace(text_[e]))
+        while (e < m_text.size() && !IsAseSpace(m_text[e]))
             ++e;
-        const std::string_view word = text_.substr(p, e - p);
+        const std::string_view word = m_text.substr(p, e - p);
         if (stop && word == *stop)
             return false;
         if (word == keyword)
             return Found(p, word.size());
         p = e;
     }
+}
+
+void TokenReader::NoteStop(std::string subject, std::string problem, std::size_t offset)
+{
+    m_stop = {true, std::min(offset == static_cast<std::size_t>(-1) ? m_pos : offset, m_text.size()),
+              std::move(subject), std::move(problem)};
+}
+
+std::size_t TokenReader::LineOf(std::size_t offset) const
+{
+    const std::string_view before = m_text.substr(0, std::min(offset, m_text.size()));
+    return 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
 }

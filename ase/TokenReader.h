@@ -34,13 +34,23 @@ public:
     TokenReader(const TokenReader&) = delete;
     TokenReader& operator=(const TokenReader&) = delete;
 
-    bool Failed() const { return failed_; }
-    bool AtEnd() const { return eof_; }
-    std::size_t Position() const { return pos_; }
+    // Where a parse stopped and why, noted only when it fails, so reading
+    // that succeeds pays nothing for it. The failing record's owner adds its
+    // own name before subject when it tells the user.
+    struct Stop {
+        bool noted = false;
+        std::size_t offset = 0;
+        std::string subject; // "face 2"; empty: the owner itself
+        std::string problem; // "has no *MESH_FACE record"
+    };
+
+    bool Failed() const { return m_failed; }
+    bool AtEnd() const { return m_eof; }
+    std::size_t Position() const { return m_pos; }
 
     // A mark is a position. Setting one back is ignored in the failed state;
     // otherwise it also clears the end-of-input condition.
-    Mark GetMark() const { return pos_; }
+    Mark GetMark() const { return m_pos; }
     void SetMark(Mark mark);
 
     // Each skips leading whitespace (ReadQuoted excepted) and returns false on
@@ -64,6 +74,15 @@ public:
 
     Keyword Intern(std::string_view word);
 
+    std::string_view Text() const { return m_text; }
+
+    // Notes the stop at offset (npos: the current position).
+    void NoteStop(std::string subject, std::string problem, std::size_t offset = static_cast<std::size_t>(-1));
+    const Stop& LastStop() const { return m_stop; }
+
+    // The line, from 1, that holds offset.
+    std::size_t LineOf(std::size_t offset) const;
+
     // An upper bound on the records that start with keyword in the rest of
     // the text: capacity reserved from a count read in the file is capped by it.
     std::size_t CountAhead(const Keyword& keyword);
@@ -78,12 +97,13 @@ private:
     KeywordIndex& Index();
     void ReleaseBehind();
 
-    std::string_view text_;
-    std::size_t pos_ = 0;
-    bool failed_ = false;
-    bool eof_ = false;
-    std::unique_ptr<KeywordIndex> index_;
-    TextPager* pager_;
-    std::size_t released_ = 0;     // the pager heard of everything before it
-    std::size_t nextRelease_ = 0;
+    std::string_view m_text;
+    std::size_t m_pos = 0;
+    bool m_failed = false;
+    bool m_eof = false;
+    std::unique_ptr<KeywordIndex> m_index;
+    TextPager* m_pager;
+    std::size_t m_released = 0;     // the pager heard of everything before it
+    std::size_t m_nextRelease = 0;
+    Stop m_stop;
 };

@@ -1,11 +1,13 @@
-# Windows specifics of the application executable. Included by the top-level
+# Windows specifics of the application executables. Included by the top-level
 # CMakeLists; does nothing for other targets.
 #
-#   pq_windows_app(polyquill)
+#   pq_windows_app(polyquill Polyquill GUI)
+#   pq_windows_app(polyquill_cli polyquill-cli CONSOLE)
 #
-# compiles app/Polyquill.rc into the target (version information and icon 128,
-# from res/icon128.ico), names the file Polyquill.exe and makes it a GUI
-# program, so the command-line mode opens no console window.
+# compiles app/Polyquill.rc into the target (version information, the program
+# icon from res/program.ico, the manifest app/Polyquill.manifest), names the
+# file and makes it a GUI program (the command-line mode opens no console
+# window) or a console one.
 if(NOT WIN32)
   function(pq_windows_app target)
   endfunction()
@@ -14,7 +16,7 @@ endif()
 
 enable_language(RC)
 
-function(pq_windows_app target)
+function(pq_windows_app target name subsystem)
   set(rc ${PROJECT_SOURCE_DIR}/app/Polyquill.rc)
   target_sources(${target} PRIVATE ${rc})
   set(defs
@@ -22,9 +24,17 @@ function(pq_windows_app target)
     PQ_VERSION_MINOR=${PROJECT_VERSION_MINOR}
     PQ_VERSION_PATCH=${PROJECT_VERSION_PATCH}
     PQ_VERSION=${PROJECT_VERSION})
-  # windres does not report the icon as a dependency of the .rc.
-  set_property(SOURCE ${rc} APPEND PROPERTY OBJECT_DEPENDS ${PROJECT_SOURCE_DIR}/res/icon128.ico)
-  set_property(SOURCE ${rc} APPEND PROPERTY COMPILE_DEFINITIONS ${defs})
+  if(subsystem STREQUAL "CONSOLE")
+    list(APPEND defs PQ_CONSOLE)
+  endif()
+  # windres does not report the icon and the manifest as dependencies of the .rc.
+  set_property(SOURCE ${rc} APPEND PROPERTY OBJECT_DEPENDS
+    ${PROJECT_SOURCE_DIR}/res/program.ico ${PROJECT_SOURCE_DIR}/app/Polyquill.manifest)
   set_property(SOURCE ${rc} APPEND PROPERTY INCLUDE_DIRECTORIES ${PROJECT_SOURCE_DIR})
-  set_target_properties(${target} PROPERTIES OUTPUT_NAME Polyquill WIN32_EXECUTABLE ON)
+  # Per target: the same .rc is built for both programs.
+  target_compile_definitions(${target} PRIVATE "$<$<COMPILE_LANGUAGE:RC>:${defs}>")
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME ${name})
+  if(subsystem STREQUAL "GUI")
+    set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE ON)
+  endif()
 endfunction()

@@ -1,18 +1,76 @@
 #include "conversion/CConverterCommandLine.h"
 
 #include "ase/ASE.h"
+#include "base/Utf8Path.h"
+#include "conversion/ConversionReport.h"
+#include "conversion/ConvertCommand.h"
+#include "conversion/ResultMessages.h"
 #include "t3d/StemOf.h"
 #include "t3d/WriteT3D.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <filesystem>
 #include <ostream>
+#include <sstream>
+#include <utility>
 #include <vector>
+
+namespace {
+
+bool StoreTrue(bool CommandLineOptions::*field, CommandLineOptions& options)
+{
+    options.*field = true;
+    return true;
+}
+
+#ifdef _WIN32
+constexpr const char* kFlagMarker = "/";
+#else
+constexpr const char* kFlagMarker = "-";
+#endif
+
+std::string Quoted(std::string_view text)
+{
+    return "\"" + std::string(text) + "\"";
+}
+
+} // namespace
+
+namespace {
+
+// Every named option, one row each: a new option is a row and a field.
+const CommandLineOption kOptionRows[] = {
+    {"help", "", "", "show this help and exit",
+     [](CommandLineOptions& o, std::string_view, std::string&) { return StoreTrue(&CommandLineOptions::help, o); }},
+    {"version", "", "", "show the program's version and exit",
+     [](CommandLineOptions& o, std::string_view, std::string&) { return StoreTrue(&CommandLineOptions::version, o); }},
+    {"verbose", "v", "", "after a conversion, one line: polygons, textures, warnings and the brush's size",
+     [](CommandLineOptions& o, std::string_view, std::string&) { return StoreTrue(&CommandLineOptions::verbose, o); }},
+};
+
+} // namespace
+
+std::span<const CommandLineOption> CommandLineOptionTable()
+{
+    return kOptionRows;
+}
 
 CConverterCommandLine::CConverterCommandLine()
     : m_bUninstall(false), m_nPolyFlags(0), m_nParamCount(0)
 {
+}
+
+void CConverterCommandLine::MakeInvalid(std::string reason, bool showUsage)
+{
+    m_nParamCount = 1000;
+    if (m_strInvalid.empty()) {
+        m_strInvalid = std::move(reason);
+        m_bShowUsage = showUsage;
+    }
 }
 
 void CConverterCommandLine::ParseParam(const char* param, bool flag, bool /*last*/)
@@ -20,6 +78,8 @@ void CConverterCommandLine::ParseParam(const char* param, bool flag, bool /*last
     const int oldCount = m_nParamCount;
     // Once invalid the count stays at 1000; it never climbs towards overflow.
     m_nParamCount = oldCount >= 3 ? 1000 : oldCount + 1;
+    const std::string typed = !m_strTyped.empty() ? m_strTyped : (flag ? std::string(kFlagMarker) : std::string()) + param;
+    m_strTyped.clear();
     switch (oldCount) {
     case 0:
         m_strASEPath = param;
@@ -27,23 +87,44 @@ void CConverterCommandLine::ParseParam(const char* param, bool flag, bool /*last
             if (std::strcmp(param, "UNINSTALL") == 0)
                 m_bUninstall = true;
             else
-                MakeInvalid();
+                MakeInvalid(Quoted(typed) + ": the only flag that may come first is " + kFlagMarker + "UNINSTALL");
         }
         break;
     case 1:
         m_strT3DPath = param;
-        if (flag || m_strT3DPath == m_strASEPath)
-            MakeInvalid();
+        if (flag)
+            MakeInvalid(Quoted(typed) + ": a flag word must come after the T3D path");
+        else if (m_strT3DPath == m_strASEPath)
+            MakeInvalid(Quoted(typed) + " names the ASE file itself");
         break;
     case 2:
         m_nPolyFlags = SaturatingAtoi(param);
+        m_strPolyFlags = param;
         if (!flag)
-            MakeInvalid();
+            MakeInvalid(Quoted(typed) + ": a flag word begins with " + kFlagMarker + " (" + kFlagMarker + typed + ")");
         break;
     default:
-        MakeInvalid();
+        MakeInvalid(Quoted(typed) + ": too many parameters; give an ASE path, a T3D path and a flag word at most");
         break;
     }
+}
+
+void CConverterCommandLine::ParseOption(const CommandLineOption& option, std::string_view argument,
+                                        std::string_view value)
+{
+    std::string why;
+    if (!option.store(m_options, value, why))
+        MakeInvalid(std::string(argument) + ": " + why);
+}
+
+void CConverterCommandLine::RejectUnknownOption(std::string_view argument)
+{
+    MakeInvalid("unknown option " + std::string(argument) + " (polyquill --help lists the options)", false);
+}
+
+void CConverterCommandLine::RejectOption(std::string reason)
+{
+    MakeInvalid(std::move(reason));
 }
 
 const std::string& CConverterCommandLine::GetT3DPath()
@@ -53,14 +134,18 @@ const std::string& CConverterCommandLine::GetT3DPath()
     return m_strT3DPath;
 }
 
-void CConverterCommandLine::RejectSelfOverwrite()
+void CConverterCommandLine::RejectUnsafeTarget()
 {
     if (!HasParams() || !IsValid() || IsUninstall())
         return;
     std::error_code error;
-    const std::string& t3dPath = GetT3DPath();
-    if (std::filesystem::equivalent(m_strASEPath, t3dPath, error))
-        MakeInvalid();
+    const std::string t3dPath = GetT3DPath();
+    if (std::filesystem::equivalent(FileSystemPath(m_strASEPath), FileSystemPath(t3dPath), error))
+        MakeInvalid(Quoted(t3dPath) + " names the ASE file itself");
+    else if (IsAseScene(t3dPath))
+        MakeInvalid(Quoted(t3dPath) +
+                    " is an ASE scene, not a T3D file; it is left as it is. polyquill converts one scene per run: "
+                    "to convert several, run it once for each (for f in *.ase; do polyquill \"$f\"; done)");
 }
 
 int SaturatingAtoi(std::string_view text)
@@ -97,49 +182,166 @@ std::string DerivedT3DPath(const std::string& asePath)
     return asePath.substr(0, nameStart) + StemOf(std::string_view(asePath).substr(nameStart)) + ".t3d";
 }
 
+static bool IsFlagMarker(char c)
+{
+#ifdef _WIN32
+    return c == '/' || c == '-';
+#else
+    return c == '-';
+#endif
+}
+
 void ParseCommandLine(CCommandLineInfo& info, int argc, const char* const* argv)
 {
     for (int i = 1; i < argc; ++i) {
         const char* param = argv[i];
-#ifdef _WIN32
-        const bool flag = param[0] == '/' || param[0] == '-';
-#else
-        const bool flag = param[0] == '-';
-#endif
+        const bool flag = IsFlagMarker(param[0]);
         info.ParseParam(flag ? param + 1 : param, flag, i + 1 == argc);
     }
 }
 
-int ConvertFromCommandLine(CConverterCommandLine& cmdInfo, std::ostream* diagnostics)
+namespace {
+
+const CommandLineOption* FindOption(std::string_view name, bool shortName)
+{
+    for (const CommandLineOption& option : CommandLineOptionTable())
+        if (shortName ? !option.shortName.empty() && option.shortName == name : option.name == name)
+            return &option;
+    return nullptr;
+}
+
+bool IsNamedOption(const char* param)
+{
+    return param[0] == '-' && param[1] == '-' && std::isalpha(static_cast<unsigned char>(param[2])) != 0;
+}
+
+} // namespace
+
+void ParseCommandLine(CConverterCommandLine& info, int argc, const char* const* argv)
+{
+    std::vector<const char*> rest{argc > 0 ? argv[0] : ""};
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view param = argv[i];
+        const CommandLineOption* option = nullptr;
+        std::string_view argument = param, value;
+        bool hasValue = false;
+        if (IsNamedOption(argv[i])) {
+            const std::size_t equals = param.find('=');
+            argument = param.substr(0, equals);
+            hasValue = equals != std::string_view::npos;
+            if (hasValue)
+                value = param.substr(equals + 1);
+            option = FindOption(argument.substr(2), false);
+            if (option == nullptr) {
+                info.RejectUnknownOption(argument);
+                continue;
+            }
+        } else if (param.size() == 2 && param[0] == '-') {
+            option = FindOption(param.substr(1), true);
+        }
+        if (option == nullptr) {
+            rest.push_back(argv[i]);
+            continue;
+        }
+        if (option->value.empty() && hasValue) {
+            info.RejectOption(std::string(argument) + " takes no value");
+            continue;
+        }
+        if (!option->value.empty() && !hasValue) {
+            if (i + 1 == argc) {
+                info.RejectOption(std::string(argument) + " needs a value: " + std::string(argument) + " " +
+                                  std::string(option->value));
+                continue;
+            }
+            value = argv[++i];
+        }
+        info.ParseOption(*option, argument, value);
+    }
+    for (std::size_t k = 1; k < rest.size(); ++k) {
+        const char* param = rest[k];
+        const bool flag = IsFlagMarker(param[0]);
+        info.NoteTyped(param);
+        info.ParseParam(flag ? param + 1 : param, flag, k + 1 == rest.size());
+    }
+}
+
+int ConvertFromCommandLine(CConverterCommandLine& cmdInfo, std::ostream* diagnostics, std::ostream* output)
 {
     const PolyFlags customFlags = static_cast<PolyFlags>(cmdInfo.GetPolyFlags());
     const bool deriveFlags = !cmdInfo.HasPolyFlags();
 
     ASE scene;
-    const int loaded = scene.Load(cmdInfo.GetASEPath());
-    if (loaded != 0) {
+    const std::string& asePath = cmdInfo.GetASEPath();
+    const int loaded = scene.Load(asePath);
+    if (loaded != RESULT_SUCCESS) {
         if (diagnostics)
-            *diagnostics << "polyquill: cannot read \"" << cmdInfo.GetASEPath() << "\": result " << loaded
-                         << '\n';
+            *diagnostics << "polyquill: " << LoadFailureMessage(asePath, scene, loaded) << '\n';
         return STATUS_NOT_READ;
     }
 
     const std::vector<TEXTURESIZE> sizes(scene.materials.size(), TEXTURESIZE{256, 256});
     const std::string& t3dPath = cmdInfo.GetT3DPath();
+    errno = 0;
     const int written = WriteT3D(scene, t3dPath, sizes, customFlags, deriveFlags);
-    if (written != 0) {
+    const int systemError = errno;
+    if (written != RESULT_SUCCESS) {
         if (diagnostics)
-            *diagnostics << "polyquill: cannot write \"" << t3dPath << "\": result " << written << '\n';
+            *diagnostics << "polyquill: " << WriteFailureMessage(t3dPath, scene, sizes, written, systemError) << '\n';
         return STATUS_NOT_WRITTEN;
     }
+    if (diagnostics == nullptr && output == nullptr)
+        return STATUS_CONVERTED;
+    std::vector<std::string> warnings = ConversionWarnings(scene, sizes, customFlags, deriveFlags);
+    if (cmdInfo.HasPolyFlags()) {
+        std::string flagWord = FlagWordWarning(cmdInfo.GetPolyFlagsText(), cmdInfo.GetPolyFlags());
+        if (!flagWord.empty())
+            warnings.push_back(std::move(flagWord));
+    }
+    if (diagnostics)
+        for (const std::string& warning : warnings)
+            *diagnostics << "polyquill: warning: " << warning << '\n';
+    if (output && cmdInfo.GetOptions().verbose)
+        *output << ConversionSummary(asePath, t3dPath, scene, static_cast<int>(warnings.size())) << '\n';
     return STATUS_CONVERTED;
 }
 
 const char* CommandLineUsage()
 {
 #ifdef _WIN32
-    return "usage: Polyquill scene.ase [out.t3d [/flags]] | Polyquill /UNINSTALL";
+    return "usage: Polyquill scene.ase [out.t3d [/flags]] | Polyquill /UNINSTALL | Polyquill --help";
 #else
-    return "usage: polyquill scene.ase [out.t3d [-flags]] | polyquill -UNINSTALL";
+    return "usage: polyquill scene.ase [out.t3d [-flags]] | polyquill -UNINSTALL | polyquill --help";
 #endif
+}
+
+std::string CommandLineHelp()
+{
+    std::ostringstream out;
+    out << CommandLineUsage() << "\n\n"
+        << "Converts an ASE scene into one Unreal Editor brush (T3D).\n\n"
+        << "  scene.ase       the scene to read\n"
+        << "  out.t3d         the brush to write; without it, the ASE path cut at its file name's first \".\" "
+           "with \".t3d\" appended\n"
+        << "  " << kFlagMarker << "flags          a decimal polygon flag word for every polygon\n"
+        << "  " << kFlagMarker << "UNINSTALL      removes the stored settings\n\n"
+        << "Options (anywhere on the line):\n";
+    for (const CommandLineOption& option : CommandLineOptionTable()) {
+        std::string names = option.shortName.empty() ? "    " : "-" + std::string(option.shortName) + ", ";
+        names += "--" + std::string(option.name);
+        if (!option.value.empty())
+            names += " " + std::string(option.value);
+        out << "  " << names << std::string(names.size() < 16 ? 16 - names.size() : 1, ' ') << option.help << '\n';
+    }
+    out << "\nA flag word " << kFlagMarker << "N gives every polygon the Unreal polygon flag word N (" << kFlagMarker
+        << "64 is PF_Modulated), instead of flags derived from the scene; polyquill(1) lists the flag names.\n\n"
+        << "Exit status:\n"
+        << "  0  converted (warnings included), uninstalled, or help shown\n"
+        << "  2  invalid command line, or no parameters and no windows\n"
+        << "  3  the ASE file could not be read or was refused\n"
+        << "  4  the T3D file could not be written\n\n"
+        << "Results, shown as \"(result N)\" in a failure's message:\n";
+    for (const ResultMeaning& result : kResultMeanings)
+        out << "  " << result.value << std::string(std::max<std::size_t>(16 - std::strlen(result.value), 1), ' ')
+            << result.meaning << '\n';
+    return out.str();
 }

@@ -1,19 +1,56 @@
 // The command-line grammar: nothing; a flag UNINSTALL (later parameters
 // ignored); or an ASE path, an optional T3D path and an optional flag holding
-// a decimal polygon flag word.
+// a decimal polygon flag word. Named options ("--" and a letter) may stand
+// anywhere; the other parameters keep that grammar among themselves.
 #pragma once
 
 #include "conversion/CCommandLineInfo.h"
 
 #include <iosfwd>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+
+// What the named options ask for; each option of the table below stores
+// into one field.
+struct CommandLineOptions {
+    bool help = false;
+    bool version = false;
+    bool verbose = false;
+};
+
+// One named option: "--name", or "--name VALUE" / "--name=VALUE" when it
+// takes a value.
+struct CommandLineOption {
+    std::string_view name;      // behind "--"
+    std::string_view shortName; // behind "-" ("v"), or empty
+    std::string_view value;     // its placeholder in the help ("DIR"); empty: takes no value
+    std::string_view help;      // one line for --help
+    // Stores the value (empty for an option without one); false with why
+    // when the value is not valid.
+    bool (*store)(CommandLineOptions& options, std::string_view value, std::string& why);
+};
+
+// Every named option, one row each.
+std::span<const CommandLineOption> CommandLineOptionTable();
 
 class CConverterCommandLine : public CCommandLineInfo {
 public:
     CConverterCommandLine();
 
     void ParseParam(const char* param, bool flag, bool last) override;
+
+    // A named option: stored, or the line made invalid. argument is the
+    // whole word as typed; value its value, when one was given.
+    void ParseOption(const CommandLineOption& option, std::string_view argument, std::string_view value);
+    // The next parameter exactly as typed, flag marker included, for the
+    // reason of an invalid line.
+    void NoteTyped(std::string typed) { m_strTyped = std::move(typed); }
+    // A word that looks like a named option but is none of the table.
+    void RejectUnknownOption(std::string_view argument);
+    // An option given in a form it does not take.
+    void RejectOption(std::string reason);
 
     bool HasParams() const { return m_nParamCount != 0; }
     bool IsValid() const { return m_nParamCount < 4; }
@@ -22,19 +59,33 @@ public:
     const std::string& GetT3DPath();
     bool HasPolyFlags() const { return m_nParamCount == 3; }
     int GetPolyFlags() const { return m_nPolyFlags; }
+    // The flag word's parameter as typed, without its flag marker.
+    const std::string& GetPolyFlagsText() const { return m_strPolyFlags; }
+    const CommandLineOptions& GetOptions() const { return m_options; }
 
-    // A conversion must never overwrite its own source: invalid when the T3D
-    // path (given or derived) names the same existing file as the ASE path.
-    void RejectSelfOverwrite();
+    // Why the line is invalid (the first reason found), and whether the usage
+    // should follow it.
+    const std::string& GetInvalidReason() const { return m_strInvalid; }
+    bool ShowsUsage() const { return m_bShowUsage; }
+
+    // A conversion must never overwrite its own source or another scene:
+    // invalid when the T3D path (given or derived) names the same existing
+    // file as the ASE path, or an existing ASE scene.
+    void RejectUnsafeTarget();
 
 private:
-    void MakeInvalid() { m_nParamCount = 1000; }
+    void MakeInvalid(std::string reason, bool showUsage = true);
 
     bool m_bUninstall;
     std::string m_strASEPath;
     std::string m_strT3DPath;
     int m_nPolyFlags;
     int m_nParamCount;
+    std::string m_strPolyFlags;
+    std::string m_strInvalid;
+    std::string m_strTyped;
+    bool m_bShowUsage = true;
+    CommandLineOptions m_options;
 };
 
 // A decimal number as the flag word and the Advanced dialog's sizes are read:
@@ -50,6 +101,9 @@ std::string DerivedT3DPath(const std::string& asePath);
 // on Windows, only "-" elsewhere ("/" begins every absolute path there).
 void ParseCommandLine(CCommandLineInfo& info, int argc, const char* const* argv);
 
+// The same, with the named options of CommandLineOptionTable() taken out first.
+void ParseCommandLine(CConverterCommandLine& info, int argc, const char* const* argv);
+
 // Exit statuses of the command-line program.
 enum ConversionStatus : int {
     STATUS_CONVERTED = 0,
@@ -59,8 +113,13 @@ enum ConversionStatus : int {
 };
 
 // Converts with 256 x 256 for every texture and derived flags unless a flag
-// word was given. Says what failed in one line on diagnostics, when given.
-int ConvertFromCommandLine(CConverterCommandLine& cmdInfo, std::ostream* diagnostics);
+// word was given. Says what failed in one line on diagnostics, when given,
+// and after a success each warning there; the verbose summary goes to output.
+int ConvertFromCommandLine(CConverterCommandLine& cmdInfo, std::ostream* diagnostics,
+                           std::ostream* output = nullptr);
 
 // One line on how to use the command line.
 const char* CommandLineUsage();
+
+// --help: usage, options, flag words, exit statuses and results.
+std::string CommandLineHelp();

@@ -15,8 +15,10 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
+} // namespace
+
 // The header word is read as the loader reads it: after any white space.
-bool StartsWithAseHeader(const std::string& path)
+bool IsAseScene(const std::string& path)
 {
     constexpr std::string_view header = "*3DSMAX_ASCIIEXPORT";
     std::error_code error;
@@ -34,13 +36,11 @@ bool StartsWithAseHeader(const std::string& path)
     return word == header;
 }
 
-} // namespace
-
 bool WouldOverwriteScene(const std::string& asePath, const std::string& t3dPath)
 {
     std::error_code error;
     return std::filesystem::equivalent(FileSystemPath(asePath), FileSystemPath(t3dPath), error) ||
-           StartsWithAseHeader(t3dPath);
+           IsAseScene(t3dPath);
 }
 
 RefusalMessage RefusalMessageFor(int loadResult)

@@ -70,6 +70,9 @@ struct RefusalMessage {
 // The warning for a load result other than 0.
 RefusalMessage RefusalMessageFor(int loadResult);
 
+// The file at path is an ASE scene: its first word is "*3DSMAX_ASCIIEXPORT".
+bool IsAseScene(const std::string& path);
+
 // Writing t3dPath would destroy a scene: it names the ASE file itself or an
 // existing file whose first word is "*3DSMAX_ASCIIEXPORT".
 bool WouldOverwriteScene(const std::string& asePath, const std::string& t3dPath);

@@ -1,4 +1,5 @@
-// The parser on any argument list: NUL bytes split the input into arguments.
+// The parser on any argument list, named options included: NUL bytes split
+// the input into arguments.
 #include "conversion/CConverterCommandLine.h"
 
 #include <cstddef>
@@ -28,6 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The accessors must hold whatever was parsed.
     const bool consistent = cmd.IsValid() || cmd.HasParams();
     if (!consistent)
+        __builtin_trap();
+    // Every invalid line says why.
+    if (!cmd.IsValid() && cmd.GetInvalidReason().empty())
         __builtin_trap();
     (void)cmd.GetT3DPath();
     (void)SaturatingAtoi(args.back());

@@ -1,6 +1,6 @@
 // Any bytes as ASE text, then the writer over whatever scene came out: the
-// load gives a code, the writer 0 or 65535, and a failed document still ends
-// at a line end.
+// load gives a code and a reason, the writer 0 or RESULT_FAILURE, and a failed
+// document still ends at a line end.
 #include "ase/ASE.h"
 #include "ase/TokenReader.h"
 #include "t3d/WriteT3D.h"
@@ -41,14 +41,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TokenReader in(std::string_view(reinterpret_cast<const char*>(data), size));
     const int loaded = scene.Parse(in);
     // No allocation fails here, so neither boundary's catch-all may answer.
-    if (loaded == -999 || loaded == 65535 || loaded == 1 || loaded == 2)
+    if (loaded == RESULT_PARSE_FAILURE || loaded == RESULT_FAILURE || loaded == RESULT_NO_FACES ||
+        loaded == RESULT_NO_VERTICES)
         __builtin_trap();
-    if (loaded != 0)
+    if (loaded != RESULT_SUCCESS) {
+        // A refusal always says why.
+        if (scene.stop.reason.empty())
+            __builtin_trap();
         return 0;
+    }
     for (const bool derive : {true, false}) {
         TailSink sink;
         const int written = WriteT3DTo(scene, std::vector<TEXTURESIZE>(scene.materials.size()), 0x40, derive, sink, 4096);
-        if (written != 0 && written != 65535)
+        if (written != RESULT_SUCCESS && written != RESULT_FAILURE)
             __builtin_trap();
         if (!EndsAtLineEnd(sink))
             __builtin_trap();

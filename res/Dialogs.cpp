@@ -133,17 +133,20 @@ constexpr auto Join(const std::array<ControlTemplate, N>&... parts)
 // Template order is the tab order: OK and Cancel, the flag boxes, the rest.
 constexpr auto kAdvanced = Join(std::to_array(kAdvancedButtons), FlagBoxes(), std::to_array(kAdvancedRest));
 
+// Names and counts of any length stay on one line.
+constexpr std::uint32_t kOneLine = s::EndEllipsis;
+
 constexpr ControlTemplate kResults[] = {
     {IDC_OK, K::DefPushButton, "OK", 50, 65, 50, 14, s::Group | kButton, 0},
-    {IDC_BRUSH_LABEL, K::Label, "Brush Name", 10, 15, 40, 8, 0, 0},
-    {IDC_BRUSH_NAME, K::Label, "empty", 72, 15, 68, 8, 0, 0},
-    {IDC_POLYGON_LABEL, K::Label, "Polygon Count", 10, 25, 47, 8, 0, 0},
-    {IDC_TEXTURE_LABEL, K::Label, "Texture Count", 10, 35, 46, 8, 0, 0},
-    {IDC_POLYGON_COUNT, K::Label, "0", 72, 25, 30, 8, 0, 0},
-    {IDC_TEXTURE_COUNT, K::Label, "0", 72, 35, 30, 8, 0, 0},
+    {IDC_BRUSH_LABEL, K::Label, "Brush Name", 10, 15, 40, 8, kOneLine, 0},
+    {IDC_BRUSH_NAME, K::Label, "empty", 72, 15, 68, 8, kOneLine, 0},
+    {IDC_POLYGON_LABEL, K::Label, "Polygon Count", 10, 25, 47, 8, kOneLine, 0},
+    {IDC_TEXTURE_LABEL, K::Label, "Texture Count", 10, 35, 46, 8, kOneLine, 0},
+    {IDC_POLYGON_COUNT, K::Label, "0", 72, 25, 30, 8, kOneLine, 0},
+    {IDC_TEXTURE_COUNT, K::Label, "0", 72, 35, 30, 8, kOneLine, 0},
     {IDC_FILENAME_GROUP, K::GroupBox, "Filename", 5, 5, 140, 55, 0, 0},
-    {IDC_WARNING_LABEL, K::Label, "Warnings", 10, 45, 31, 8, 0, 0},
-    {IDC_WARNING_COUNT, K::Label, "0", 72, 45, 30, 8, 0, 0},
+    {IDC_WARNING_LABEL, K::Label, "Warnings", 10, 45, 31, 8, kOneLine, 0},
+    {IDC_WARNING_COUNT, K::Label, "0", 72, 45, 30, 8, kOneLine, 0},
 };
 
 // Only the width edit takes digits only; the height relies on the check at OK.

@@ -1,5 +1,6 @@
 // The settings operations: five REG_DWORD values under
-// HKEY_LOCAL_MACHINE\Software\Tarnwick\Polyquill.
+// HKEY_LOCAL_MACHINE\Software\Tarnwick\Polyquill, or under the same path in
+// HKEY_CURRENT_USER where the user may not have that key with full access.
 #include "settings/AdvancedSettings.h"
 
 #include "platform/Registry.h"
@@ -30,22 +31,26 @@ void CloseKey(HKEY& key)
     key = nullptr;
 }
 
+// A standard user cannot create keys under HKEY_LOCAL_MACHINE and would keep
+// nothing between runs; the user's own hive is the fallback.
+const HKEY kHives[] = {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER};
+
 // Each value opens the key afresh; the handle of the value before is closed
 // first rather than left open.
-bool OpenApplicationKey(HKEY& key)
+bool OpenApplicationKey(HKEY hive, HKEY& key)
 {
     CloseKey(key);
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kApplicationKey, 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS)
+    if (RegOpenKeyExA(hive, kApplicationKey, 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS)
         return true;
     key = nullptr;
     return false;
 }
 
-bool CreateApplicationKey(HKEY& key)
+bool CreateApplicationKey(HKEY hive, HKEY& key)
 {
     DWORD disposition = 0;
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kApplicationKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                        KEY_ALL_ACCESS, nullptr, &key, &disposition) == ERROR_SUCCESS)
+    if (RegCreateKeyExA(hive, kApplicationKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                        &key, &disposition) == ERROR_SUCCESS)
         return true;
     key = nullptr;
     return false;
@@ -89,10 +94,16 @@ bool AdvancedSettings::LoadSettings()
     LONG status = ERROR_SUCCESS;
     HKEY key = nullptr;
     for (const Setting& setting : settings) {
-        if (OpenApplicationKey(key))
-            status = ReadWord(key, setting.name, setting.word);
-        else if (CreateApplicationKey(key))
-            status = WriteWord(key, setting.name, setting.word);
+        for (const HKEY hive : kHives) {
+            if (OpenApplicationKey(hive, key)) {
+                status = ReadWord(key, setting.name, setting.word);
+                break;
+            }
+            if (CreateApplicationKey(hive, key)) {
+                status = WriteWord(key, setting.name, setting.word);
+                break;
+            }
+        }
     }
     m_PolyFlags = flags;
     m_bResetFiles = (custom & kResetFilesBit) != 0;
@@ -110,17 +121,25 @@ void AdvancedSettings::SaveSettings()
     };
     HKEY key = nullptr;
     for (const Setting& setting : settings) {
-        if (OpenApplicationKey(key) || CreateApplicationKey(key))
-            WriteWord(key, setting.name, setting.word);
+        for (const HKEY hive : kHives) {
+            if (OpenApplicationKey(hive, key) || CreateApplicationKey(hive, key)) {
+                WriteWord(key, setting.name, setting.word);
+                break;
+            }
+        }
     }
     CloseKey(key);
 }
 
-void AdvancedSettings::RemoveSettings()
+namespace {
+
+// The values, any subkeys of their names and the application key; the maker
+// key stays.
+void RemoveApplicationKey(HKEY hive)
 {
     const char* const names[] = {"PolyFlags", "Custom", "TxOpt", "TxHeight", "TxWidth"};
     HKEY application = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kApplicationKey, 0, KEY_ALL_ACCESS, &application) == ERROR_SUCCESS) {
+    if (RegOpenKeyExA(hive, kApplicationKey, 0, KEY_ALL_ACCESS, &application) == ERROR_SUCCESS) {
         for (const char* name : names) {
             RegDeleteValueA(application, name);
             RegDeleteKeyA(application, name);
@@ -129,7 +148,7 @@ void AdvancedSettings::RemoveSettings()
         application = nullptr;
     }
     HKEY maker = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kMakerKey, 0, KEY_ALL_ACCESS, &maker) == ERROR_SUCCESS) {
+    if (RegOpenKeyExA(hive, kMakerKey, 0, KEY_ALL_ACCESS, &maker) == ERROR_SUCCESS) {
         // The key is deleted only once this program no longer holds it open.
         const bool closed = !application || RegCloseKey(application) == ERROR_SUCCESS;
         application = nullptr;
@@ -140,4 +159,13 @@ void AdvancedSettings::RemoveSettings()
     }
     CloseKey(application);
     CloseKey(maker);
+}
+
+} // namespace
+
+// From both hives: the settings may have been kept in either.
+void AdvancedSettings::RemoveSettings()
+{
+    for (const HKEY hive : kHives)
+        RemoveApplicationKey(hive);
 }

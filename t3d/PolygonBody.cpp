@@ -194,7 +194,15 @@ void WritePlainPolygon(const ASE& scene, int object, int face, T3DStream& out)
     VertexLines(out, c);
 }
 
-void WriteTexturedPolygon(const ASE& scene, int object, int face, int width, int height, T3DStream& out)
+namespace {
+
+struct TexturedFace {
+    Corners c;
+    Vec n;
+    TextureAxes axes;
+};
+
+TexturedFace ComputeTexturedFace(const ASE& scene, int object, int face, int width, int height)
 {
     const ASE::MESH& mesh = CheckedAt(scene.objects, object).mesh;
     const ASE::MATERIAL& m = CheckedAt(scene.materials, mesh.materialRef);
@@ -204,24 +212,38 @@ void WriteTexturedPolygon(const ASE& scene, int object, int face, int width, int
         const Vec& tv = CheckedAt(mesh.textureVertices, CheckedAt(mesh.textureFaces, first + k));
         t[k] = {tv.x, tv.y};
     }
-    const Corners c = ReadCorners(mesh, face);
-    const Vec n = UnitNormal(c.p0, c.p1, c.p2);
-    TextureAxes axes;
+    TexturedFace f;
+    f.c = ReadCorners(mesh, face);
+    f.n = UnitNormal(f.c.p0, f.c.p1, f.c.p2);
     // A zero-area triangle has no texture plane.
-    if (!IsZero(n)) {
+    if (!IsZero(f.n)) {
         ToTextureSpace(t, m);
-        axes = ComputeAxes(c, t, static_cast<double>(width), static_cast<double>(height));
+        f.axes = ComputeAxes(f.c, t, static_cast<double>(width), static_cast<double>(height));
     }
-    if (axes.regular) {
-        PointLine(out, kOrigin, axes.origin);
-        NormalLine(out, kNormal, n);
-        PointLine(out, kTextureU, axes.u);
-        PointLine(out, kTextureV, axes.v);
+    return f;
+}
+
+} // namespace
+
+bool HasCollapsedTextureAxes(const ASE& scene, int object, int face, int width, int height)
+{
+    const TexturedFace f = ComputeTexturedFace(scene, object, face, width, height);
+    return !IsZero(f.n) && !f.axes.regular;
+}
+
+void WriteTexturedPolygon(const ASE& scene, int object, int face, int width, int height, T3DStream& out)
+{
+    const TexturedFace f = ComputeTexturedFace(scene, object, face, width, height);
+    if (f.axes.regular) {
+        PointLine(out, kOrigin, f.axes.origin);
+        NormalLine(out, kNormal, f.n);
+        PointLine(out, kTextureU, f.axes.u);
+        PointLine(out, kTextureV, f.axes.v);
     } else {
-        PointLine(out, kOrigin, c.p1);
-        NormalLine(out, kNormal, n);
-        NormalLine(out, kTextureU, n);
-        NormalLine(out, kTextureV, n);
+        PointLine(out, kOrigin, f.c.p1);
+        NormalLine(out, kNormal, f.n);
+        NormalLine(out, kTextureU, f.n);
+        NormalLine(out, kTextureV, f.n);
     }
-    VertexLines(out, c);
+    VertexLines(out, f.c);
 }

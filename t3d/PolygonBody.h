@@ -13,3 +13,8 @@ ASE::VECTOR3 UnitNormal(const ASE::VECTOR3& p0, const ASE::VECTOR3& p1, const AS
 // raises std::out_of_range with nothing written.
 void WritePlainPolygon(const ASE& scene, int object, int face, T3DStream& out);
 void WriteTexturedPolygon(const ASE& scene, int object, int face, int width, int height, T3DStream& out);
+
+// The textured polygon of this face gets the fallback texture axes although
+// its triangle has an area: its texture triangle is collapsed. Raises as the
+// writer does on a bad index.
+bool HasCollapsedTextureAxes(const ASE& scene, int object, int face, int width, int height);

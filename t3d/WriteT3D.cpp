@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr int kCannotOpen = 12;
-constexpr int kFailure = 65535;
+constexpr int kCannotOpen = RESULT_CANNOT_CREATE;
+constexpr int kFailure = RESULT_FAILURE;
 
 class FileSink final : public T3DSink {
 public:
@@ -39,8 +39,6 @@ int WriteT3DTo(const ASE& scene, const std::vector<TEXTURESIZE>& sizes, PolyFlag
     int result = 0;
     try {
         WriteBrush(scene, sizes, customFlags, deriveFlags, out);
-    } catch (ASE::ERRORCODE code) {
-        result = code;
     } catch (...) {
         result = kFailure;
     }

@@ -1,5 +1,7 @@
 // The real thing: every template becomes a Windows dialog run with
-// DialogBoxIndirectParamA; the rules stay in the dialog classes.
+// DialogBoxIndirectParamW; the rules stay in the dialog classes. The layer's
+// texts are UTF-8; the windows get and give UTF-16, so names outside the
+// system's code page show and come back whole.
 #include "platform/Backend.h"
 #include "platform/win32/Win32Templates.h"
 
@@ -15,6 +17,27 @@
 
 namespace {
 
+std::wstring Wide(const std::string& text)
+{
+    if (text.empty())
+        return {};
+    const int size = static_cast<int>(text.size());
+    std::wstring out(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0)), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), size, out.data(), static_cast<int>(out.size()));
+    return out;
+}
+
+std::string Utf8(const wchar_t* text, std::size_t length)
+{
+    if (length == 0)
+        return {};
+    const int size = static_cast<int>(length);
+    std::string out(static_cast<std::size_t>(WideCharToMultiByte(CP_UTF8, 0, text, size, nullptr, 0, nullptr, nullptr)),
+                    '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, size, out.data(), static_cast<int>(out.size()), nullptr, nullptr);
+    return out;
+}
+
 // One running dialog.
 struct Running {
     const res::DialogTemplate* tpl = nullptr;
@@ -22,6 +45,7 @@ struct Running {
     HWND hwnd = nullptr;
     bool ended = false;
     HWND toolTip = nullptr;
+    std::wstring toolTipText; // the answer a Unicode tool tip shows
     std::vector<HBITMAP> bitmaps;
     HICON icons[2] = {nullptr, nullptr};
     std::map<int, HICON> bigIcons; // painted or dragged while minimised
@@ -34,7 +58,7 @@ HWND Dialog(platform::DialogHandle handle)
 
 Running* RunningOf(HWND hwnd)
 {
-    return reinterpret_cast<Running*>(GetWindowLongPtrA(hwnd, DWLP_USER));
+    return reinterpret_cast<Running*>(GetWindowLongPtrW(hwnd, DWLP_USER));
 }
 
 HWND Item(platform::DialogHandle dialog, int controlId)
@@ -113,18 +137,33 @@ INT_PTR OnQueryDragIcon(Running& run)
     return iconId ? reinterpret_cast<INT_PTR>(BigIcon(run, iconId)) : FALSE;
 }
 
+int ToolTipControl(const NMHDR& header, UINT flags)
+{
+    const HWND tool = (flags & TTF_IDISHWND) ? reinterpret_cast<HWND>(header.idFrom) : nullptr;
+    return tool ? static_cast<short>(GetDlgCtrlID(tool)) : static_cast<int>(header.idFrom);
+}
+
+// The tip asks in ANSI or in UTF-16, as its window and the dialog's agree.
 bool AnswerToolTip(Running& run, NMHDR* header)
 {
-    if (header->code != TTN_NEEDTEXTA)
-        return false;
-    auto* info = reinterpret_cast<NMTTDISPINFOA*>(header);
-    const HWND tool = (info->uFlags & TTF_IDISHWND) ? reinterpret_cast<HWND>(header->idFrom) : nullptr;
-    const int controlId = tool ? static_cast<short>(GetDlgCtrlID(tool)) : static_cast<int>(header->idFrom);
-    const char* text = res::FindString(run.events->OnBackendToolTip(controlId));
-    info->hinst = nullptr;
-    info->lpszText = const_cast<char*>(text ? text : "");
-    info->szText[0] = '\0';
-    return true;
+    if (header->code == TTN_NEEDTEXTA) {
+        auto* info = reinterpret_cast<NMTTDISPINFOA*>(header);
+        const char* text = res::FindString(run.events->OnBackendToolTip(ToolTipControl(*header, info->uFlags)));
+        info->hinst = nullptr;
+        info->lpszText = const_cast<char*>(text ? text : "");
+        info->szText[0] = '\0';
+        return true;
+    }
+    if (header->code == TTN_NEEDTEXTW) {
+        auto* info = reinterpret_cast<NMTTDISPINFOW*>(header);
+        const char* text = res::FindString(run.events->OnBackendToolTip(ToolTipControl(*header, info->uFlags)));
+        run.toolTipText = Wide(text ? text : "");
+        info->hinst = nullptr;
+        info->lpszText = run.toolTipText.data();
+        info->szText[0] = L'\0';
+        return true;
+    }
+    return false;
 }
 
 INT_PTR OnCommand(Running& run, WPARAM wParam, LPARAM lParam)
@@ -138,7 +177,7 @@ INT_PTR OnSysCommand(Running& run, WPARAM wParam)
 {
     if (run.ended || !run.events->OnBackendSysCommand(static_cast<unsigned>(wParam)))
         return FALSE;
-    SetWindowLongPtrA(run.hwnd, DWLP_MSGRESULT, 0);
+    SetWindowLongPtrW(run.hwnd, DWLP_MSGRESULT, 0);
     return TRUE;
 }
 
@@ -146,7 +185,7 @@ INT_PTR OnInit(HWND hwnd, LPARAM lParam)
 {
     Running& run = *reinterpret_cast<Running*>(lParam);
     run.hwnd = hwnd;
-    SetWindowLongPtrA(hwnd, DWLP_USER, lParam);
+    SetWindowLongPtrW(hwnd, DWLP_USER, lParam);
     ShowPictures(run);
     SetDefaultSpinRanges(run);
     return run.events->OnBackendInit(hwnd) ? TRUE : FALSE;
@@ -165,7 +204,7 @@ INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case WM_PAINT: return OnPaint(*run);
     case WM_QUERYDRAGICON: return OnQueryDragIcon(*run);
     case WM_NOTIFY: return !run->ended && AnswerToolTip(*run, reinterpret_cast<NMHDR*>(lParam));
-    case WM_NCDESTROY: SetWindowLongPtrA(hwnd, DWLP_USER, 0); return FALSE;
+    case WM_NCDESTROY: SetWindowLongPtrW(hwnd, DWLP_USER, 0); return FALSE;
     default: return FALSE;
     }
 }
@@ -213,7 +252,7 @@ public:
         run.tpl = &tpl;
         run.events = &events;
         const INT_PTR result =
-            DialogBoxIndirectParamA(GetModuleHandleA(nullptr), reinterpret_cast<LPCDLGTEMPLATEA>(memory.data()),
+            DialogBoxIndirectParamW(GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(memory.data()),
                                     Dialog(owner), DialogProc, reinterpret_cast<LPARAM>(&run));
         if (run.hwnd)
             events.OnBackendDestroy();
@@ -240,7 +279,7 @@ public:
     void SetText(platform::DialogHandle dialog, int controlId, const std::string& text) override
     {
         if (HWND item = Item(dialog, controlId))
-            SetWindowTextA(item, text.c_str());
+            SetWindowTextW(item, Wide(text).c_str());
     }
 
     std::string GetText(platform::DialogHandle dialog, int controlId) override
@@ -248,9 +287,9 @@ public:
         HWND item = Item(dialog, controlId);
         if (!item)
             return {};
-        std::string text(static_cast<std::size_t>(GetWindowTextLengthA(item)) + 1, '\0');
-        text.resize(static_cast<std::size_t>(GetWindowTextA(item, text.data(), static_cast<int>(text.size()))));
-        return text;
+        std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(item)) + 1, L'\0');
+        const int length = GetWindowTextW(item, text.data(), static_cast<int>(text.size()));
+        return Utf8(text.data(), static_cast<std::size_t>(std::max(length, 0)));
     }
 
     void SetCheck(platform::DialogHandle dialog, int controlId, int state) override
@@ -314,7 +353,7 @@ public:
         if (commandId == 0)
             AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
         else
-            AppendMenuA(menu, MF_STRING, commandId, text.c_str());
+            AppendMenuW(menu, MF_STRING, commandId, Wide(text).c_str());
     }
 
     void SetIcon(platform::DialogHandle dialog, int iconId) override
@@ -373,29 +412,29 @@ public:
     int ShowMessageBox(platform::DialogHandle owner, const std::string& text, const std::string& caption,
                        unsigned style) override
     {
-        return MessageBoxA(Dialog(owner), text.c_str(), caption.c_str(), style);
+        return MessageBoxW(Dialog(owner), Wide(text).c_str(), Wide(caption).c_str(), style);
     }
 
     std::optional<std::string> RunFileDialog(platform::DialogHandle owner,
                                              const platform::FileDialogRequest& request) override
     {
-        const std::string filter = FilterOf(request.filter);
-        std::string path = request.fileName;
-        path.resize(std::max<std::size_t>(path.size() + 1, 4096), '\0');
-        OPENFILENAMEA ofn{};
+        const std::wstring filter = Wide(FilterOf(request.filter));
+        const std::wstring defaultExt = Wide(request.defaultExt);
+        std::wstring path = Wide(request.fileName);
+        path.resize(std::max<std::size_t>(path.size() + 1, 32768), L'\0');
+        OPENFILENAMEW ofn{};
         ofn.lStructSize = sizeof ofn;
         ofn.hwndOwner = Dialog(owner);
         ofn.lpstrFilter = request.filter.empty() ? nullptr : filter.c_str();
         ofn.nFilterIndex = 1;
         ofn.lpstrFile = path.data();
         ofn.nMaxFile = static_cast<DWORD>(path.size());
-        ofn.lpstrDefExt = request.defaultExt.empty() ? nullptr : request.defaultExt.c_str();
+        ofn.lpstrDefExt = defaultExt.empty() ? nullptr : defaultExt.c_str();
         ofn.Flags = request.flags | OFN_EXPLORER;
-        const BOOL chosen = request.open ? GetOpenFileNameA(&ofn) : GetSaveFileNameA(&ofn);
+        const BOOL chosen = request.open ? GetOpenFileNameW(&ofn) : GetSaveFileNameW(&ofn);
         if (!chosen)
             return std::nullopt;
-        path.resize(path.find('\0'));
-        return path;
+        return Utf8(path.data(), path.find(L'\0'));
     }
 
     void SetCursor(platform::CursorKind cursor) override
@@ -405,9 +444,9 @@ public:
 
     std::string ModuleName() override
     {
-        char path[MAX_PATH] = {};
-        const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-        std::string name(path, length);
+        wchar_t path[MAX_PATH] = {};
+        const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+        std::string name = Utf8(path, length);
         const std::size_t slash = name.find_last_of("\\/");
         if (slash != std::string::npos)
             name.erase(0, slash + 1);

@@ -33,7 +33,7 @@ DWORD KindStyle(const res::ControlTemplate& control)
     case K::Edit:
         return ES_LEFT | StyleIf(st, s::ReadOnly, ES_READONLY) | StyleIf(st, s::Number, ES_NUMBER) |
                StyleIf(st, s::Center, ES_CENTER) | StyleIf(st, s::AutoHScroll, ES_AUTOHSCROLL);
-    case K::Label: return SS_LEFT;
+    case K::Label: return SS_LEFT | StyleIf(st, s::EndEllipsis, SS_ENDELLIPSIS);
     case K::Picture:
         return SS_BITMAP | StyleIf(st, s::CenterImage, SS_CENTERIMAGE) | StyleIf(st, s::Sunken, SS_SUNKEN);
     case K::UpDown:

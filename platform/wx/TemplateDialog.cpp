@@ -284,7 +284,8 @@ wxWindow* TemplateDialog::Create(const res::ControlTemplate& c, const wxRect& r)
     case Kind::GroupBox:
         return new wxStaticBox(this, id, text, r.GetPosition(), r.GetSize());
     case Kind::Label:
-        return new wxStaticText(this, id, text, r.GetPosition(), r.GetSize(), wxST_NO_AUTORESIZE);
+        return new wxStaticText(this, id, text, r.GetPosition(), r.GetSize(),
+                                wxST_NO_AUTORESIZE | (Has(c, s::EndEllipsis) ? wxST_ELLIPSIZE_END : 0));
     case Kind::Picture: {
         const long border = Has(c, s::Sunken) ? wxBORDER_SUNKEN : Has(c, s::Border) ? wxBORDER_SIMPLE : wxBORDER_NONE;
         return new Picture(this, r, border, c.imageId);

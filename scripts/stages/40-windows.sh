@@ -1,7 +1,9 @@
-# Cross-builds Polyquill.exe for 32- and 64-bit Windows and tests it under Wine
-# in a fresh prefix, with Xvfb as the display: the unit tests, the printed
-# digits against Linux, the command-line mode against the Linux program, and a
-# test driver that plays the user in real windows and asks for screenshots.
+# Cross-builds Polyquill.exe and polyquill-cli.exe for 32- and 64-bit Windows,
+# packs each pair into its ZIP archive and tests them under Wine in a fresh
+# prefix, with Xvfb as the display: the unit tests, the printed digits against
+# Linux, both programs from the unpacked archives against the Linux program,
+# the settings' fallback to HKEY_CURRENT_USER, and a test driver that plays the
+# user in real windows and asks for screenshots.
 set -euo pipefail
 jobs=$1
 start=$SECONDS
@@ -49,13 +51,42 @@ wineserver -p
 wineboot -i >build/wineboot.log 2>&1 &
 wineboot_pid=$!
 
+version=$(sed -n 's/^project(Polyquill VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 for dir in build-win32:i686 build-win64:x86_64; do
   cmake -S . -B "${dir%%:*}" -G Ninja --no-warn-unused-cli -DPOLYQUILL_WERROR=ON \
     -DCMAKE_TOOLCHAIN_FILE="cmake/mingw-${dir#*:}.cmake" >/dev/null
   cmake --build "${dir%%:*}" -j "$jobs"
+  cmake --build "${dir%%:*}" -j "$jobs" --target package >/dev/null
 done
 cmake -S . -B build -G Ninja -DPOLYQUILL_WERROR=ON >/dev/null
 cmake --build build -j "$jobs" --target float_digits polyquill
+
+# The programs run from here on are those a user unpacks from the archive.
+for bits in 32 64; do
+  dir=build-win$bits archive=build-win$bits/polyquill-$version-win$bits.zip
+  rm -rf "$dir/unpacked"
+  mkdir -p "$dir/unpacked"
+  (cd "$dir/unpacked" && cmake -E tar xf "../${archive#*/}")
+  listing=$(cd "$dir/unpacked" && find . -type f | sort | tr '\n' ' ')
+  wanted="./polyquill-$version-win$bits/LICENSE.txt ./polyquill-$version-win$bits/Polyquill.exe "
+  wanted+="./polyquill-$version-win$bits/README.txt ./polyquill-$version-win$bits/polyquill-cli.exe "
+  [ "$listing" = "$wanted" ] || { echo "$archive holds $listing" >&2; exit 1; }
+  grep -q $'\r$' "$dir/unpacked/polyquill-$version-win$bits/README.txt" || { echo "$archive: README.txt without CR LF" >&2; exit 1; }
+  for exe in Polyquill.exe polyquill-cli.exe; do
+    if x86_64-w64-mingw32-objdump -h "$dir/unpacked/polyquill-$version-win$bits/$exe" | grep -q '\.debug_'; then
+      echo "$archive: $exe is not stripped" >&2
+      exit 1
+    fi
+    # The version information names the maker, the copyright and the file.
+    for text in "Tarnwick" "Copyright (C) 2026 Tarnwick" "$exe" "$version"; do
+      strings -e l "$dir/unpacked/polyquill-$version-win$bits/$exe" | grep -qxF "$text" ||
+        { echo "$archive: $exe has no \"$text\" in its version information" >&2; exit 1; }
+    done
+  done
+  echo "$archive: $(stat -c %s "$archive") bytes; Polyquill.exe $(stat -c %s "$dir/unpacked/polyquill-$version-win$bits/Polyquill.exe")," \
+    "polyquill-cli.exe $(stat -c %s "$dir/unpacked/polyquill-$version-win$bits/polyquill-cli.exe") bytes"
+done
+programs() { echo "$1/unpacked/polyquill-$version-win${1#build-win}"; }
 
 if ! wait "$wineboot_pid"; then
   cat build/wineboot.log >&2
@@ -88,42 +119,94 @@ done
 echo "Windows builds print the same $(wc -l <build/float_digits.linux.txt) numbers as Linux"
 
 winpath() { printf 'Z:%s' "$1" | tr / '\\'; }
+top=$PWD
 
-# The command-line mode: same exit status and same bytes as the Linux program.
-compare_command_line() {
-  local dir=$1 out=$1/cmdline fixtures=0 written=0
-  rm -rf "$out"
-  mkdir -p "$out/linux" "$out/windows"
-  for ase in tests/data/ase/*.[aA][sS][eE] examples/room.ase; do
-    local name
-    name=$(basename "$ase")
-    local linux_status=0 windows_status=0
-    build/app/polyquill "$ase" "$out/linux/$name.t3d" 2>/dev/null || linux_status=$?
-    wine "$dir/app/Polyquill.exe" "$(winpath "$PWD/$ase")" "$(winpath "$PWD/$out/windows/$name.t3d")" \
-      2>/dev/null || windows_status=$?
-    if [ "$linux_status" != "$windows_status" ]; then
-      echo "$dir: $name exits with $windows_status, on Linux with $linux_status" >&2
+# Runs one command line with the Linux program and then with a Windows one,
+# both in the folder $2 with the same plain names (a path would name the brush
+# by its own folder rules), and compares exit status, the bytes written and
+# (for the console program) the messages on standard error, whose lines end in
+# CR LF on Windows. The second name is the T3D file; the status is left in
+# run_status.
+run_status=
+compare_run() {
+  local exe=$1 out=$2
+  shift 2
+  local t3d=$2 name linux_status=0 windows_status=0
+  name=$(basename "$t3d")
+  (
+    cd "$out"
+    rm -f "$t3d"
+    "$top/build/app/polyquill" "$@" 2>"linux/$name.err" || echo $? >"linux/$name.status"
+    [ -e "$t3d" ] && mv "$t3d" "linux/$name"
+    wine "$top/$exe" "$@" 2>"windows/$name.err" || echo $? >"windows/$name.status"
+    [ -e "$t3d" ] && mv "$t3d" "windows/$name"
+    true
+  )
+  [ -e "$out/linux/$name.status" ] && linux_status=$(cat "$out/linux/$name.status")
+  [ -e "$out/windows/$name.status" ] && windows_status=$(cat "$out/windows/$name.status")
+  if [ "$linux_status" != "$windows_status" ]; then
+    echo "$exe: $* exits with $windows_status, on Linux with $linux_status" >&2
+    return 1
+  fi
+  if [ -e "$out/linux/$name" ] || [ -e "$out/windows/$name" ]; then
+    if ! cmp "$out/linux/$name" "$out/windows/$name"; then
+      echo "$exe: $* writes other bytes than on Linux" >&2
       return 1
     fi
-    if [ -e "$out/linux/$name.t3d" ] || [ -e "$out/windows/$name.t3d" ]; then
-      if ! cmp "$out/linux/$name.t3d" "$out/windows/$name.t3d"; then
-        echo "$dir: $name converts to other bytes than on Linux" >&2
-        return 1
-      fi
-    fi
-    [ "$linux_status" = 0 ] && written=$((written + 1))
-    fixtures=$((fixtures + 1))
+  fi
+  if [[ $exe == *polyquill-cli.exe ]] && ! diff <(tr -d '\r' <"$out/windows/$name.err") "$out/linux/$name.err" >&2; then
+    echo "$exe: $* gives other messages than on Linux" >&2
+    return 1
+  fi
+  run_status=$linux_status
+}
+
+# The command-line mode of both programs from the archive: same exit status
+# and same bytes as the Linux program; the console program also the same
+# messages.
+compare_command_line() {
+  local dir=$1 exe cli
+  cli=$(programs "$dir")/polyquill-cli.exe
+  for exe in "$(programs "$dir")/Polyquill.exe" "$cli"; do
+    local out fixtures=0 written=0 ase
+    out=$dir/cmdline/$(basename "$exe" .exe)
+    rm -rf "$out"
+    mkdir -p "$out/linux" "$out/windows"
+    cp tests/data/ase/*.[aA][sS][eE] examples/room.ase "$out/"
+    # A name outside any single code page.
+    cp examples/room.ase "$out/salle-à-комната.ase"
+    for ase in "$out"/*.[aA][sS][eE]; do
+      ase=$(basename "$ase")
+      compare_run "$exe" "$out" "$ase" "$ase.t3d" || return 1
+      [ "$run_status" = 0 ] && written=$((written + 1))
+      fixtures=$((fixtures + 1))
+    done
+    # Both programs failing alike on every scene would prove nothing.
+    [ "$written" -ge 4 ] || { echo "$exe: only $written of $fixtures scenes converted" >&2; return 1; }
+    # A custom flag word, with the Windows flag mark too; a scene that is not
+    # there; a folder that is not there.
+    compare_run "$exe" "$out" room.ase flags.t3d -327 || return 1
+    mv "$out/windows/flags.t3d" "$out/windows/flags-dash.t3d"
+    (cd "$out" && wine "$top/$exe" room.ase flags.t3d /327)
+    cmp "$out/linux/flags.t3d" "$out/flags.t3d"
+    cmp "$out/linux/flags.t3d" "$out/windows/flags-dash.t3d"
+    compare_run "$exe" "$out" "нет-à.ase" "нет-à.t3d" || return 1
+    [ "$run_status" = 3 ] || { echo "$exe: a missing scene gives $run_status" >&2; return 1; }
+    compare_run "$exe" "$out" room.ase nowhere/x.t3d || return 1
+    [ "$run_status" = 4 ] || { echo "$exe: a missing folder gives $run_status" >&2; return 1; }
+    echo "$exe: the bytes and statuses of Linux for $fixtures scenes ($written converted)"
   done
-  # A custom flag word with the Windows flag mark.
-  build/app/polyquill examples/room.ase "$out/linux/flags.t3d" -327
-  wine "$dir/app/Polyquill.exe" "$(winpath "$PWD/examples/room.ase")" "$(winpath "$PWD/$out/windows/flags.t3d")" /327
-  cmp "$out/linux/flags.t3d" "$out/windows/flags.t3d"
   local status=0
-  wine "$dir/app/Polyquill.exe" /help 2>/dev/null || status=$?
-  [ "$status" = 2 ] || { echo "$dir: /help exits with $status, not 2" >&2; return 1; }
-  # Both programs failing alike on every scene would prove nothing.
-  [ "$written" -ge 4 ] || { echo "$dir: only $written of $fixtures scenes converted" >&2; return 1; }
-  echo "$dir: the command line gives the bytes and statuses of Linux for $fixtures scenes ($written converted)"
+  wine "$(programs "$dir")/Polyquill.exe" /help 2>/dev/null || status=$?
+  [ "$status" = 2 ] || { echo "$dir: Polyquill.exe /help exits with $status, not 2" >&2; return 1; }
+  # --help: what the Linux program says, line for line (the flag mark differs).
+  local linux_status=0 windows_status=0
+  build/app/polyquill --help >"$dir/cmdline/help.linux" 2>&1 || linux_status=$?
+  wine "$cli" --help >"$dir/cmdline/help.windows" 2>&1 || windows_status=$?
+  [ "$linux_status" = "$windows_status" ] || { echo "$cli: --help exits with $windows_status, on Linux with $linux_status" >&2; return 1; }
+  [ -s "$dir/cmdline/help.windows" ] || { echo "$cli: --help says nothing" >&2; return 1; }
+  [ "$(tr -d '\r' <"$dir/cmdline/help.windows" | wc -l)" = "$(wc -l <"$dir/cmdline/help.linux")" ] ||
+    { echo "$cli: --help says other lines than on Linux" >&2; return 1; }
 }
 
 # Takes the screenshots the driver asks for: <name>.req holds the geometry.
@@ -162,7 +245,7 @@ drive_windows() {
   build/app/polyquill examples/room.ase "$out/expected.t3d" -327
   watch_screenshots "$out/screenshots" &
   watcher_pid=$!
-  wine "$dir/tests/win32/polyquill_driver.exe" interactive "$(winpath "$PWD/$dir/app/Polyquill.exe")" \
+  wine "$dir/tests/win32/polyquill_driver.exe" interactive "$(winpath "$PWD/$(programs "$dir")/Polyquill.exe")" \
     "$(winpath "$PWD/examples/room.ase")" "$(winpath "$PWD/tests/data/ase/README.md")" \
     "$(winpath "$PWD/$out/room.t3d")" "$(winpath "$PWD/$out/expected.t3d")" \
     327 "$(winpath "$PWD/$out/screenshots")" 2>"$out/driver.log" | tee "$out/driver.txt" | grep -v '^ok' || true
@@ -173,7 +256,7 @@ drive_windows() {
     return 1
   fi
   wine reg query "$key" "/reg:$view" >/dev/null || { echo "$dir: no settings saved" >&2; return 1; }
-  wine "$dir/tests/win32/polyquill_driver.exe" uninstall "$(winpath "$PWD/$dir/app/Polyquill.exe")" \
+  wine "$dir/tests/win32/polyquill_driver.exe" uninstall "$(winpath "$PWD/$(programs "$dir")/Polyquill.exe")" \
     2>>"$out/driver.log" | tee -a "$out/driver.txt" | grep -v '^ok' || true
   if grep -q '^FAIL' "$out/driver.txt"; then
     echo "$dir: uninstall failed" >&2
@@ -186,8 +269,39 @@ drive_windows() {
   echo "$dir: $(grep -c '^ok' "$out/driver.txt") checks in real windows passed; screenshots in $out/screenshots"
 }
 
+# polyquill-cli /UNINSTALL removes the application key from both hives, keeps
+# each maker key and says what the Linux program says.
+uninstall_both_hives() {
+  local dir=$1 view=$2 cli hive
+  cli=$(programs "$dir")/polyquill-cli.exe
+  for hive in HKLM HKCU; do
+    wine reg add "$hive\\Software\\Tarnwick\\Polyquill" /v PolyFlags /t REG_DWORD /d 7 /f "/reg:$view" >/dev/null
+  done
+  local config status=0
+  config=$(mktemp -d)
+  # Without a display the Linux program says it on standard output.
+  XDG_CONFIG_HOME=$config env -u DISPLAY -u WAYLAND_DISPLAY build/app/polyquill -UNINSTALL >"$dir/cmdline/uninstall.linux"
+  rm -rf "$config"
+  wine "$cli" /UNINSTALL >"$dir/cmdline/uninstall.windows" || status=$?
+  [ "$status" = 0 ] || { echo "$cli: /UNINSTALL exits with $status" >&2; return 1; }
+  diff <(tr -d '\r' <"$dir/cmdline/uninstall.windows") "$dir/cmdline/uninstall.linux" >&2 ||
+    { echo "$cli: /UNINSTALL says other things than on Linux" >&2; return 1; }
+  for hive in HKLM HKCU; do
+    if wine reg query "$hive\\Software\\Tarnwick\\Polyquill" "/reg:$view" >/dev/null 2>&1; then
+      echo "$cli: /UNINSTALL left $hive\\Software\\Tarnwick\\Polyquill" >&2
+      return 1
+    fi
+    wine reg query "$hive\\Software\\Tarnwick" "/reg:$view" >/dev/null 2>&1 ||
+      { echo "$cli: /UNINSTALL removed the maker key from $hive" >&2; return 1; }
+    wine reg delete "$hive\\Software\\Tarnwick" /f "/reg:$view" >/dev/null
+  done
+  echo "$cli: /UNINSTALL removed the settings from HKLM and HKCU"
+}
+
 compare_command_line build-win32
 compare_command_line build-win64
+uninstall_both_hives build-win32 32
+uninstall_both_hives build-win64 64
 drive_windows build-win32 32
 drive_windows build-win64 64
 echo "Windows stage took $((SECONDS - start)) s"

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -123,20 +124,25 @@ TEST_F(CommandLineProgram, ConvertsAsAScriptExpects)
         const char* written;
         PolyFlags flags;
         bool derive;
+        std::string err;
     };
     const Row rows[] = {
-        {{"scene.ase"}, "scene.t3d", 0, true},
-        {{"scene.ase", "out.t3d"}, "out.t3d", 0, true},
-        {{"scene.ase", "out.t3d", "-64"}, "out.t3d", 64, false},
-        {{"scene.ase", "out.t3d", "-0x40"}, "out.t3d", 0, false},
-        {{"scene.ase", "out.t3d", "--64"}, "out.t3d", 4294967232u, false},
-        {{"scene.ase", "SCENE.ASE"}, "SCENE.ASE", 0, true},
+        {{"scene.ase"}, "scene.t3d", 0, true, ""},
+        {{"scene.ase", "out.t3d"}, "out.t3d", 0, true, ""},
+        {{"scene.ase", "out.t3d", "-64"}, "out.t3d", 64, false, ""},
+        {{"scene.ase", "out.t3d", "-0x40"}, "out.t3d", 0, false,
+         "polyquill: warning: the flag word \"-0x40\" is not a decimal number; it was taken as 0\n"},
+        {{"scene.ase", "out.t3d", "--64"}, "out.t3d", 4294967232u, false,
+         "polyquill: warning: the flag word 4294967232 holds PF_NoMerge (0x10000), which the editor strips on "
+         "import\n"},
+        {{"scene.ase", "SCENE.ASE"}, "SCENE.ASE", 0, true, ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::PrintToString(row.args));
         const Outcome outcome = Run(row.args);
         EXPECT_EQ(outcome.status, 0);
-        EXPECT_EQ(outcome.out + outcome.err, "");
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err, row.err);
         EXPECT_EQ(ReadBytes(dir / row.written), Expected(row.flags, row.derive));
         fs::remove(dir / row.written);
     }
@@ -158,27 +164,36 @@ TEST_F(CommandLineProgram, RefusesAndTouchesNothing)
     struct Row {
         std::vector<std::string> args;
         int status;
-        std::string err;  // a prefix
+        std::string reason; // words of the first line
+        bool usage;         // the usage line follows
     };
     const Row rows[] = {
-        {{"scene.ase", "out.t3d", "64"}, 2, "usage: polyquill"},
-        {{"scene.ase", "scene.ase"}, 2, "usage: polyquill"},
-        {{"scene.ase", "./scene.ase"}, 2, "usage: polyquill"},
-        {{"scene.ase", "out.t3d", "-1", "x"}, 2, "usage: polyquill"},
-        {{"-help"}, 2, "usage: polyquill"},
-        {{"-uninstall"}, 2, "usage: polyquill"},
-        {{"-UNINSTALL", "-5"}, 2, "usage: polyquill"},
-        {{"missing.ase", "out.t3d"}, 3, "polyquill: cannot read \"missing.ase\": result 1\n"},
-        {{"bad.ase", "out.t3d"}, 3, "polyquill: cannot read \"bad.ase\": result 11\n"},
+        {{"scene.ase", "out.t3d", "64"}, 2, "\"64\": a flag word begins with -", true},
+        {{"scene.ase", "out.t3d", "-64", "--frobnicate"}, 2, "unknown option --frobnicate", false},
+        {{"--frobnicate=1", "scene.ase"}, 2, "unknown option --frobnicate", false},
+        {{"scene.ase", "--help=yes"}, 2, "--help takes no value", true},
+        {{"scene.ase", "scene.ase"}, 2, "\"scene.ase\" names the ASE file itself", true},
+        {{"scene.ase", "./scene.ase"}, 2, "\"./scene.ase\" names the ASE file itself", true},
+        {{"scene.ase", "-64"}, 2, "a flag word must come after the T3D path", true},
+        {{"scene.ase", "out.t3d", "-1", "x"}, 2, "\"x\": too many parameters", true},
+        {{"-help"}, 2, "\"-help\": the only flag that may come first is -UNINSTALL", true},
+        {{"-uninstall"}, 2, "\"-uninstall\": the only flag", true},
+        {{"-UNINSTALL", "-5"}, 2, "\"-5\": a flag word must come after the T3D path", true},
+        {{"missing.ase", "out.t3d"}, 3, "polyquill: missing.ase: cannot open: No such file or directory (result 1)", false},
+        {{"bad.ase", "out.t3d"}, 3, "polyquill: bad.ase: not an ASE text: its first word is \"*3dsmax_asciiexport\"", false},
         {{"scene.ase", "no/such/folder/out.t3d"}, 4,
-         "polyquill: cannot write \"no/such/folder/out.t3d\": result 12\n"},
+         "polyquill: no/such/folder/out.t3d: cannot write: No such file or directory (result 12)", false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::PrintToString(row.args));
         const Outcome outcome = Run(row.args);
         EXPECT_EQ(outcome.status, row.status);
-        EXPECT_EQ(outcome.err.substr(0, row.err.size()), row.err);
-        EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << "one line";
+        const std::size_t end = outcome.err.find('\n');
+        ASSERT_NE(end, std::string::npos);
+        EXPECT_NE(outcome.err.substr(0, end).find(row.reason), std::string::npos) << outcome.err;
+        EXPECT_EQ(outcome.err.substr(end + 1), row.usage ? "usage: polyquill scene.ase [out.t3d [-flags]] | "
+                                                           "polyquill -UNINSTALL | polyquill --help\n"
+                                                         : "");
         EXPECT_EQ(outcome.out, "");
         EXPECT_EQ(ReadBytes(dir / "out.t3d"), "keep me");
         EXPECT_EQ(ReadBytes(dir / "scene.ase"), sceneBytes);
@@ -258,4 +273,243 @@ TEST_F(CommandLineProgram, UninstallRemovesTheKeyAndKeepsTheMaker)
         EXPECT_EQ(left.find("Polyquill"), std::string::npos);
         EXPECT_EQ(left.find("dword"), std::string::npos);
     }
+}
+
+namespace {
+
+// A textured box side of two faces, every keyword on its own line.
+const std::string kScene = R"(*3DSMAX_ASCIIEXPORT 200
+*MATERIAL_LIST {
+ *MATERIAL_COUNT 1
+ *MATERIAL 0 {
+  *MATERIAL_NAME "Stone"
+  *MAP_DIFFUSE {
+   *BITMAP "C:\maps\stone.pcx"
+  }
+ }
+}
+*GEOMOBJECT {
+ *NODE_NAME "Box01"
+ *NODE_TM {
+  *INHERIT_POS 0 0 0
+  *INHERIT_ROT 0 0 0
+  *INHERIT_SCL 0 0 0
+  *TM_ROW0 1 0 0
+  *TM_ROW1 0 1 0
+  *TM_ROW2 0 0 1
+  *TM_POS 0 0 0
+  *TM_ROTAXIS 0 0 0
+  *TM_ROTANGLE 0
+  *TM_SCALE 1 1 1
+  *TM_SCALEAXIS 0 0 0
+  *TM_SCALEAXISANG 0
+ }
+ *MESH {
+  *MESH_NUMVERTEX 4
+  *MESH_NUMFACES 2
+  *MESH_VERTEX_LIST {
+   *MESH_VERTEX 0 0 0 0
+   *MESH_VERTEX 1 10 0 0
+   *MESH_VERTEX 2 0 10 0
+   *MESH_VERTEX 3 10 10 0
+  }
+  *MESH_FACE_LIST {
+   *MESH_FACE 0: A: 0 B: 1 C: 2 AB: 1 BC: 1 CA: 0 *MESH_SMOOTHING 1 *MESH_MTLID 0
+   *MESH_FACE 1: A: 1 B: 3 C: 2 AB: 1 BC: 1 CA: 0 *MESH_SMOOTHING 1 *MESH_MTLID 0
+  }
+  *MESH_NUMTVERTEX 4
+  *MESH_TVERTLIST {
+   *MESH_TVERT 0 0 0 0
+   *MESH_TVERT 1 1 0 0
+   *MESH_TVERT 2 0 1 0
+   *MESH_TVERT 3 1 1 0
+  }
+  *MESH_NUMTVFACES 2
+  *MESH_TFACELIST {
+   *MESH_TFACE 0 0 1 2
+   *MESH_TFACE 1 1 3 2
+  }
+  *MESH_NORMALS {
+   *MESH_FACENORMAL 0 0 0 1
+    *MESH_VERTEXNORMAL 0 0 0 1
+    *MESH_VERTEXNORMAL 1 0 0 1
+    *MESH_VERTEXNORMAL 2 0 0 1
+   *MESH_FACENORMAL 1 0 0 1
+    *MESH_VERTEXNORMAL 1 0 0 1
+    *MESH_VERTEXNORMAL 3 0 0 1
+    *MESH_VERTEXNORMAL 2 0 0 1
+  }
+ }
+ *PROP_MOTIONBLUR 0
+ *PROP_CASTSHADOW 1
+ *PROP_RECVSHADOW 0
+ *MATERIAL_REF 0
+}
+)";
+
+std::string Edited(std::string text, const std::string& from, const std::string& to)
+{
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+// The line, from 1, of the first occurrence of marker.
+std::size_t LineOf(const std::string& text, const std::string& marker)
+{
+    const std::size_t at = text.find(marker);
+    EXPECT_NE(at, std::string::npos) << marker;
+    return 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+}
+
+}  // namespace
+
+TEST_F(CommandLineProgram, EveryFailureSaysWhatWhereAndItsResult)
+{
+    struct Row {
+        const char* what;
+        std::string from, to;
+        std::string marker; // the line the message names; empty: none
+        int status;
+        int result;
+        std::vector<std::string> words;
+    };
+    const Row rows[] = {
+        {"a face without its edge fields", "C: 2 AB: 1 BC: 1 CA: 0", "C: 2", "*MESH_FACE 0:", 3, -11,
+         {"face 0 of object \"Box01\"", "AB:, BC:, CA:"}},
+        {"a missing vertex record", "   *MESH_VERTEX 3 10 10 0\n", "", "*MESH_VERTEX 2", 3, -8,
+         {"vertex 3 of object \"Box01\"", "no *MESH_VERTEX record"}},
+        {"a vertex record numbered out of order", "*MESH_VERTEX 3 10", "*MESH_VERTEX 4 10", "*MESH_VERTEX 4", 3, -8,
+         {"vertex 3", "numbered \"4\""}},
+        {"a missing transform row", "  *TM_ROW1 0 1 0\n", "", "*TM_ROW0", 3, -6, {"object \"Box01\"", "*TM_ROW1"}},
+        {"no texture face list", "*MESH_TFACELIST", "*MESH_XFACELIST", "*MESH_TVERT 3", 3, 4,
+         {"object \"Box01\"", "*MESH_TFACELIST"}},
+        {"a face normal out of order", "*MESH_FACENORMAL 1", "*MESH_FACENORMAL 2", "*MESH_FACENORMAL 2", 3, 6,
+         {"face normal 1"}},
+        {"two vertex normals", "    *MESH_VERTEXNORMAL 2 0 0 1\n   *MESH_FACENORMAL 1", "   *MESH_FACENORMAL 1",
+         "*MESH_VERTEXNORMAL 1 0 0 1", 3, 7, {"face normal 0", "2 *MESH_VERTEXNORMAL"}},
+        {"no cast shadow property", " *PROP_CASTSHADOW 1\n", "", "*PROP_MOTIONBLUR", 3, 8, {"*PROP_CASTSHADOW"}},
+        {"fewer materials than the count", "*MATERIAL_COUNT 1", "*MATERIAL_COUNT 2", "*MATERIAL_COUNT", 3, 11,
+         {"material 1", "*MATERIAL_COUNT says 2"}},
+        {"a lower-case header", "*3DSMAX_ASCIIEXPORT", "*3dsmax_asciiexport", "", 3, 11, {"not an ASE text", "upper case"}},
+        {"a texture vertex beyond the list", "*MESH_TFACE 1 1 3 2", "*MESH_TFACE 1 1 7 2", "", 4, 65535,
+         {"cannot write", "texture face 1 of object \"Box01\" uses texture vertex 7, the object has 4"}},
+        {"texture coordinates without a material", " *MATERIAL_REF 0\n", "", "", 4, 65535,
+         {"cannot write", "object \"Box01\" has texture coordinates but no material"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string text = Edited(kScene, row.from, row.to);
+        WriteBytes(dir / "bad.ase", text);
+        const Outcome outcome = Run({"bad.ase", "out.t3d"});
+        EXPECT_EQ(outcome.status, row.status);
+        const std::string where =
+            (row.status == 4 ? "out.t3d" : "bad.ase") +
+            (row.marker.empty() ? std::string(": ") : ":" + std::to_string(LineOf(text, row.marker)) + ": ");
+        EXPECT_EQ(outcome.err.rfind("polyquill: " + where, 0), 0u) << outcome.err;
+        for (const std::string& word : row.words)
+            EXPECT_NE(outcome.err.find(word), std::string::npos) << word << " in " << outcome.err;
+        EXPECT_NE(outcome.err.find("(result " + std::to_string(row.result) + ")\n"), std::string::npos) << outcome.err;
+        EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << "one line";
+    }
+}
+
+TEST_F(CommandLineProgram, NotAseTextSaysWhatTheFileIs)
+{
+    struct Row {
+        const char* file;
+        std::string bytes;
+        const char* words;
+    };
+    const Row rows[] = {
+        {"empty.ase", "", "the file is empty"},
+        {"utf16.ase", ReadBytes(std::string(PQ_TEST_DATA) + "/ase/ThreeCubesGreen_UTF16LE.ASE"), "UTF-16"},
+        {"utf16be.ase", std::string("\0*\0003", 4), "UTF-16"},
+        {"utf32.ase", std::string("\xFF\xFE\0\0*\0\0\0", 8), "UTF-32"},
+        {"bom.ase", "\xEF\xBB\xBF*3DSMAX_ASCIIEXPORT 200\n", "byte-order mark"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.file);
+        WriteBytes(dir / row.file, row.bytes);
+        const Outcome outcome = Run({row.file});
+        EXPECT_EQ(outcome.status, 3);
+        EXPECT_EQ(outcome.err.rfind(std::string("polyquill: ") + row.file + ": not an ASE text: ", 0), 0u) << outcome.err;
+        EXPECT_NE(outcome.err.find(row.words), std::string::npos) << outcome.err;
+        EXPECT_NE(outcome.err.find("(result 11)\n"), std::string::npos);
+    }
+}
+
+TEST_F(CommandLineProgram, AnAseSceneAsTheTargetIsLeftAlone)
+{
+    // A shell's *.ase with two scenes.
+    fs::copy_file(dir / "scene.ase", dir / "b.ase");
+    WriteBytes(dir / "c.ase", "\r\n  *3DSMAX_ASCIIEXPORT\t200");
+    for (const char* target : {"b.ase", "c.ase"}) {
+        SCOPED_TRACE(target);
+        const std::string before = ReadBytes(dir / target);
+        const Outcome outcome = Run({"scene.ase", target});
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_EQ(outcome.err.rfind(std::string("polyquill: \"") + target + "\" is an ASE scene", 0), 0u) << outcome.err;
+        EXPECT_NE(outcome.err.find("several"), std::string::npos);
+        EXPECT_EQ(ReadBytes(dir / target), before);
+    }
+    // A file that only mentions the header is no scene.
+    WriteBytes(dir / "d.t3d", "old *3DSMAX_ASCIIEXPORT");
+    EXPECT_EQ(Run({"scene.ase", "d.t3d"}).status, 0);
+}
+
+TEST_F(CommandLineProgram, WarnsOnceForEachThingTheEditorDropsOrMisreads)
+{
+    std::string text = kScene;
+    // Face 1 collapses (corner 3 onto corner 1); face 0's texture triangle is a point.
+    text = Edited(text, "*MESH_VERTEX 3 10 10 0", "*MESH_VERTEX 3 10.001 0 0");
+    text = Edited(text, "*MESH_TFACE 0 0 1 2", "*MESH_TFACE 0 0 0 0");
+    text = Edited(text, "C:\\maps\\stone.pcx", "C:\\maps\\rough stone.pcx");
+    text += "*GEOMOBJECT {\n *NODE_NAME \"Empty\"\n" + kScene.substr(kScene.find(" *NODE_TM {"));
+    text = Edited(text, "*MESH_NUMFACES 2\n  *MESH_VERTEX_LIST {\n   *MESH_VERTEX 0 0 0 0\n   *MESH_VERTEX 1 10 0 0\n"
+                        "   *MESH_VERTEX 2 0 10 0\n   *MESH_VERTEX 3 10.001",
+                  "*MESH_NUMFACES 2\n  *MESH_VERTEX_LIST {\n   *MESH_VERTEX 0 0 0 0\n   *MESH_VERTEX 1 10 0 0\n"
+                  "   *MESH_VERTEX 2 0 10 0\n   *MESH_VERTEX 3 10.001");
+    const std::size_t second = text.rfind("*MESH_NUMFACES 2");
+    text.replace(second, 16, "*MESH_NUMFACES 0");
+    WriteBytes(dir / "ENTITIES.ase", text);
+    const Outcome outcome = Run({"ENTITIES.ase", "out.t3d", "-0x10000", "-v"});
+    EXPECT_EQ(outcome.status, 0);
+    const std::vector<std::string> expected = {
+        "object \"Box01\": 1 triangle the editor drops on import",
+        "object \"Box01\": 1 textured triangle has a collapsed texture triangle",
+        "texture name \"rough stone\" holds a space",
+        "brush name \"ENTITIES\" holds \"ENTITIES\"",
+        "object \"Empty\" was skipped: it has no faces",
+        "the flag word \"-0x10000\" is not a decimal number; it was taken as 0",
+    };
+    std::vector<std::string> lines;
+    for (std::size_t p = 0, e; (e = outcome.err.find('\n', p)) != std::string::npos; p = e + 1)
+        lines.push_back(outcome.err.substr(p, e - p));
+    ASSERT_EQ(lines.size(), expected.size()) << outcome.err;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i].rfind("polyquill: warning: " + expected[i], 0), 0u) << lines[i];
+    EXPECT_EQ(outcome.out, "ENTITIES.ase -> out.t3d: 2 polygons, 1 texture, 6 warnings, brush 10.0 x 10.0 x 0.0 units\n");
+}
+
+TEST_F(CommandLineProgram, ExplainsItself)
+{
+    const Outcome help = Run({"scene.ase", "--help", "-v"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(help.out.rfind("usage: polyquill ", 0), 0u);
+    for (const char* words : {"--help", "--version", "-v, --verbose", "polyquill(1)", "Exit status", "  4  ",
+                              "Results", "65535", "-999", "  12 ", "  11 "})
+        EXPECT_NE(help.out.find(words), std::string::npos) << words;
+    EXPECT_FALSE(fs::exists(dir / "scene.t3d"));
+
+    const Outcome version = Run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "polyquill 1.0.2\n");
+    EXPECT_EQ(version.err, "");
+
+    const Outcome verbose = Run({"--verbose", "scene.ase"});
+    EXPECT_EQ(verbose.status, 0);
+    EXPECT_EQ(verbose.out.rfind("scene.ase -> scene.t3d: 32 polygons, 1 texture, 0 warnings, brush ", 0), 0u)
+        << verbose.out;
 }

@@ -74,11 +74,11 @@ TEST(AllocationFailure, EveryFailedAllocationGivesItsBoundarysCode)
         const int result = ParseWithAllocations(text, allocations);
         if (result == 0)
             break;
-        ASSERT_TRUE(result == 65535 || result == -999) << allocations << ": " << result;
+        ASSERT_TRUE(result == RESULT_FAILURE || result == RESULT_PARSE_FAILURE) << allocations << ": " << result;
         seen.insert(result);
         ASSERT_LT(allocations, 100000);
     }
-    EXPECT_EQ(seen, (std::set<int>{65535, -999}));
+    EXPECT_EQ(seen, (std::set<int>{RESULT_FAILURE, RESULT_PARSE_FAILURE}));
 }
 
 } // namespace

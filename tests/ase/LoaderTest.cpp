@@ -241,8 +241,8 @@ TEST(Loader, DamagedFilesNeverCrashTheReader)
             }
             ASE scene;
             const int result = ParseExact(text, scene);
-            ASSERT_NE(result, -999) << file << " round " << round;
-            ASSERT_NE(result, 65535) << file << " round " << round;
+            ASSERT_NE(result, RESULT_PARSE_FAILURE) << file << " round " << round;
+            ASSERT_NE(result, RESULT_FAILURE) << file << " round " << round;
             nonZero += result != 0;
         }
     }

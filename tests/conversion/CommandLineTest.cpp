@@ -1,3 +1,4 @@
+#include "ase/Results.h"
 #include "conversion/CConverterCommandLine.h"
 
 #include <gtest/gtest.h>
@@ -123,7 +124,7 @@ TEST(CommandLine, SameFileUnderAnotherNameIsRejected)
     CConverterCommandLine cmd;
     ParseCommandLine(cmd, 3, argv.data());
     ASSERT_TRUE(cmd.IsValid());  // different texts
-    cmd.RejectSelfOverwrite();
+    cmd.RejectUnsafeTarget();
     EXPECT_FALSE(cmd.IsValid());
 
     // An ASE file whose own name ends in .t3d would be its derived output.
@@ -133,7 +134,7 @@ TEST(CommandLine, SameFileUnderAnotherNameIsRejected)
     std::vector<const char*> argv2{"polyquill", t3dNamedPath.c_str()};
     CConverterCommandLine cmd2;
     ParseCommandLine(cmd2, 2, argv2.data());
-    cmd2.RejectSelfOverwrite();
+    cmd2.RejectUnsafeTarget();
     EXPECT_FALSE(cmd2.IsValid());
 
     // A T3D file that does not exist yet is fine.
@@ -141,7 +142,59 @@ TEST(CommandLine, SameFileUnderAnotherNameIsRejected)
     std::vector<const char*> argv3{"polyquill", scenePath.c_str(), fresh.c_str()};
     CConverterCommandLine cmd3;
     ParseCommandLine(cmd3, 3, argv3.data());
-    cmd3.RejectSelfOverwrite();
+    cmd3.RejectUnsafeTarget();
     EXPECT_TRUE(cmd3.IsValid());
     fs::remove_all(dir);
+}
+
+TEST(CommandLine, NamedOptionsStandAnywhereAndLeaveTheRestItsGrammar)
+{
+    struct OptionRow {
+        std::vector<std::string> args;
+        bool valid, verbose, help;
+        const char* t3d;
+        bool hasFlags;
+        int flags;
+        const char* reason; // start of the reason of an invalid line
+        bool usage;
+    };
+    const OptionRow rows[] = {
+        {{"--verbose", "scene.ase"}, true, true, false, "scene.t3d", false, 0, "", true},
+        {{"scene.ase", "-v", "out.t3d", "--64"}, true, true, false, "out.t3d", true, -64, "", true},
+        {{"scene.ase", "out.t3d", "--help", "-64"}, true, false, true, "out.t3d", true, 64, "", true},
+        {{"scene.ase", "--v"}, false, false, false, "", false, 0, "unknown option --v ", false},
+        {{"--Verbose", "scene.ase"}, false, false, false, "", false, 0, "unknown option --Verbose ", false},
+        {{"scene.ase", "--verbose=yes"}, false, false, false, "", false, 0, "--verbose takes no value", true},
+        {{"scene.ase", "--"}, false, false, false, "", false, 0, "\"--\": a flag word must come", true},
+        {{"scene.ase", "out.t3d", "--_1"}, true, false, false, "out.t3d", true, 0, "", true},
+    };
+    for (const OptionRow& row : rows) {
+        SCOPED_TRACE(testing::PrintToString(row.args));
+        std::vector<const char*> argv{"polyquill"};
+        for (const std::string& arg : row.args)
+            argv.push_back(arg.c_str());
+        CConverterCommandLine cmd;
+        ParseCommandLine(cmd, static_cast<int>(argv.size()), argv.data());
+        EXPECT_EQ(cmd.IsValid(), row.valid);
+        EXPECT_EQ(cmd.GetOptions().verbose, row.verbose);
+        EXPECT_EQ(cmd.GetOptions().help, row.help);
+        EXPECT_EQ(cmd.GetInvalidReason().rfind(row.reason, 0), 0u) << cmd.GetInvalidReason();
+        EXPECT_EQ(cmd.ShowsUsage(), row.usage);
+        if (row.valid) {
+            EXPECT_EQ(cmd.GetT3DPath(), row.t3d);
+            EXPECT_EQ(cmd.HasPolyFlags(), row.hasFlags);
+            EXPECT_EQ(cmd.GetPolyFlags(), row.flags);
+        }
+    }
+}
+
+TEST(CommandLine, EveryOptionOfTheTableIsInTheHelp)
+{
+    const std::string help = CommandLineHelp();
+    for (const CommandLineOption& option : CommandLineOptionTable()) {
+        EXPECT_NE(help.find("--" + std::string(option.name)), std::string::npos) << option.name;
+        EXPECT_NE(help.find(option.help), std::string::npos) << option.name;
+    }
+    for (const ResultMeaning& result : kResultMeanings)
+        EXPECT_NE(help.find(result.meaning), std::string::npos) << result.value;
 }

@@ -108,7 +108,7 @@ TEST(ConvertCommand, RefusedFileWarnsResetsAndWritesNothing)
         {4, "Invalid ASE file: " + faces},      {6, "Invalid ASE file: " + normals},
         {11, "Invalid ASE file: " + notAse},    {1, "ASE Read Error: Anonynous error."},
         {7, "ASE Read Error: Anonynous error."}, {8, "ASE Read Error: Anonynous error."},
-        {65535, "ASE Read Error: Anonynous error."}, {-999, "ASE Read Error: Anonynous error."},
+        {RESULT_FAILURE, "ASE Read Error: Anonynous error."}, {RESULT_PARSE_FAILURE, "ASE Read Error: Anonynous error."},
         {2, "ASE Read Error: Anonynous error."},
     };
     for (const auto& row : rows) {
@@ -193,7 +193,7 @@ TEST(ConvertCommand, WithoutPromptingEveryMaterialGetsTheSettingsSize)
 
 TEST(ConvertCommand, WriteFailureShowsConversionErrorAndResetsOnlyWhenAsked)
 {
-    for (int result : {12, 65535, 3}) {
+    for (int result : {int{RESULT_CANNOT_CREATE}, int{RESULT_FAILURE}, 3}) {
         for (bool reset : {false, true}) {
             FakeHost host;
             host.writeResult = result;

@@ -99,7 +99,8 @@ TEST(Resources, ControlsCarryTheStylesThatMatter)
         {136, 1060, ControlKind::Edit, "", 110, 19, 40, 12, s::Number | s::Center | s::Border | s::Group, 0},
         {136, 1074, ControlKind::UpDown, "", 145, 30, 10, 14, s::AutoBuddy | s::NoThousands, 0},
         {136, 1088, ControlKind::RadioButton, "Re-Use files", 129, 67, 54, 10, s::Auto | s::Group, 0},
-        {137, 1040, ControlKind::Label, "empty", 72, 15, 68, 8, 0, s::TabStop},
+        {137, 1040, ControlKind::Label, "empty", 72, 15, 68, 8, s::EndEllipsis, s::TabStop},
+        {137, 1041, ControlKind::Label, "Brush Name", 10, 15, 40, 8, s::EndEllipsis, s::TabStop},
         {137, 1046, ControlKind::GroupBox, "Filename", 5, 5, 140, 55, 0, 0},
     };
     for (const Row& row : rows) {

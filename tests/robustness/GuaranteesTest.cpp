@@ -80,7 +80,7 @@ protected:
         }
         CConverterCommandLine cmd;
         ParseCommandLine(cmd, static_cast<int>(argv.size()), argv.data());
-        cmd.RejectSelfOverwrite();
+        cmd.RejectUnsafeTarget();
         if (!cmd.IsValid())
             return STATUS_INVALID;
         return ConvertFromCommandLine(cmd, nullptr);

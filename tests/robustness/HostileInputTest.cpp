@@ -289,19 +289,19 @@ TEST(HostileInput, IndicesOutsideTheirArrays)
     const std::string noMaterialHead = kBrushStart + "      Begin Polygon Link=0\r\n";
     RunRows({
         // The head is written before the body fails.
-        {"a face corner of -1", With("A: 1 B: 3 C: 2", "A: -1 B: 3 C: 2"), 0, 65535,
+        {"a face corner of -1", With("A: 1 B: 3 C: 2", "A: -1 B: 3 C: 2"), 0, RESULT_FAILURE,
          [&](const ASE&, const std::string& d) { EXPECT_EQ(d, ThroughHead(good, 1)); }},
-        {"a face corner of 2^31-1", With("A: 1 B: 3 C: 2", "A: 1 B: 3 C: 2147483647"), 0, 65535,
+        {"a face corner of 2^31-1", With("A: 1 B: 3 C: 2", "A: 1 B: 3 C: 2147483647"), 0, RESULT_FAILURE,
          [&](const ASE&, const std::string& d) { EXPECT_EQ(d, ThroughHead(good, 1)); }},
-        {"a texture face corner of -1", With("*MESH_TFACE 1 1 3 2", "*MESH_TFACE 1 1 -1 2"), 0, 65535,
+        {"a texture face corner of -1", With("*MESH_TFACE 1 1 3 2", "*MESH_TFACE 1 1 -1 2"), 0, RESULT_FAILURE,
          [&](const ASE&, const std::string& d) { EXPECT_EQ(d, ThroughHead(good, 1)); }},
-        {"a texture face corner of 2^31-1", With("*MESH_TFACE 0 0 1 2", "*MESH_TFACE 0 2147483647 1 2"), 0, 65535,
+        {"a texture face corner of 2^31-1", With("*MESH_TFACE 0 0 1 2", "*MESH_TFACE 0 2147483647 1 2"), 0, RESULT_FAILURE,
          [&](const ASE&, const std::string& d) { EXPECT_EQ(d, ThroughHead(good, 0)); }},
         // Texture vertices but no material: the body needs the material.
-        {"a material reference of -1", With("*MATERIAL_REF 0", "*MATERIAL_REF -1"), 0, 65535,
+        {"a material reference of -1", With("*MATERIAL_REF 0", "*MATERIAL_REF -1"), 0, RESULT_FAILURE,
          [&](const ASE&, const std::string& d) { EXPECT_EQ(d, noMaterialHead); }},
         // Fails before anything of the polygon's head.
-        {"a material reference of 2^31-1", With("*MATERIAL_REF 0", "*MATERIAL_REF 2147483647"), 0, 65535,
+        {"a material reference of 2^31-1", With("*MATERIAL_REF 0", "*MATERIAL_REF 2147483647"), 0, RESULT_FAILURE,
          [&](const ASE&, const std::string& d) { EXPECT_EQ(d, kBrushStart); }},
         // Without texture vertices a missing material is no fault.
         {"a material reference of -1 without texture vertices",

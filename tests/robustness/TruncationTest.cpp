@@ -36,12 +36,12 @@ std::vector<std::size_t> CutLengths(const std::string& text, bool everyByte = fa
 // failure and no object the loader drops on its own (those give 0).
 bool IsCodeOfAnEarlyEnd(int load)
 {
-    return load == 0 || load == 4 || load == 6 || load == 7 || load == 8 || load == 11 || (load < 0 && load != -999);
+    return load == 0 || load == 4 || load == 6 || load == 7 || load == 8 || load == 11 || (load < 0 && load != RESULT_PARSE_FAILURE);
 }
 
 void ExpectWholeDocument(const robust::Conversion& c)
 {
-    ASSERT_TRUE(c.write == 0 || c.write == 65535) << c.write;
+    ASSERT_TRUE(c.write == 0 || c.write == RESULT_FAILURE) << c.write;
     ASSERT_GE(c.document.size(), 2u);
     EXPECT_EQ(c.document.substr(c.document.size() - 2), "\r\n");
     if (c.write == 0) {

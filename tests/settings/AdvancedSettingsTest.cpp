@@ -183,30 +183,6 @@ TEST_F(AdvancedSettings, MissingTxHeightFailsLoadButKeepsWhatWasRead)
     EXPECT_EQ(settings.m_PolyFlags, 0u);
 }
 
-TEST_F(AdvancedSettings, NoRightsReadsAndWritesNothing)
-{
-    PlantAll(0x40, 10, 3, 512, 512);
-    const RegistryTree before = store.tree;
-    store.refuseKeyAccess = true;
-    settings.m_PolyFlags = 7;
-    settings.m_bCustomFlags = true;
-    settings.m_bResetFiles = true;
-    settings.m_nTxWidth = 99;
-    EXPECT_TRUE(settings.LoadSettings());
-    EXPECT_EQ(settings.m_PolyFlags, 0u);
-    EXPECT_FALSE(settings.m_bCustomFlags);
-    EXPECT_FALSE(settings.m_bResetFiles);
-    EXPECT_EQ(settings.m_nTxOpt, TXOPT_ASSUME256);
-    EXPECT_EQ(settings.m_nTxWidth, 256);
-    EXPECT_EQ(settings.m_nTxHeight, 256);
-    settings.m_PolyFlags = 0x1234;
-    settings.SaveSettings();
-    settings.RemoveSettings();
-    EXPECT_EQ(store.tree, before);
-    EXPECT_TRUE(CallsStartingWith(store.calls, "RegQueryValueExA").empty());
-    EXPECT_TRUE(CallsStartingWith(store.calls, "RegSetValueExA").empty());
-}
-
 struct OddValueCase {
     const char* name;
     const char* value;
@@ -283,6 +259,84 @@ TEST_F(AdvancedSettings, RemovalWithoutApplicationKey)
     settings.RemoveSettings();
     EXPECT_EQ(store.tree, EmptyRegistryTree());
     EXPECT_TRUE(CallsStartingWith(store.calls, "RegDelete").empty());
+}
+
+// A standard user may not have the machine's key with full access: the
+// settings live under the same path in HKEY_CURRENT_USER, with the same rules.
+class StandardUserSettings : public AdvancedSettings {
+protected:
+    void SetUp() override { store.refuseKeyAccess = true; }
+};
+
+TEST_F(StandardUserSettings, FirstRunSaveAndLoadUseTheUserKey)
+{
+    EXPECT_FALSE(settings.LoadSettings());
+    ASSERT_TRUE(store.tree.contains(kUserApplicationPath));
+    EXPECT_EQ(store.tree.at(kUserApplicationPath).size(), 1u);
+    settings.m_PolyFlags = 0x147;
+    settings.m_bCustomFlags = true;
+    settings.m_nTxOpt = TXOPT_CUSTOM;
+    settings.m_nTxWidth = 64;
+    settings.m_nTxHeight = 32;
+    settings.SaveSettings();
+    EXPECT_EQ(SettingWord(store.tree, "PolyFlags", kUserApplicationPath), 0x147u);
+    EXPECT_EQ(SettingWord(store.tree, "Custom", kUserApplicationPath), 6u);
+    EXPECT_EQ(SettingWord(store.tree, "TxHeight", kUserApplicationPath), 32u);
+    ::AdvancedSettings next;
+    EXPECT_TRUE(next.LoadSettings());
+    EXPECT_EQ(next.m_PolyFlags, 0x147u);
+    EXPECT_TRUE(next.m_bCustomFlags);
+    EXPECT_EQ(next.m_nTxOpt, TXOPT_CUSTOM);
+    EXPECT_EQ(next.m_nTxWidth, 64);
+    EXPECT_EQ(next.m_nTxHeight, 32);
+    EXPECT_FALSE(store.tree.contains(kMakerPath));
+    // Each value still tries the machine's key first.
+    EXPECT_EQ(CallsStartingWith(store.calls, "RegOpenKeyExA(HKLM").size(),
+              CallsStartingWith(store.calls, "RegOpenKeyExA(HKCU").size());
+}
+
+TEST_F(StandardUserSettings, MachineValuesAreNotReadWithoutFullAccess)
+{
+    PlantAll(0x40, 10, 3, 512, 512);
+    const RegistryValues machine = store.tree.at(kApplicationPath);
+    EXPECT_FALSE(settings.LoadSettings());
+    EXPECT_EQ(settings.m_PolyFlags, 0u);
+    EXPECT_EQ(settings.m_nTxWidth, 256);
+    settings.SaveSettings();
+    EXPECT_EQ(store.tree.at(kApplicationPath), machine);
+    EXPECT_EQ(store.tree.at(kUserApplicationPath).size(), 5u);
+}
+
+TEST_F(AdvancedSettings, WhereTheMachineKeyWorksTheUserKeyIsLeftAlone)
+{
+    PlantAll(0x40, 6, 1, 256, 256);
+    Plant(store.tree, kUserApplicationPath, "PolyFlags", Dword(0x99));
+    const RegistryValues user = store.tree.at(kUserApplicationPath);
+    EXPECT_TRUE(settings.LoadSettings());
+    EXPECT_EQ(settings.m_PolyFlags, 0x40u);
+    settings.SaveSettings();
+    EXPECT_EQ(store.tree.at(kUserApplicationPath), user);
+    EXPECT_TRUE(CallsStartingWith(store.calls, "RegOpenKeyExA(HKCU").empty());
+}
+
+TEST_F(AdvancedSettings, RemovalDeletesTheKeyFromBothHivesButNotTheMakers)
+{
+    PlantAll(1, 5, 1, 256, 256);
+    Plant(store.tree, kUserApplicationPath, "TxOpt", Dword(3));
+    Plant(store.tree, kUserMakerPath, "Owner", Dword(3));
+    settings.RemoveSettings();
+    EXPECT_FALSE(store.tree.contains(kApplicationPath));
+    EXPECT_FALSE(store.tree.contains(kUserApplicationPath));
+    EXPECT_TRUE(store.tree.contains(kMakerPath));
+    ASSERT_TRUE(store.tree.contains(kUserMakerPath));
+    EXPECT_EQ(store.tree.at(kUserMakerPath).size(), 1u);
+    // A standard user removes what is in its own hive.
+    Plant(store.tree, kUserApplicationPath, "TxOpt", Dword(3));
+    PlantAll(1, 5, 1, 256, 256);
+    store.refuseKeyAccess = true;
+    settings.RemoveSettings();
+    EXPECT_FALSE(store.tree.contains(kUserApplicationPath));
+    EXPECT_TRUE(store.tree.contains(kApplicationPath));
 }
 
 } // namespace

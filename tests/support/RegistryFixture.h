@@ -10,6 +10,8 @@
 
 inline constexpr const char* kApplicationPath = "HKEY_LOCAL_MACHINE\\Software\\Tarnwick\\Polyquill";
 inline constexpr const char* kMakerPath = "HKEY_LOCAL_MACHINE\\Software\\Tarnwick";
+inline constexpr const char* kUserApplicationPath = "HKEY_CURRENT_USER\\Software\\Tarnwick\\Polyquill";
+inline constexpr const char* kUserMakerPath = "HKEY_CURRENT_USER\\Software\\Tarnwick";
 
 inline RegistryValue Dword(std::uint32_t word)
 {
@@ -30,9 +32,10 @@ inline void PlantSetting(RegistryTree& tree, const std::string& name, std::uint3
 }
 
 // The value as a little-endian word, when it is stored as 4 bytes of REG_DWORD.
-inline std::optional<std::uint32_t> SettingWord(const RegistryTree& tree, const std::string& name)
+inline std::optional<std::uint32_t> SettingWord(const RegistryTree& tree, const std::string& name,
+                                                const char* path = kApplicationPath)
 {
-    const auto key = tree.find(kApplicationPath);
+    const auto key = tree.find(path);
     if (key == tree.end())
         return std::nullopt;
     const auto value = key->second.find(name);

@@ -31,9 +31,9 @@ TEST(FixtureDocument, MatchesTheReviewedDocument)
         // Bitmap folders ending at "/": Texture=tiles_rough_grey and Texture=brick.
         {"ForwardSlashBitmaps.ase", 0, "ForwardSlashBitmaps.t3d"},
         // Texture coordinates but no material: the first head, then 65535.
-        {"RotatingCube.ASE", 65535, "RotatingCube.t3d"},
-        {"anim.ASE", 65535, nullptr},
-        {"CameraRollAnim.ase", 65535, nullptr},
+        {"RotatingCube.ASE", RESULT_FAILURE, "RotatingCube.t3d"},
+        {"anim.ASE", RESULT_FAILURE, nullptr},
+        {"CameraRollAnim.ase", RESULT_FAILURE, nullptr},
         {"../../../examples/room.ase", 0, nullptr},
     };
     const fs::path data = PQ_TEST_DATA;

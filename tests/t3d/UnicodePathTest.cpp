@@ -103,7 +103,7 @@ TEST_F(UnicodePath, FileHeldOpenIsNotReplaced)
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     const int result = WriteT3D(ASE{}, m_utf8Folder + "\\" + kUtf8Name + ".t3d", {}, 0, false);
     CloseHandle(held);
-    EXPECT_EQ(result, 12);
+    EXPECT_EQ(result, RESULT_CANNOT_CREATE);
     EXPECT_EQ(ReadWide(out), "previous");
     EXPECT_EQ(Names(), std::set<std::wstring>{kWideName + L".t3d"});
 }

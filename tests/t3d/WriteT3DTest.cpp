@@ -78,9 +78,9 @@ TEST_F(WriteT3DFile, WritesTheDocument)
 TEST_F(WriteT3DFile, CannotOpen)
 {
     const fs::path missing = m_folder / "missing" / "room.t3d";
-    EXPECT_EQ(WriteT3D(WorkedExample(), missing.string(), m_sizes, 0, false), 12);
+    EXPECT_EQ(WriteT3D(WorkedExample(), missing.string(), m_sizes, 0, false), RESULT_CANNOT_CREATE);
     EXPECT_FALSE(fs::exists(missing.parent_path()));
-    EXPECT_EQ(WriteT3D(WorkedExample(), m_folder.string(), m_sizes, 0, false), 12);
+    EXPECT_EQ(WriteT3D(WorkedExample(), m_folder.string(), m_sizes, 0, false), RESULT_CANNOT_CREATE);
     EXPECT_TRUE(fs::is_directory(m_folder));
     EXPECT_TRUE(fs::is_empty(m_folder));
 }
@@ -93,7 +93,7 @@ TEST_F(WriteT3DFile, FailureLeavesThePreviousFileAndNoOther)
     for (bool existed : {true, false}) {
         if (existed)
             WriteFile(path, std::string(5000, 'x'));
-        EXPECT_EQ(WriteT3D(scene, path.string(), m_sizes, 0, false), 65535) << existed;
+        EXPECT_EQ(WriteT3D(scene, path.string(), m_sizes, 0, false), RESULT_FAILURE) << existed;
         if (existed) {
             EXPECT_EQ(ReadFile(path), std::string(5000, 'x'));
         }
@@ -140,7 +140,7 @@ TEST_F(WriteT3DFile, FullDeviceIsAFailure)
     if (!fs::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full";
     for (const ASE& scene : {WorkedExample(), BigScene()})
-        EXPECT_EQ(WriteT3D(scene, "/dev/full", m_sizes, 0, false), 65535);
+        EXPECT_EQ(WriteT3D(scene, "/dev/full", m_sizes, 0, false), RESULT_FAILURE);
     EXPECT_TRUE(fs::is_character_file("/dev/full")) << "a device is written, never replaced";
 }
 
@@ -159,7 +159,7 @@ TEST_F(WriteT3DFile, WriteErrorLeavesThePreviousFile)
     const int result = WriteT3D(BigScene(), path.string(), m_sizes, 0, false);
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
-    EXPECT_EQ(result, 65535);
+    EXPECT_EQ(result, RESULT_FAILURE);
     EXPECT_EQ(ReadFile(path), "previous");
     EXPECT_EQ(Names(m_folder), std::set<std::string>{"room.t3d"});
 }
@@ -174,7 +174,7 @@ TEST_F(WriteT3DFile, WritesInPlaceWhereNoTemporaryCanBeMade)
     EXPECT_EQ(ReadFile(path), Document(WorkedExample(), m_sizes));
     ASE scene = WorkedExample();
     scene.objects[0].mesh.materialRef = -1;
-    EXPECT_EQ(WriteT3D(scene, path.string(), m_sizes, 0, false), 65535);
+    EXPECT_EQ(WriteT3D(scene, path.string(), m_sizes, 0, false), RESULT_FAILURE);
     EXPECT_EQ(ReadFile(path), Lines({"Begin Brush Name=room", "   Begin PolyList", "      Begin Polygon Link=0"}));
     EXPECT_EQ(Names(m_folder).size(), 1u);
 }

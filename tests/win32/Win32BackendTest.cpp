@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -264,6 +265,64 @@ TEST(Win32Dialogs, ToolTipsCoverEveryControlAndAreAnsweredFromTheStringTable)
     EXPECT_EQ(answered, res::FindString(res::FlagToolTipOfBox(res::FlagBoxNamed("PF_Environment"))));
     EXPECT_EQ(none, "");
     EXPECT_THAT(run.calls, ElementsAre("tip 1013", "tip 1"));
+}
+
+// A name longer than its label stays on one line in the label's template
+// rectangle, ending in an ellipsis, rather than wrapping at a hyphen.
+TEST(Win32Dialogs, ResultsLabelsKeepTheirRectangleAndEndInAnEllipsis)
+{
+    ProbeRun run;
+    run.templateId = res::IDD_RESULTS;
+    const res::DialogTemplate& tpl = *res::FindDialog(res::IDD_RESULTS);
+    int labels = 0;
+    RunShown(run, [&](HWND dialog) {
+        platform::GetBackend().SetText(dialog, res::IDC_BRUSH_NAME, "dr-install_resources_preview_sphere");
+        for (const res::ControlTemplate& control : tpl.controls) {
+            if (control.kind != res::ControlKind::Label)
+                continue;
+            HWND label = GetDlgItem(dialog, control.id);
+            ASSERT_NE(label, nullptr) << control.id;
+            EXPECT_EQ(StyleOf(label) & SS_ELLIPSISMASK, SS_ENDELLIPSIS) << control.id;
+            const RECT want = PixelsOf(dialog, control);
+            const RECT got = ClientRectOf(dialog, label);
+            EXPECT_EQ((std::vector<LONG>{got.left, got.top, got.right, got.bottom}),
+                      (std::vector<LONG>{want.left, want.top, want.right, want.bottom}))
+                << control.id;
+            ++labels;
+        }
+        EXPECT_EQ(TextOf(GetDlgItem(dialog, res::IDC_BRUSH_NAME)), "dr-install_resources_preview_sphere");
+        platform::GetBackend().EndModal(dialog, IDOK);
+    });
+    EXPECT_EQ(labels, 8);
+}
+
+// The layer's UTF-8 reaches the windows as UTF-16 and comes back whole, also
+// for names outside the system's code page.
+TEST(Win32Dialogs, TextsInAnyLanguageShowAndComeBackWhole)
+{
+    const std::string name = "C:\\\xd0\xa1\xd1\x86\xd0\xb5\xd0\xbd\xd0\xb0\\salle-\xc3\xa0.ase"; // C:\Сцена\salle-à.ase
+    const std::wstring wide = L"C:\\\x0421\x0446\x0435\x043d\x0430\\salle-\x00e0.ase";
+    ProbeRun run;
+    run.templateId = res::IDD_CONVERTER_DIALOG;
+    platform::Backend& backend = platform::GetBackend();
+    std::wstring shown, caption;
+    std::string back, captionBack;
+    RunShown(run, [&](HWND dialog) {
+        backend.SetText(dialog, 1002, name);
+        backend.SetText(dialog, platform::kSelf, "\xd0\x9a\xd0\xbe\xd0\xbd\xd0\xb2\xd0\xb5\xd1\x80\xd1\x82"); // Конверт
+        wchar_t text[256] = {};
+        GetWindowTextW(GetDlgItem(dialog, 1002), text, 256);
+        shown = text;
+        GetWindowTextW(dialog, text, 256);
+        caption = text;
+        back = backend.GetText(dialog, 1002);
+        captionBack = backend.GetText(dialog, platform::kSelf);
+        backend.EndModal(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(shown, wide);
+    EXPECT_EQ(caption, L"\x041a\x043e\x043d\x0432\x0435\x0440\x0442");
+    EXPECT_EQ(back, name);
+    EXPECT_EQ(captionBack, "\xd0\x9a\xd0\xbe\xd0\xbd\xd0\xb2\xd0\xb5\xd1\x80\xd1\x82");
 }
 
 TEST(Win32Dialogs, SystemMenuEntriesReachTheDialogAndOtherCommandsTheDefault)

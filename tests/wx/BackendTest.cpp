@@ -14,6 +14,7 @@
 #include <wx/dialog.h>
 #include <wx/radiobut.h>
 #include <wx/settings.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/tooltip.h>
 #include <wx/utils.h>
@@ -155,6 +156,34 @@ TEST_F(WxBackend, ControlsStartInTheirTemplateStateAndTabSkipsWhatIsNoTabStop)
         .Wait("focus back on Exit", [] { return wxWindow::FindFocus() == ControlOf(kMain, IDCANCEL); })
         .Do([&] { dlg.EndDialog(IDOK); });
     Run(dlg, script);
+}
+
+// A name longer than its label stays on one line in the label's rectangle,
+// ending in an ellipsis.
+TEST_F(WxBackend, ResultsLabelsStayOnOneLineEndingInAnEllipsis)
+{
+    constexpr int kResults = res::IDD_RESULTS;
+    ProbeDlg dlg(kResults);
+    UiScript script;
+    int labels = 0;
+    script.WaitDialog(kResults)
+        .Do([&] {
+            dlg.GetDlgItem(res::IDC_BRUSH_NAME)->SetWindowText("dr-install_resources_preview_sphere");
+            for (const res::ControlTemplate& c : res::FindDialog(kResults)->controls) {
+                if (c.kind != res::ControlKind::Label)
+                    continue;
+                auto* label = dynamic_cast<wxStaticText*>(ControlOf(kResults, c.id));
+                ASSERT_NE(label, nullptr) << c.id;
+                EXPECT_TRUE(label->HasFlag(wxST_ELLIPSIZE_END)) << c.id;
+                EXPECT_EQ(label->GetRect(), TemplateRect(Open(kResults), c)) << c.id;
+                ++labels;
+            }
+            EXPECT_EQ(static_cast<wxStaticText*>(ControlOf(kResults, res::IDC_BRUSH_NAME))->GetLabel().utf8_string(),
+                      "dr-install_resources_preview_sphere");
+        })
+        .Do([&] { dlg.EndDialog(IDOK); });
+    Run(dlg, script);
+    EXPECT_EQ(labels, 8);
 }
 
 TEST_F(WxBackend, AutoRadioButtonsSelectWithinTheirGroupAndSetCheckTouchesOneControl)

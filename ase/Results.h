@@ -1,0 +1,45 @@
+// Every result the reader and the writer give, by name, and what each means.
+// The values are the ones scripts and the windows have always seen.
+#pragma once
+
+enum RESULT : int {
+    RESULT_SUCCESS = 0,
+    // ASE::Load and ASE::Parse
+    RESULT_CANNOT_OPEN = 1,
+    RESULT_NO_FACES = 1, // never leaves ASE::Parse: the object is skipped
+    RESULT_NO_VERTICES = 2, // likewise
+    RESULT_NO_TEXTURE_FACES = 4,
+    RESULT_INVALID_MESH_NORMALS = 6,
+    RESULT_INVALID_VERTEX_NORMALS = 7,
+    RESULT_NO_PROPERTIES = 8,
+    RESULT_NOT_ASE_FILE = 11,
+    RESULT_PARSE_FAILURE = -999,
+    // Other negative values: the step of an object's record where a keyword
+    // search or a record number failed; ASE::STOP says which.
+    // WriteT3D
+    RESULT_CANNOT_CREATE = 12,
+    // Both
+    RESULT_FAILURE = 65535,
+};
+
+struct ResultMeaning {
+    const char* value; // as printed: a number or a range
+    const char* meaning;
+};
+
+// In the order --help and the manual page list them.
+inline constexpr ResultMeaning kResultMeanings[] = {
+    {"0", "success"},
+    {"1", "the ASE file could not be opened for reading"},
+    {"4", "an object announces texture vertices but lacks *MESH_TVERTLIST or *MESH_TFACELIST"},
+    {"6", "a face normal record is missing or out of order"},
+    {"7", "fewer than three vertex normals stand behind a face normal"},
+    {"8", "*PROP_MOTIONBLUR, *PROP_CASTSHADOW or *PROP_RECVSHADOW is missing"},
+    {"11", "not an ASE text, or a material list that does not match *MATERIAL_COUNT"},
+    {"-1 to -13", "an object's *NODE_NAME or node transform keyword is missing or out of order"},
+    {"other negative", "a mesh keyword or record of an object is missing or numbered out of order"},
+    {"-999", "the reader failed unexpectedly (memory exhausted)"},
+    {"12", "the T3D file could not be opened for writing"},
+    {"65535", "reading: memory exhausted in a record; writing: a scene index outside its array "
+              "(a face's vertex, an object's material) or a failed write"},
+};

@@ -1,0 +1,240 @@
+#include "conversion/ConversionReport.h"
+
+#include "base/UsableCores.h"
+#include "t3d/EditorLimits.h"
+#include "t3d/PolygonBody.h"
+#include "t3d/StemOf.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <limits>
+#include <set>
+#include <system_error>
+#include <thread>
+
+namespace {
+
+std::string Quoted(const std::string& text)
+{
+    return "\"" + text + "\"";
+}
+
+std::string ObjectName(const ASE::GEOMOBJECT& object)
+{
+    return object.name.empty() ? "an unnamed object" : "object " + Quoted(object.name);
+}
+
+std::string Plural(std::size_t n, const char* one, const char* many)
+{
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+const ASE::MATERIAL* TexturedMaterialOf(const ASE& scene, const ASE::GEOMOBJECT& object)
+{
+    const int ref = object.mesh.materialRef;
+    if (ref < 0 || static_cast<std::size_t>(ref) >= scene.materials.size())
+        return nullptr;
+    const ASE::MATERIAL& m = scene.materials[static_cast<std::size_t>(ref)];
+    return m.IsTextured() ? &m : nullptr;
+}
+
+// Words that switch the editor's importer to another format on their line.
+void ImporterWords(std::vector<std::string>& out, const std::string& what, const std::string& name)
+{
+    for (const char* word : {"ENTITIES", "Tri-mesh,"})
+        if (name.find(word) != std::string::npos)
+            out.push_back(what + " " + Quoted(name) + " holds \"" + word +
+                          "\": the editor's importer reads such a line as another format; rename it");
+}
+
+void TextureNameWarnings(std::vector<std::string>& out, const ASE& scene)
+{
+    std::set<std::string> seen;
+    for (const ASE::GEOMOBJECT& object : scene.objects) {
+        const ASE::MATERIAL* m = object.mesh.numFaces > 0 ? TexturedMaterialOf(scene, object) : nullptr;
+        if (m == nullptr)
+            continue;
+        const std::string name = StemOf(m->bitmap);
+        if (!seen.insert(name).second)
+            continue;
+        if (name.empty()) {
+            out.push_back("the texture name of " + ObjectName(object) + " is empty (its *BITMAP file name is " +
+                          Quoted(m->bitmap) + "); name the bitmap so it has a name before its first \".\"");
+            continue;
+        }
+        if (name.size() > kEditorMostTextureName)
+            out.push_back("texture name " + Quoted(name) + " is " + std::to_string(name.size()) +
+                          " characters long; the editor holds at most " + std::to_string(kEditorMostTextureName));
+        const std::size_t cut = name.find_first_of(" ,\t");
+        if (cut != std::string::npos)
+            out.push_back("texture name " + Quoted(name) + " holds a " +
+                          (name[cut] == ' ' ? "space" : name[cut] == ',' ? "comma" : "tab") +
+                          "; the editor cuts the name there, to " + Quoted(name.substr(0, cut)));
+        ImporterWords(out, "texture name", name);
+    }
+}
+
+// What one stretch of an object's faces holds.
+struct FaceCounts {
+    std::size_t dropped = 0, collapsed = 0;
+    int firstDropped = -1;
+};
+
+struct FaceRange {
+    std::size_t object;
+    int begin, end;
+    TEXTURESIZE size;
+    bool textured;
+};
+
+FaceCounts CountFaces(const ASE& scene, const FaceRange& r)
+{
+    const ASE::MESH& mesh = scene.objects[r.object].mesh;
+    FaceCounts counts;
+    for (int j = r.begin; j < r.end; ++j) {
+        const std::size_t f = 3 * static_cast<std::size_t>(j);
+        const ASE::VECTOR3& a = mesh.vertices[static_cast<std::size_t>(mesh.faces[f])];
+        const ASE::VECTOR3& b = mesh.vertices[static_cast<std::size_t>(mesh.faces[f + 1])];
+        const ASE::VECTOR3& c = mesh.vertices[static_cast<std::size_t>(mesh.faces[f + 2])];
+        if (EditorDropsTriangle(a, b, c) && counts.dropped++ == 0)
+            counts.firstDropped = j;
+        if (r.textured && HasCollapsedTextureAxes(scene, static_cast<int>(r.object), j, r.size.width, r.size.height))
+            ++counts.collapsed;
+    }
+    return counts;
+}
+
+// Every face, in stretches spread over the machine's cores: a large scene
+// is checked in a fraction of its writing time.
+std::vector<FaceCounts> CountAllFaces(const ASE& scene, const std::vector<FaceRange>& ranges)
+{
+    std::vector<FaceCounts> counts(ranges.size());
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t k; (k = next++) < ranges.size();)
+            counts[k] = CountFaces(scene, ranges[k]);
+    };
+    const unsigned helpers = ranges.size() < 2 ? 0 : std::min<unsigned>(UsableCores(), 8) - 1;
+    std::vector<std::thread> threads;
+    try {
+        for (unsigned t = 0; t < helpers; ++t)
+            threads.emplace_back(work);
+    } catch (const std::system_error&) { // fewer threads, same counts
+    }
+    work();
+    for (std::thread& thread : threads)
+        thread.join();
+    return counts;
+}
+
+void GeometryWarnings(std::vector<std::string>& out, const ASE& scene, const std::vector<TEXTURESIZE>& sizes)
+{
+    constexpr int kStretch = 16384;
+    std::vector<FaceRange> ranges;
+    for (std::size_t i = 0; i < scene.objects.size(); ++i) {
+        const ASE::GEOMOBJECT& object = scene.objects[i];
+        const ASE::MESH& mesh = object.mesh;
+        const ASE::MATERIAL* textured = TexturedMaterialOf(scene, object);
+        const bool texturedBody = textured != nullptr && !mesh.textureVertices.empty();
+        const TEXTURESIZE size = texturedBody && static_cast<std::size_t>(mesh.materialRef) < sizes.size()
+                                     ? sizes[static_cast<std::size_t>(mesh.materialRef)]
+                                     : TEXTURESIZE{256, 256};
+        for (int begin = 0; begin < mesh.numFaces; begin += std::min(kStretch, mesh.numFaces - begin))
+            ranges.push_back({i, begin, begin + std::min(kStretch, mesh.numFaces - begin), size, texturedBody});
+    }
+    const std::vector<FaceCounts> counts = CountAllFaces(scene, ranges);
+    for (std::size_t k = 0; k < ranges.size();) {
+        const std::size_t i = ranges[k].object;
+        FaceCounts total;
+        for (; k < ranges.size() && ranges[k].object == i; ++k) {
+            if (total.dropped == 0)
+                total.firstDropped = counts[k].firstDropped;
+            total.dropped += counts[k].dropped;
+            total.collapsed += counts[k].collapsed;
+        }
+        const ASE::GEOMOBJECT& object = scene.objects[i];
+        if (total.dropped != 0)
+            out.push_back(ObjectName(object) + ": " + Plural(total.dropped, "triangle", "triangles") +
+                          " the editor drops on import (corners closer than 0.002 or no area), the first is face " +
+                          std::to_string(total.firstDropped));
+        if (total.collapsed != 0)
+            out.push_back(ObjectName(object) + ": " +
+                          Plural(total.collapsed, "textured triangle has", "textured triangles have") +
+                          " a collapsed texture triangle, so the texture lies on them along fallback axes");
+    }
+}
+
+} // namespace
+
+std::vector<std::string> ConversionWarnings(const ASE& scene, const std::vector<TEXTURESIZE>& sizes,
+                                            PolyFlags customFlags, bool deriveFlags)
+{
+    std::vector<std::string> out;
+    GeometryWarnings(out, scene, sizes);
+    TextureNameWarnings(out, scene);
+    ImporterWords(out, "brush name", StemOf(scene.name));
+    const std::uint32_t polygons = static_cast<std::uint32_t>(scene.CountFaces());
+    if (polygons > static_cast<std::uint32_t>(kEditorMostPolygons))
+        out.push_back("the brush has " + std::to_string(polygons) +
+                      " polygons; the editor cannot render a brush of more than 65,536");
+    if (!deriveFlags && (customFlags & kEditorStrippedFlags) != 0)
+        out.push_back("the flag word " + std::to_string(customFlags) +
+                      " holds PF_NoMerge (0x10000), which the editor strips on import");
+    for (const ASE::SKIPPED& skipped : scene.skipped)
+        out.push_back((skipped.name.empty() ? std::string("an unnamed object") : "object " + Quoted(skipped.name)) +
+                      " was skipped: it has no " +
+                      (skipped.error == ASE::NO_FACES ? "faces (*MESH_NUMFACES 0)" : "vertices (*MESH_NUMVERTEX 0)"));
+    return out;
+}
+
+std::string FlagWordWarning(const std::string& text, int value)
+{
+    std::size_t i = text.empty() || (text[0] != '+' && text[0] != '-') ? 0 : 1;
+    const bool digits = i < text.size() && std::all_of(text.begin() + static_cast<std::ptrdiff_t>(i), text.end(),
+                                                       [](char c) { return c >= '0' && c <= '9'; });
+    const std::string taken = std::to_string(static_cast<PolyFlags>(value));
+    if (!digits)
+        return "the flag word \"-" + text + "\" is not a decimal number; it was taken as " + taken;
+    // A plain number the 32-bit word cannot hold saturates.
+    std::size_t first = i;
+    while (first + 1 < text.size() && text[first] == '0')
+        ++first;
+    const long long most = text[0] == '-' ? 2147483648LL : 2147483647LL;
+    if (text.size() - first > 10 || std::stoll(text.substr(first)) > most)
+        return "the flag word \"-" + text + "\" is out of the 32-bit range; it was taken as " + taken;
+    return {};
+}
+
+BrushSize BrushSizeOf(const ASE& scene)
+{
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    double lo[3] = {inf, inf, inf}, hi[3] = {-inf, -inf, -inf};
+    for (const ASE::GEOMOBJECT& object : scene.objects) {
+        const ASE::MESH& mesh = object.mesh;
+        const std::size_t corners = 3 * static_cast<std::size_t>(std::max(mesh.numFaces, 0));
+        for (std::size_t k = 0; k < corners && k < mesh.faces.size(); ++k) {
+            const ASE::VECTOR3& v = mesh.vertices[static_cast<std::size_t>(mesh.faces[k])];
+            const double p[3] = {v.x, v.y, v.z};
+            for (int a = 0; a < 3; ++a) {
+                lo[a] = std::min(lo[a], p[a]);
+                hi[a] = std::max(hi[a], p[a]);
+            }
+        }
+    }
+    if (lo[0] > hi[0])
+        return {};
+    return {hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]};
+}
+
+std::string ConversionSummary(const std::string& asePath, const std::string& t3dPath, const ASE& scene,
+                              int warnings)
+{
+    const BrushSize size = BrushSizeOf(scene);
+    char extent[96];
+    std::snprintf(extent, sizeof extent, "%.1f x %.1f x %.1f", size.x, size.y, size.z);
+    return asePath + " -> " + t3dPath + ": " +
+           Plural(static_cast<std::uint32_t>(scene.CountFaces()), "polygon", "polygons") + ", " +
+           Plural(scene.materials.size(), "texture", "textures") + ", " +
+           Plural(static_cast<std::size_t>(warnings), "warning", "warnings") + ", brush " + extent + " units";
+}

@@ -1,0 +1,94 @@
+#include "conversion/ResultMessages.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+std::string Quoted(const std::string& name)
+{
+    return "\"" + name + "\"";
+}
+
+std::string ObjectName(const ASE::GEOMOBJECT& object)
+{
+    return object.name.empty() ? "an unnamed object" : "object " + Quoted(object.name);
+}
+
+std::string Suffix(int result)
+{
+    return " (result " + std::to_string(result) + ")";
+}
+
+// In the writer's order for one face: its material, its texture corners,
+// then its corners.
+std::string FaceIndexFault(const ASE::GEOMOBJECT& object, std::int64_t j)
+{
+    const ASE::MESH& mesh = object.mesh;
+    const std::string who = ObjectName(object);
+    if (!mesh.textureVertices.empty()) {
+        if (mesh.materialRef < 0)
+            return who + " has texture coordinates but no material; give it a material (*MATERIAL_REF), or "
+                         "export it without texture coordinates";
+        for (std::int64_t k = 3 * j; k < 3 * j + 3; ++k) {
+            if (k >= static_cast<std::int64_t>(mesh.textureFaces.size()))
+                return "texture face " + std::to_string(j) + " of " + who + " is missing";
+            const int t = mesh.textureFaces[static_cast<std::size_t>(k)];
+            if (t < 0 || static_cast<std::size_t>(t) >= mesh.textureVertices.size())
+                return "texture face " + std::to_string(j) + " of " + who + " uses texture vertex " +
+                       std::to_string(t) + ", the object has " + std::to_string(mesh.textureVertices.size());
+        }
+    }
+    for (std::int64_t k = 3 * j; k < 3 * j + 3; ++k) {
+        if (k >= static_cast<std::int64_t>(mesh.faces.size()))
+            return "face " + std::to_string(j) + " of " + who + " is missing";
+        const int v = mesh.faces[static_cast<std::size_t>(k)];
+        if (v < 0 || static_cast<std::size_t>(v) >= mesh.vertices.size())
+            return "face " + std::to_string(j) + " of " + who + " uses vertex " + std::to_string(v) +
+                   ", the object has " + std::to_string(mesh.vertices.size());
+    }
+    return {};
+}
+
+} // namespace
+
+std::string LoadFailureMessage(const std::string& asePath, const ASE& scene, int result)
+{
+    std::string where = asePath;
+    if (scene.stop.line != 0)
+        where += ":" + std::to_string(scene.stop.line);
+    const std::string& reason = scene.stop.reason.empty() ? std::string("the scene was refused") : scene.stop.reason;
+    return where + ": " + reason + Suffix(result);
+}
+
+std::string SceneIndexFault(const ASE& scene, const std::vector<TEXTURESIZE>& sizes)
+{
+    for (const ASE::GEOMOBJECT& object : scene.objects) {
+        if (object.mesh.numFaces <= 0)
+            continue;
+        const int ref = object.mesh.materialRef;
+        if (ref >= 0 && static_cast<std::size_t>(ref) >= scene.materials.size())
+            return ObjectName(object) + " uses material " + std::to_string(ref) + " (*MATERIAL_REF), the scene has " +
+                   std::to_string(scene.materials.size());
+        if (ref >= 0 && scene.materials[static_cast<std::size_t>(ref)].IsTextured() &&
+            !object.mesh.textureVertices.empty() && static_cast<std::size_t>(ref) >= sizes.size())
+            return "no texture size for material " + std::to_string(ref);
+        for (std::int64_t j = 0; j < object.mesh.numFaces; ++j) {
+            std::string fault = FaceIndexFault(object, j);
+            if (!fault.empty())
+                return fault;
+        }
+    }
+    return {};
+}
+
+std::string WriteFailureMessage(const std::string& t3dPath, const ASE& scene, const std::vector<TEXTURESIZE>& sizes,
+                                int result, int systemError)
+{
+    std::string reason;
+    if (result == RESULT_FAILURE)
+        reason = SceneIndexFault(scene, sizes);
+    if (reason.empty())
+        reason = systemError != 0 ? std::strerror(systemError) : "the file could not be written completely";
+    return t3dPath + ": cannot write: " + reason + Suffix(result);
+}
