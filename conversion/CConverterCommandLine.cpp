@@ -50,6 +50,10 @@ const CommandLineOption kOptionRows[] = {
      [](CommandLineOptions& o, std::string_view, std::string&) { return StoreTrue(&CommandLineOptions::version, o); }},
     {"verbose", "v", "", "after a conversion, one line: polygons, textures, warnings and the brush's size",
      [](CommandLineOptions& o, std::string_view, std::string&) { return StoreTrue(&CommandLineOptions::verbose, o); }},
+    {"lenient", "", "",
+     "read what exporters write beyond the strict rules (UTF-16 text, faces without AB: BC: CA:, texture "
+     "coordinates without a material or texture vertex: written untextured), each with a warning",
+     [](CommandLineOptions& o, std::string_view, std::string&) { return StoreTrue(&CommandLineOptions::lenient, o); }},
 };
 
 } // namespace
@@ -272,7 +276,11 @@ int ConvertFromCommandLine(CConverterCommandLine& cmdInfo, std::ostream* diagnos
 
     ASE scene;
     const std::string& asePath = cmdInfo.GetASEPath();
-    const int loaded = scene.Load(asePath);
+    const int loaded = scene.Load(asePath, cmdInfo.GetOptions().lenient);
+    // Said even when the conversion then fails: nothing read leniently is silent.
+    if (diagnostics)
+        for (const ASE::ACCOMMODATION& note : scene.accommodations)
+            *diagnostics << "polyquill: warning: " << asePath << ":" << note.line << ": " << note.text << '\n';
     if (loaded != RESULT_SUCCESS) {
         if (diagnostics)
             *diagnostics << "polyquill: " << LoadFailureMessage(asePath, scene, loaded) << '\n';
@@ -301,7 +309,9 @@ int ConvertFromCommandLine(CConverterCommandLine& cmdInfo, std::ostream* diagnos
         for (const std::string& warning : warnings)
             *diagnostics << "polyquill: warning: " << warning << '\n';
     if (output && cmdInfo.GetOptions().verbose)
-        *output << ConversionSummary(asePath, t3dPath, scene, static_cast<int>(warnings.size())) << '\n';
+        *output << ConversionSummary(asePath, t3dPath, scene,
+                                     static_cast<int>(warnings.size() + scene.accommodations.size()))
+                << '\n';
     return STATUS_CONVERTED;
 }
 

@@ -18,6 +18,7 @@ struct CommandLineOptions {
     bool help = false;
     bool version = false;
     bool verbose = false;
+    bool lenient = false;
 };
 
 // One named option: "--name", or "--name VALUE" / "--name=VALUE" when it
