@@ -1,7 +1,7 @@
 #include "conversion/CConverterCommandLine.h"
 
 #include "ase/ASE.h"
-#include "ase/Utf8Path.h"
+#include "base/Utf8Path.h"
 #include "conversion/ConversionReport.h"
 #include "conversion/ConvertCommand.h"
 #include "conversion/ResultMessages.h"

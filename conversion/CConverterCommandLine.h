@@ -4,7 +4,7 @@
 // anywhere; the other parameters keep that grammar among themselves.
 #pragma once
 
-#include "platform/CCommandLineInfo.h"
+#include "conversion/CCommandLineInfo.h"
 
 #include <iosfwd>
 #include <span>
@@ -90,8 +90,9 @@ private:
     CommandLineOptions m_options;
 };
 
-// atoi as the reference platform has it: leading white space, one sign,
-// decimal digits; no digits give 0; saturates at the 32-bit range.
+// A decimal number as the flag word and the Advanced dialog's sizes are read:
+// leading white space, one sign, the digits up to the first other character;
+// no digits give 0; beyond the 32-bit range, the nearest limit.
 int SaturatingAtoi(std::string_view text);
 
 // The ASE path's folder kept whole, its file name cut at the first "." and

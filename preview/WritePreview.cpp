@@ -1,6 +1,6 @@
 #include "preview/WritePreview.h"
 
-#include "ase/Utf8Path.h"
+#include "base/Utf8Path.h"
 #include "preview/BrushPolygons.h"
 #include "preview/Sheet.h"
 #include "preview/SvgSheet.h"
