@@ -1,7 +1,7 @@
 #include "conversion/BatchConversion.h"
 
-#include "ase/UsableCores.h"
-#include "ase/Utf8Path.h"
+#include "base/UsableCores.h"
+#include "base/Utf8Path.h"
 #include "conversion/CConverterCommandLine.h"
 #include "conversion/ConvertCommand.h"
 #include "t3d/StemOf.h"

@@ -1,11 +1,12 @@
 #include "conversion/CConverterCommandLine.h"
 
 #include "ase/ASE.h"
-#include "ase/Utf8Path.h"
+#include "base/Utf8Path.h"
 #include "conversion/ConversionReport.h"
 #include "conversion/ConvertCommand.h"
 #include "conversion/ConvertFile.h"
 #include "conversion/ResultMessages.h"
+#include "preview/WritePreview.h"
 #include "t3d/StemOf.h"
 #include "t3d/WriteT3D.h"
 
@@ -56,6 +57,24 @@ bool StoreJobs(CommandLineOptions& options, std::string_view value, std::string&
     return true;
 }
 
+constexpr std::string_view PreviewHelp()
+{
+#ifdef _WIN32
+    return "after a conversion, a picture of the brush: four views (FILE ends in .svg)";
+#else
+    return "after a conversion, a picture of the brush: four views (FILE ends in .svg or .png)";
+#endif
+}
+
+bool StorePreview(CommandLineOptions& options, std::string_view value, std::string& why)
+{
+    options.preview = std::string(value);
+    if (PreviewNameAccepted(options.preview))
+        return true;
+    why = PreviewWritesPng() ? "the picture's name ends in .svg or .png" : "the picture's name ends in .svg";
+    return false;
+}
+
 } // namespace
 
 namespace {
@@ -72,6 +91,7 @@ const CommandLineOption kOptionRows[] = {
      "read what exporters write beyond the strict rules (UTF-16 text, faces without AB: BC: CA:, texture "
      "coordinates without a material or texture vertex: written untextured), each with a warning",
      [](CommandLineOptions& o, std::string_view, std::string&) { return StoreTrue(&CommandLineOptions::lenient, o); }},
+    {"preview", "", "FILE", PreviewHelp(), StorePreview},
     {"flags", "", "N", "the polygon flag word N for every polygon (as a flag word parameter gives it)",
      [](CommandLineOptions& o, std::string_view v, std::string&) {
          o.flagsGiven = true;
@@ -206,6 +226,8 @@ void CConverterCommandLine::CheckOptions()
     if (o.batch) {
         if (m_batchPaths.empty())
             MakeInvalid("--batch needs the files or folders to convert (polyquill --batch maps/)");
+        else if (!o.preview.empty())
+            MakeInvalid("--preview draws one brush: give it to a single conversion, not to --batch");
         return;
     }
     for (const auto& [given, name] : {std::pair{o.recursive, "--recursive"}, std::pair{!o.outDir.empty(), "--out-dir"},
@@ -364,6 +386,32 @@ FileConversion FileConversionFor(const CConverterCommandLine& cmdInfo, const std
     return job;
 }
 
+namespace {
+
+// The picture is drawn from the T3D file as written, so it shows what the
+// editor will read.
+int WritePicture(const std::string& picture, const std::string& t3dPath, std::ostream* diagnostics)
+{
+    if (picture.empty())
+        return STATUS_CONVERTED;
+    errno = 0;
+    const PreviewResult result = WritePreviewOfFile(t3dPath, picture);
+    const int systemError = errno;
+    if (result == PreviewResult::kWritten)
+        return STATUS_CONVERTED;
+    if (diagnostics) {
+        const bool read = result != PreviewResult::kNotRead;
+        *diagnostics << "polyquill: " << (read ? picture : t3dPath)
+                     << (read ? ": cannot write the picture" : ": cannot read the brush back for its picture");
+        if (systemError != 0)
+            *diagnostics << ": " << std::strerror(systemError);
+        *diagnostics << "; the brush is written\n";
+    }
+    return STATUS_NOT_WRITTEN;
+}
+
+} // namespace
+
 int ConvertFromCommandLine(CConverterCommandLine& cmdInfo, std::ostream* diagnostics, std::ostream* output)
 {
     const FileConversion job = FileConversionFor(cmdInfo, cmdInfo.GetASEPath(), cmdInfo.GetT3DPath());
@@ -379,7 +427,7 @@ int ConvertFromCommandLine(CConverterCommandLine& cmdInfo, std::ostream* diagnos
     }
     if (output && cmdInfo.GetOptions().verbose)
         *output << outcome.summary << '\n';
-    return STATUS_CONVERTED;
+    return WritePicture(cmdInfo.GetOptions().preview, job.t3dPath, diagnostics);
 }
 
 const char* CommandLineUsage()
@@ -402,12 +450,20 @@ std::string CommandLineHelp()
         << "  " << kFlagMarker << "flags          a decimal polygon flag word for every polygon\n"
         << "  " << kFlagMarker << "UNINSTALL      removes the stored settings\n\n"
         << "Options (anywhere on the line):\n";
-    for (const CommandLineOption& option : CommandLineOptionTable()) {
+    auto namesOf = [](const CommandLineOption& option) {
         std::string names = option.shortName.empty() ? "    " : "-" + std::string(option.shortName) + ", ";
         names += "--" + std::string(option.name);
         if (!option.value.empty())
             names += " " + std::string(option.value);
-        out << "  " << names << std::string(names.size() < 22 ? 22 - names.size() : 1, ' ') << option.help << '\n';
+        return names;
+    };
+    // The helps line up behind the longest names.
+    std::size_t column = 16;
+    for (const CommandLineOption& option : CommandLineOptionTable())
+        column = std::max(column, namesOf(option).size() + 2);
+    for (const CommandLineOption& option : CommandLineOptionTable()) {
+        const std::string names = namesOf(option);
+        out << "  " << names << std::string(column - names.size(), ' ') << option.help << '\n';
     }
     out << "\nMany files at once: polyquill --batch [options] PATH...\n"
         << "  Converts every file named and every *.ase (any case) in each folder named, each to the T3D path its\n"
@@ -421,7 +477,7 @@ std::string CommandLineHelp()
         << "  0  converted (warnings included), uninstalled, or help shown\n"
         << "  2  invalid command line, or no parameters and no windows\n"
         << "  3  the ASE file could not be read or was refused\n"
-        << "  4  the T3D file could not be written\n\n"
+        << "  4  the T3D file could not be written, or its --preview picture\n\n"
         << "Results, shown as \"(result N)\" in a failure's message:\n";
     for (const ResultMeaning& result : kResultMeanings)
         out << "  " << result.value << std::string(std::max<std::size_t>(16 - std::strlen(result.value), 1), ' ')

@@ -4,8 +4,8 @@
 // anywhere; the other parameters keep that grammar among themselves.
 #pragma once
 
+#include "conversion/CCommandLineInfo.h"
 #include "conversion/Placement.h"
-#include "platform/CCommandLineInfo.h"
 
 #include <iosfwd>
 #include <span>
@@ -21,6 +21,7 @@ struct CommandLineOptions {
     bool version = false;
     bool verbose = false;
     bool lenient = false;
+    std::string preview; // the picture to write after a conversion; empty: none
     Placement placement;
     // --flags N: the flag word, in either mode.
     bool flagsGiven = false;
@@ -47,8 +48,9 @@ struct CommandLineOption {
 // Every named option, one row each.
 std::span<const CommandLineOption> CommandLineOptionTable();
 
-// atoi as the reference platform has it: leading white space, one sign,
-// decimal digits; no digits give 0; saturates at the 32-bit range.
+// A decimal number as the flag word and the Advanced dialog's sizes are read:
+// leading white space, one sign, the digits up to the first other character;
+// no digits give 0; beyond the 32-bit range, the nearest limit.
 int SaturatingAtoi(std::string_view text);
 
 class CConverterCommandLine : public CCommandLineInfo {

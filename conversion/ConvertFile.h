@@ -5,7 +5,7 @@
 
 #include "conversion/Placement.h"
 #include "conversion/TextureSizeOptions.h"
-#include "settings/PolyFlags.h"
+#include "t3d/PolyFlags.h"
 
 #include <string>
 #include <vector>

@@ -61,6 +61,7 @@ TEST(BatchGrammar, OptionsAndPaths)
         {{"--batch", "--jobs", "0", "a.ase"}, false, "--jobs: the number of jobs must be 1 to 1024", {}, 0, -1},
         {{"--batch", "--jobs=x", "a.ase"}, false, "the number of jobs", {}, 0, -1},
         {{"--batch", "--out-dir="}, false, "--out-dir: the folder is empty", {}, 0, -1},
+        {{"--batch", "--preview", "a.svg", "maps"}, false, "--preview draws one brush", {}, 0, -1},
         {{"--recursive", "a.ase"}, false, "--recursive belongs to --batch", {}, 0, -1},
         {{"a.ase", "--out-dir", "x"}, false, "--out-dir belongs to --batch", {}, 0, -1},
         {{"a.ase", "--jobs", "2"}, false, "--jobs belongs to --batch", {}, 0, -1},
