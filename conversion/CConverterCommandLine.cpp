@@ -1,6 +1,8 @@
 #include "conversion/CConverterCommandLine.h"
 
 #include "ase/ASE.h"
+#include "ase/FileNameOf.h"
+#include "import/ImportScene.h"
 #include "t3d/StemOf.h"
 #include "t3d/WriteT3D.h"
 
@@ -110,21 +112,56 @@ void ParseCommandLine(CCommandLineInfo& info, int argc, const char* const* argv)
     }
 }
 
+namespace {
+
+// An ASE file as it always was: 256 x 256 for every texture.
+int LoadASE(const std::string& path, ASE& scene, std::vector<TEXTURESIZE>& sizes, std::ostream* diagnostics)
+{
+    const int loaded = scene.Load(path);
+    if (loaded != 0) {
+        if (diagnostics)
+            *diagnostics << "polyquill: cannot read \"" << path << "\": result " << loaded << '\n';
+        return STATUS_NOT_READ;
+    }
+    sizes.assign(scene.materials.size(), TEXTURESIZE{256, 256});
+    return STATUS_CONVERTED;
+}
+
+// Another format through its importer; a file no importer knows is refused
+// by the ASE reader, as every such file was before.
+int LoadOther(const std::string& path, ASE& scene, std::vector<TEXTURESIZE>& sizes, std::ostream* diagnostics)
+{
+    std::string reason;
+    const int imported = ImportScene(path, ImportOptions{}, scene, sizes, reason);
+    if (imported == IMPORT_NO_READER)
+        return LoadASE(path, scene, sizes, diagnostics);
+    if (imported != IMPORT_READ) {
+        if (diagnostics)
+            *diagnostics << "polyquill: cannot read \"" << path << "\": " << reason << '\n';
+        return STATUS_NOT_READ;
+    }
+    scene.name = FileNameOfPath(path);
+    for (TEXTURESIZE& size : sizes)
+        if (size.width <= 0 || size.height <= 0)
+            size = TEXTURESIZE{256, 256};
+    return STATUS_CONVERTED;
+}
+
+} // namespace
+
 int ConvertFromCommandLine(CConverterCommandLine& cmdInfo, std::ostream* diagnostics)
 {
     const PolyFlags customFlags = static_cast<PolyFlags>(cmdInfo.GetPolyFlags());
     const bool deriveFlags = !cmdInfo.HasPolyFlags();
 
     ASE scene;
-    const int loaded = scene.Load(cmdInfo.GetASEPath());
-    if (loaded != 0) {
-        if (diagnostics)
-            *diagnostics << "polyquill: cannot read \"" << cmdInfo.GetASEPath() << "\": result " << loaded
-                         << '\n';
-        return STATUS_NOT_READ;
-    }
+    std::vector<TEXTURESIZE> sizes;
+    const std::string& path = cmdInfo.GetASEPath();
+    const int loaded = ReadsAsASE(path) ? LoadASE(path, scene, sizes, diagnostics)
+                                        : LoadOther(path, scene, sizes, diagnostics);
+    if (loaded != STATUS_CONVERTED)
+        return loaded;
 
-    const std::vector<TEXTURESIZE> sizes(scene.materials.size(), TEXTURESIZE{256, 256});
     const std::string& t3dPath = cmdInfo.GetT3DPath();
     const int written = WriteT3D(scene, t3dPath, sizes, customFlags, deriveFlags);
     if (written != 0) {
