@@ -94,7 +94,7 @@ compare_command_line() {
   local dir=$1 out=$1/cmdline fixtures=0 written=0
   rm -rf "$out"
   mkdir -p "$out/linux" "$out/windows"
-  for ase in tests/data/ase/*.[aA][sS][eE] examples/room.ase; do
+  for ase in tests/data/ase/*.[aA][sS][eE] tests/data/obj/*.obj examples/room.ase; do
     local name
     name=$(basename "$ase")
     local linux_status=0 windows_status=0

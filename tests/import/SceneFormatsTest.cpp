@@ -385,6 +385,28 @@ TEST(SceneFormats, GltfAndColladaMatchTheirAseTwins)
     }
 }
 
+// An image embedded in the file gives its size from its own header.
+TEST(SceneFormats, EmbeddedImageGivesItsSize)
+{
+    TempDir dir;
+    WriteGltf(Quad(), dir);
+    std::string png = "\x89PNG\r\n\x1a\n";
+    png += std::string("\0\0\0\x0dIHDR\0\0\0\x80\0\0\0\x20\x08\x06\0\0\0", 21);
+    std::string gltf = ReadBytes(dir / "quad.gltf");
+    const std::string image = R"("images":[{"uri":"brick.bmp"}])";
+    gltf.replace(gltf.find(image), image.size(),
+                 R"("images":[{"name":"brick.png","uri":"data:image/png;base64,)" + Base64(png) + R"("}])");
+    WriteBytes(dir / "quad.gltf", gltf);
+    const Converted c = Convert(dir / "quad.gltf", dir / "out.t3d");
+    ASSERT_EQ(c.status, 0) << c.diagnostics;
+    const std::vector<Polygon> p = Polygons(c.t3d);
+    ASSERT_EQ(p.size(), 2u);
+    EXPECT_NE(p[0].head.find("Texture=brick "), std::string::npos) << p[0].head;
+    // 64 units span the whole texture: 128 x 32 pixels give 2 and 0.5 per unit.
+    EXPECT_DOUBLE_EQ(std::fabs(p[0].numbers[6]), 2) << c.t3d;
+    EXPECT_DOUBLE_EQ(std::fabs(p[0].numbers[10]), 0.5) << c.t3d;
+}
+
 TEST(SceneFormats, BrokenGltfIsRefusedInOneLineNamingTheFormat)
 {
     TempDir dir;
