@@ -129,6 +129,7 @@ void WriteObj(const Scene& s, const TempDir& dir)
     WriteBytes(dir / (s.name + ".mtl"), "newmtl brick\nKd 0.8 0.8 0.8\nillum 2\nmap_Kd brick.bmp\n");
 }
 
+#ifdef POLYQUILL_ASSIMP
 std::string Base64(const std::string& bytes)
 {
     static const char* k = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -247,6 +248,8 @@ void WriteCollada(const Scene& s, const TempDir& dir)
 )";
     WriteBytes(dir / (s.name + ".dae"), d.str());
 }
+
+#endif
 
 struct Converted {
     int status;
