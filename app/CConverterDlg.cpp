@@ -66,6 +66,8 @@ MessageMap CConverterDlg::GetMessageMap() const
     static constexpr MessageMapEntry entries[] = {
         ON_TTN_NEEDTEXT<&CConverterDlg::OnToolTipNeedText>(),
         ON_WM_SYSCOMMAND<&CConverterDlg::OnSysCommand>(),
+        ON_WM_PAINT<&CConverterDlg::OnPaint>(),
+        ON_WM_QUERYDRAGICON<&CConverterDlg::OnQueryDragIcon>(),
         ON_BN_CLICKED<&CConverterDlg::OnBrowseASE>(res::IDC_BROWSE_ASE),
         ON_BN_CLICKED<&CConverterDlg::OnBrowseT3D>(res::IDC_BROWSE_T3D),
         ON_BN_CLICKED<&CConverterDlg::OnConvert>(res::IDC_CONVERT),
@@ -120,6 +122,20 @@ void CConverterDlg::OnSysCommand(UINT nID, LPARAM lParam)
     } else {
         CDialog::OnSysCommand(nID, lParam);
     }
+}
+
+// Minimised, the dialog shows its icon.
+void CConverterDlg::OnPaint()
+{
+    if (IsIconic())
+        PaintIcon(m_hIcon);
+    else
+        CDialog::OnPaint();
+}
+
+IconHandle CConverterDlg::OnQueryDragIcon()
+{
+    return m_hIcon;
 }
 
 void CConverterDlg::EnableNext(int id)

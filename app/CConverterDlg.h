@@ -35,6 +35,8 @@ protected:
 private:
     BOOL OnToolTipNeedText(UINT id, NMHDR* pNMHDR, LRESULT* pResult);
     void OnSysCommand(UINT nID, LPARAM lParam);
+    void OnPaint();
+    IconHandle OnQueryDragIcon();
     void OnBrowseASE();
     void OnBrowseT3D();
     void OnConvert();

@@ -45,6 +45,10 @@ public:
     virtual int OnBackendToolTip(int controlId) = 0;
     // A system menu command; false asks for the platform's default handling.
     virtual bool OnBackendSysCommand(unsigned commandId) = 0;
+    // The dialog is to be painted; false asks for the platform's own painting.
+    virtual bool OnBackendPaint() { return false; }
+    // The icon (resource id) to show while the minimised dialog is dragged; 0 for the platform's.
+    virtual int OnBackendQueryDragIcon() { return 0; }
     // The window is gone; no control operation may follow.
     virtual void OnBackendDestroy() = 0;
 
@@ -98,6 +102,19 @@ public:
     virtual void SetIcon(DialogHandle dialog, int iconId) = 0;
     // From now on, resting on a control asks OnBackendToolTip.
     virtual void EnableToolTips(DialogHandle dialog, bool enable) = 0;
+    // Only Windows paints a minimised dialog itself; elsewhere the desktop
+    // shows the icon given by SetIcon.
+    virtual bool IsIconic(DialogHandle dialog)
+    {
+        static_cast<void>(dialog);
+        return false;
+    }
+    // Within OnBackendPaint: the icon centred on a minimised dialog's background.
+    virtual void PaintIcon(DialogHandle dialog, int iconId)
+    {
+        static_cast<void>(dialog);
+        static_cast<void>(iconId);
+    }
 
     // style: MB_* values as Windows defines them; returns IDOK, IDCANCEL, ...
     virtual int ShowMessageBox(DialogHandle owner, const std::string& text, const std::string& caption,

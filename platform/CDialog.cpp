@@ -187,6 +187,26 @@ bool CDialog::OnBackendSysCommand(unsigned commandId)
     return !m_bDefaultSysCommand;
 }
 
+bool CDialog::OnBackendPaint()
+{
+    const MessageMapEntry* entry = FindEntry(WM_PAINT, 0, kAnyControl);
+    if (!entry)
+        return false;
+    m_bDefaultPaint = false;
+    entry->handler(*this, MSGARGS{});
+    return !m_bDefaultPaint;
+}
+
+int CDialog::OnBackendQueryDragIcon()
+{
+    const MessageMapEntry* entry = FindEntry(WM_QUERYDRAGICON, 0, kAnyControl);
+    if (!entry)
+        return 0;
+    LRESULT icon = 0;
+    entry->handler(*this, MSGARGS{0, nullptr, &icon});
+    return static_cast<int>(icon);
+}
+
 void CDialog::OnBackendDestroy()
 {
     platform::PopRunningDialog(*this);

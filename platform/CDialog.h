@@ -51,6 +51,8 @@ private:
     void OnBackendCommand(int controlId) override;
     int OnBackendToolTip(int controlId) override;
     bool OnBackendSysCommand(unsigned commandId) override;
+    bool OnBackendPaint() override;
+    int OnBackendQueryDragIcon() override;
     void OnBackendDestroy() override;
     const MessageMapEntry* FindEntry(UINT message, UINT code, int id) const;
 

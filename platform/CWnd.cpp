@@ -152,6 +152,22 @@ void CWnd::OnSysCommand(UINT, LPARAM)
     m_bDefaultSysCommand = true;
 }
 
+BOOL CWnd::IsIconic() const
+{
+    return IsWindow() && !m_pDialog && GetBackend().IsIconic(m_hWnd);
+}
+
+void CWnd::PaintIcon(IconHandle icon)
+{
+    if (IsWindow() && !m_pDialog)
+        GetBackend().PaintIcon(m_hWnd, icon);
+}
+
+void CWnd::OnPaint()
+{
+    m_bDefaultPaint = true;
+}
+
 BOOL CMenu::AppendMenu(UINT flags, UINT_PTR commandId, const char* text)
 {
     if (!m_window.IsWindow())

@@ -61,8 +61,14 @@ public:
     // Null when the window has no system menu.
     CMenu* GetSystemMenu(BOOL revert);
 
-    // The default handling of a system command.
+    // Minimised to its icon.
+    BOOL IsIconic() const;
+    // Inside OnPaint: the icon centred on the background of a minimised window.
+    void PaintIcon(IconHandle icon);
+
+    // The default handling of a system command and of painting.
     void OnSysCommand(UINT nID, LPARAM lParam);
+    void OnPaint();
 
     platform::DialogHandle Handle() const;
 
@@ -72,6 +78,7 @@ protected:
     platform::DialogHandle m_hWnd = nullptr; // the dialog's own window
     bool m_bToolTips = false;
     bool m_bDefaultSysCommand = false;
+    bool m_bDefaultPaint = false;
 
 private:
     friend class CMenu;

@@ -90,9 +90,9 @@ std::string HomeFolder()
 
 LONG FileRegistryStore::Read(RegistryTree& tree)
 {
-    if (path_.empty())
+    if (m_path.empty())
         return ERROR_ACCESS_DENIED;
-    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT) {
         tree = EmptyRegistryTree();
         return ERROR_SUCCESS;
@@ -123,17 +123,17 @@ LONG FileRegistryStore::WriteTemporary(int fd, const std::string& text) const
 
 LONG FileRegistryStore::Write(const RegistryTree& tree)
 {
-    if (path_.empty())
+    if (m_path.empty())
         return ERROR_ACCESS_DENIED;
-    const std::filesystem::path folder = std::filesystem::path(path_).parent_path();
+    const std::filesystem::path folder = std::filesystem::path(m_path).parent_path();
     if (const int error = MakeFolder(folder))
         return ErrorOf(error);
-    std::string temporary = path_ + ".XXXXXX";
+    std::string temporary = m_path + ".XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return ErrorOf(errno);
     LONG result = WriteTemporary(fd, FormatRegistryText(tree));
-    if (result == ERROR_SUCCESS && ::rename(temporary.c_str(), path_.c_str()) != 0)
+    if (result == ERROR_SUCCESS && ::rename(temporary.c_str(), m_path.c_str()) != 0)
         result = ErrorOf(errno);
     if (result != ERROR_SUCCESS) {
         ::unlink(temporary.c_str());

@@ -13,9 +13,9 @@
 
 class FileRegistryStore : public RegistryStore {
 public:
-    explicit FileRegistryStore(std::string path) : path_(std::move(path)) {}
+    explicit FileRegistryStore(std::string path) : m_path(std::move(path)) {}
 
-    const std::string& path() const { return path_; }
+    const std::string& path() const { return m_path; }
 
     // A missing file is an empty registry; a damaged one gives what can be parsed.
     LONG Read(RegistryTree& tree) override;
@@ -30,7 +30,7 @@ private:
     int Hook(SaveStep step) const { return saveHook ? saveHook(step) : 0; }
     LONG WriteTemporary(int fd, const std::string& text) const;
 
-    std::string path_;
+    std::string m_path;
 };
 
 // $XDG_CONFIG_HOME/polyquill/registry.reg, else ~/.config/polyquill/registry.reg;

@@ -14,8 +14,8 @@ struct MSGARGS {
 };
 
 struct MessageMapEntry {
-    UINT message; // WM_COMMAND, WM_NOTIFY or WM_SYSCOMMAND
-    UINT code;    // BN_CLICKED, TTN_NEEDTEXT; 0 for WM_SYSCOMMAND
+    UINT message; // WM_COMMAND, WM_NOTIFY, WM_SYSCOMMAND, WM_PAINT or WM_QUERYDRAGICON
+    UINT code;    // BN_CLICKED, TTN_NEEDTEXT; 0 for the others
     int id;       // the control, or kAnyControl
     void (*handler)(CWnd& target, const MSGARGS& args);
 };
@@ -50,6 +50,24 @@ constexpr MessageMapEntry ON_TTN_NEEDTEXT()
 {
     return {WM_NOTIFY, TTN_NEEDTEXT, kAnyControl, [](CWnd& target, const MSGARGS& args) {
                 (static_cast<message_map_detail::ClassOf<F>&>(target).*F)(args.nID, args.pNMHDR, args.pResult);
+            }};
+}
+
+// void OnPaint(); calling CWnd::OnPaint asks for the platform's own painting.
+template <auto F>
+constexpr MessageMapEntry ON_WM_PAINT()
+{
+    return {WM_PAINT, 0, kAnyControl, [](CWnd& target, const MSGARGS&) {
+                (static_cast<message_map_detail::ClassOf<F>&>(target).*F)();
+            }};
+}
+
+// IconHandle OnQueryDragIcon(): the icon shown while the minimised window is dragged.
+template <auto F>
+constexpr MessageMapEntry ON_WM_QUERYDRAGICON()
+{
+    return {WM_QUERYDRAGICON, 0, kAnyControl, [](CWnd& target, const MSGARGS& args) {
+                *args.pResult = (static_cast<message_map_detail::ClassOf<F>&>(target).*F)();
             }};
 }
 

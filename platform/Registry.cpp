@@ -3,6 +3,7 @@
 #include "platform/Registry.h"
 #include "platform/RegistryStore.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,9 @@
 #include <string>
 
 namespace {
+
+constexpr std::string_view kMakerBelowRoot = "Software\\Tarnwick";
+constexpr std::string_view kApplicationName = "Polyquill";
 
 struct OpenKey {
     std::string path;
@@ -34,15 +38,34 @@ RegistryStore*& InstalledStore()
     return store;
 }
 
+char Fold(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool NamesEqual(std::string_view a, std::string_view b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) { return Fold(x) == Fold(y); });
+}
+
 std::uintptr_t HandleNumber(HKEY key)
 {
     return reinterpret_cast<std::uintptr_t>(key);
 }
 
-std::optional<OpenKey> Resolve(HKEY key)
+std::optional<std::string_view> RootOf(HKEY key)
 {
     if (key == HKEY_LOCAL_MACHINE)
-        return OpenKey{std::string(kMachineHive), KEY_ALL_ACCESS};
+        return kMachineRoot;
+    if (key == HKEY_CURRENT_USER)
+        return kUserRoot;
+    return std::nullopt;
+}
+
+std::optional<OpenKey> Resolve(HKEY key)
+{
+    if (const std::optional<std::string_view> root = RootOf(key))
+        return OpenKey{std::string(*root), KEY_ALL_ACCESS};
     const auto found = Handles().open.find(HandleNumber(key));
     if (found == Handles().open.end())
         return std::nullopt;
@@ -58,15 +81,35 @@ HKEY NewHandle(std::string path, REGSAM access)
     return reinterpret_cast<HKEY>(number);
 }
 
-// How a key argument appears in the call log: "HKLM" or the key's path below the hive.
+bool IsRoot(std::string_view path)
+{
+    return path == kMachineRoot || path == kUserRoot;
+}
+
+std::string_view RootPart(std::string_view path)
+{
+    return path.substr(0, path.find('\\'));
+}
+
+std::string MakerKey(std::string_view root)
+{
+    return std::string(root) + '\\' + std::string(kMakerBelowRoot);
+}
+
+std::string ApplicationKey(std::string_view root)
+{
+    return MakerKey(root) + '\\' + std::string(kApplicationName);
+}
+
+// How a key argument appears in the call log: "HKLM", "HKCU" or the key's path below its root.
 std::string KeyLabel(HKEY key)
 {
     const std::optional<OpenKey> open = Resolve(key);
     if (!open)
         return "?";
-    if (open->path.size() <= kMachineHive.size())
-        return "HKLM";
-    return open->path.substr(kMachineHive.size() + 1);
+    if (IsRoot(open->path))
+        return open->path == kMachineRoot ? "HKLM" : "HKCU";
+    return open->path.substr(RootPart(open->path).size() + 1);
 }
 
 std::string Text(LPCSTR text)
@@ -74,9 +117,13 @@ std::string Text(LPCSTR text)
     return text ? std::string(text) : std::string();
 }
 
-LONG Logged(std::string call, LONG result)
+// Runs the call and tells the store of it, the key as it was named before the call.
+template <typename Call>
+LONG Logged(const char* function, HKEY key, std::optional<std::string> argument, Call call)
 {
-    CurrentRegistryStore().Record(call + " = " + std::to_string(result));
+    std::string text = std::string(function) + "(" + KeyLabel(key) + (argument ? ", " + *argument : "") + ")";
+    const LONG result = call();
+    CurrentRegistryStore().Record(text + " = " + std::to_string(result));
     return result;
 }
 
@@ -94,37 +141,33 @@ std::string DataLabel(DWORD type, const BYTE* data, DWORD size)
     return text;
 }
 
-bool ValidValueName(const std::string& name)
-{
-    return name.find_first_of("\r\n") == std::string::npos;
-}
-
-// The key path `sub` names below `base`; empty when `sub` is no valid path.
+// The path `sub` names below `base`.
 std::string Below(const std::string& base, LPCSTR sub)
 {
-    if (!sub || !*sub)
-        return base;
-    if (!IsValidRegistryPath(sub))
-        return std::string();
-    return base + '\\' + sub;
+    return sub && *sub ? base + '\\' + sub : base;
 }
 
-// Reads the tree and checks that the handle's key is still in it.
+bool Exists(const RegistryTree& tree, const std::string& path)
+{
+    return IsRoot(path) || tree.contains(path);
+}
+
+// Reads the keys and checks that the handle's key is still among them.
 LONG ReadFor(const OpenKey& key, RegistryTree& tree)
 {
     if (const LONG result = CurrentRegistryStore().Read(tree))
         return result;
-    return tree.contains(key.path) ? ERROR_SUCCESS : ERROR_KEY_DELETED;
+    return Exists(tree, key.path) ? ERROR_SUCCESS : ERROR_KEY_DELETED;
 }
 
-// The values of the handle's key, read afresh, when the handle is live and
-// holds the right.
+// The values of the handle's key, read afresh, when the handle is live, holds
+// the right and names a key that can hold values.
 LONG ValuesFor(HKEY key, REGSAM right, RegistryTree& tree, RegistryValues*& values)
 {
     const std::optional<OpenKey> open = Resolve(key);
     if (!open)
         return ERROR_INVALID_HANDLE;
-    if (!(open->access & right))
+    if (!(open->access & right) || IsRoot(open->path))
         return ERROR_ACCESS_DENIED;
     if (const LONG read = ReadFor(*open, tree))
         return read;
@@ -141,17 +184,16 @@ LONG OpenOrCreate(HKEY key, LPCSTR sub, REGSAM access, bool create, PHKEY result
     if (!base)
         return ERROR_INVALID_HANDLE;
     RegistryStore& store = CurrentRegistryStore();
-    if (!store.GrantsKeyAccess())
+    if (!store.GrantsKeyAccess(RootPart(base->path)))
         return ERROR_ACCESS_DENIED;
-    const std::string path = Below(base->path, sub);
-    if (path.empty())
-        return ERROR_BAD_PATHNAME;
+    const std::string named = Below(base->path, sub);
+    const std::string path = IsRoot(named) ? named : KeptRegistryKey(named);
     RegistryTree tree;
     if (const LONG read = ReadFor(*base, tree))
         return read;
-    const bool existed = tree.contains(path);
-    if (!existed && !create)
-        return ERROR_FILE_NOT_FOUND;
+    const bool existed = !path.empty() && Exists(tree, path);
+    if (!existed && (!create || path.empty()))
+        return create ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
     if (!existed) {
         AddRegistryKey(tree, path);
         if (const LONG written = store.Write(tree))
@@ -172,7 +214,7 @@ LONG Query(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data, L
     if (const LONG opened = ValuesFor(key, KEY_QUERY_VALUE, tree, values))
         return opened;
     const auto value = values->find(Text(name));
-    if (value == values->end())
+    if (value == values->end() || value->second.asRead)
         return ERROR_FILE_NOT_FOUND;
     const auto stored = static_cast<DWORD>(value->second.data.size());
     if (type)
@@ -192,15 +234,16 @@ LONG Query(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data, L
     return ERROR_SUCCESS;
 }
 
+// Only 4-byte DWORDs are set, under names the registry file can hold.
 LONG Set(HKEY key, LPCSTR name, DWORD type, const BYTE* data, DWORD size)
 {
-    if ((!data && size) || !ValidValueName(Text(name)))
+    if (type != REG_DWORD || size != 4 || !data || Text(name).find_first_of("\r\n") != std::string::npos)
         return ERROR_INVALID_PARAMETER;
     RegistryTree tree;
     RegistryValues* values = nullptr;
     if (const LONG opened = ValuesFor(key, KEY_SET_VALUE, tree, values))
         return opened;
-    RegistryValue value{type, data ? std::vector<BYTE>(data, data + size) : std::vector<BYTE>()};
+    RegistryValue value(REG_DWORD, std::vector<BYTE>(data, data + size));
     if (const auto old = values->find(Text(name)); old != values->end())
         old->second = std::move(value);
     else
@@ -219,7 +262,7 @@ LONG DeleteValue(HKEY key, LPCSTR name)
     return CurrentRegistryStore().Write(tree);
 }
 
-// As on Windows NT: a key that still has subkeys is not deleted.
+// As on Windows NT: a key that still has a subkey is not deleted.
 LONG DeleteKey(HKEY key, LPCSTR sub)
 {
     if (!sub || !*sub)
@@ -227,22 +270,46 @@ LONG DeleteKey(HKEY key, LPCSTR sub)
     const std::optional<OpenKey> open = Resolve(key);
     if (!open)
         return ERROR_INVALID_HANDLE;
-    const std::string path = Below(open->path, sub);
-    if (path.empty())
-        return ERROR_BAD_PATHNAME;
     RegistryTree tree;
     if (const LONG read = ReadFor(*open, tree))
         return read;
+    const std::string path = KeptRegistryKey(Below(open->path, sub));
     const auto found = tree.find(path);
     if (found == tree.end())
         return ERROR_FILE_NOT_FOUND;
-    if (IsPermanentRegistryKey(path) || HasRegistrySubkeys(tree, path))
+    if (tree.contains(ApplicationKey(RootPart(path))) && path == MakerKey(RootPart(path)))
         return ERROR_ACCESS_DENIED;
     tree.erase(found);
     return CurrentRegistryStore().Write(tree);
 }
 
 } // namespace
+
+bool RegistryNameLess::operator()(std::string_view a, std::string_view b) const
+{
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return static_cast<unsigned char>(Fold(x)) < static_cast<unsigned char>(Fold(y));
+    });
+}
+
+std::string KeptRegistryKey(std::string_view path)
+{
+    for (const std::string_view root : {kMachineRoot, kUserRoot})
+        for (const std::string& kept : {MakerKey(root), ApplicationKey(root)})
+            if (NamesEqual(path, kept))
+                return kept;
+    return std::string();
+}
+
+bool AddRegistryKey(RegistryTree& tree, std::string_view path)
+{
+    const std::string kept = KeptRegistryKey(path);
+    if (kept.empty())
+        return false;
+    tree.try_emplace(MakerKey(RootPart(kept)));
+    tree.try_emplace(kept);
+    return true;
+}
 
 RegistryStore& CurrentRegistryStore()
 {
@@ -262,62 +329,45 @@ std::size_t OpenRegistryKeyCount()
     return Handles().open.size();
 }
 
-LONG MemoryRegistryStore::Read(RegistryTree& out)
-{
-    out = tree;
-    return ERROR_SUCCESS;
-}
-
-LONG MemoryRegistryStore::Write(const RegistryTree& in)
-{
-    tree = in;
-    return ERROR_SUCCESS;
-}
-
 LONG RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM samDesired, PHKEY phkResult)
 {
-    std::string call = "RegOpenKeyExA(" + KeyLabel(hKey) + ", " + Text(lpSubKey) + ")";
-    return Logged(std::move(call), OpenOrCreate(hKey, lpSubKey, samDesired, false, phkResult, nullptr));
+    return Logged("RegOpenKeyExA", hKey, Text(lpSubKey),
+                  [&] { return OpenOrCreate(hKey, lpSubKey, samDesired, false, phkResult, nullptr); });
 }
 
 LONG RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD, REGSAM samDesired,
                      LPSECURITY_ATTRIBUTES, PHKEY phkResult, LPDWORD lpdwDisposition)
 {
-    std::string call = "RegCreateKeyExA(" + KeyLabel(hKey) + ", " + Text(lpSubKey) + ")";
-    return Logged(std::move(call), OpenOrCreate(hKey, lpSubKey, samDesired, true, phkResult, lpdwDisposition));
+    return Logged("RegCreateKeyExA", hKey, Text(lpSubKey),
+                  [&] { return OpenOrCreate(hKey, lpSubKey, samDesired, true, phkResult, lpdwDisposition); });
 }
 
 LONG RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData,
                       LPDWORD lpcbData)
 {
-    std::string call = "RegQueryValueExA(" + KeyLabel(hKey) + ", " + Text(lpValueName) + ")";
-    return Logged(std::move(call), Query(hKey, lpValueName, lpReserved, lpType, lpData, lpcbData));
+    return Logged("RegQueryValueExA", hKey, Text(lpValueName),
+                  [&] { return Query(hKey, lpValueName, lpReserved, lpType, lpData, lpcbData); });
 }
 
 LONG RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType, const BYTE* lpData, DWORD cbData)
 {
-    std::string call = "RegSetValueExA(" + KeyLabel(hKey) + ", " + Text(lpValueName) + ", " +
-                       DataLabel(dwType, lpData, cbData) + ")";
-    return Logged(std::move(call), Set(hKey, lpValueName, dwType, lpData, cbData));
+    return Logged("RegSetValueExA", hKey, Text(lpValueName) + ", " + DataLabel(dwType, lpData, cbData),
+                  [&] { return Set(hKey, lpValueName, dwType, lpData, cbData); });
 }
 
 LONG RegDeleteValueA(HKEY hKey, LPCSTR lpValueName)
 {
-    std::string call = "RegDeleteValueA(" + KeyLabel(hKey) + ", " + Text(lpValueName) + ")";
-    return Logged(std::move(call), DeleteValue(hKey, lpValueName));
+    return Logged("RegDeleteValueA", hKey, Text(lpValueName), [&] { return DeleteValue(hKey, lpValueName); });
 }
 
 LONG RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey)
 {
-    std::string call = "RegDeleteKeyA(" + KeyLabel(hKey) + ", " + Text(lpSubKey) + ")";
-    return Logged(std::move(call), DeleteKey(hKey, lpSubKey));
+    return Logged("RegDeleteKeyA", hKey, Text(lpSubKey), [&] { return DeleteKey(hKey, lpSubKey); });
 }
 
 LONG RegCloseKey(HKEY hKey)
 {
-    std::string call = "RegCloseKey(" + KeyLabel(hKey) + ")";
-    LONG result = ERROR_SUCCESS;
-    if (hKey != HKEY_LOCAL_MACHINE && Handles().open.erase(HandleNumber(hKey)) == 0)
-        result = ERROR_INVALID_HANDLE;
-    return Logged(std::move(call), result);
+    return Logged("RegCloseKey", hKey, std::nullopt, [&] {
+        return RootOf(hKey) || Handles().open.erase(HandleNumber(hKey)) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+    });
 }

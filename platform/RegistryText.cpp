@@ -6,8 +6,7 @@
 
 namespace {
 
-constexpr std::string_view kBlanks = " \t";
-constexpr std::size_t kHexBytesPerLine = 24;
+constexpr std::string_view kBlanks = " \t\r";
 
 std::string_view Trim(std::string_view text)
 {
@@ -17,37 +16,27 @@ std::string_view Trim(std::string_view text)
     return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
 }
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix)
-{
-    return text.size() >= prefix.size() && RegistryNamesEqual(text.substr(0, prefix.size()), prefix);
-}
-
 class Lines {
 public:
-    explicit Lines(std::string_view text) : rest_(text) {}
+    explicit Lines(std::string_view text) : m_rest(text) {}
 
     bool Next(std::string_view& line)
     {
-        if (done_)
+        if (m_done)
             return false;
-        const std::size_t end = rest_.find('\n');
-        line = rest_.substr(0, end);
-        if (end == std::string_view::npos)
-            done_ = true;
-        else
-            rest_.remove_prefix(end + 1);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        line = Trim(line);
+        const std::size_t end = m_rest.find('\n');
+        line = Trim(m_rest.substr(0, end));
+        m_done = end == std::string_view::npos;
+        m_rest.remove_prefix(m_done ? m_rest.size() : end + 1);
         return true;
     }
 
 private:
-    std::string_view rest_;
-    bool done_ = false;
+    std::string_view m_rest;
+    bool m_done = false;
 };
 
-// A quoted text at the start of `text`, with \" and \\ taken as the character
+// A quoted name at the start of `text`, with \" and \\ taken as the character
 // after the backslash; `text` is left behind the closing quote.
 std::optional<std::string> Quoted(std::string_view& text)
 {
@@ -66,82 +55,39 @@ std::optional<std::string> Quoted(std::string_view& text)
     return std::nullopt;
 }
 
-template <typename Number>
-bool HexNumber(std::string_view text, Number& value)
+std::optional<DWORD> Dword(std::string_view data)
 {
-    if (text.empty() || text.size() > 2 * sizeof(Number))
-        return false;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
-    return error == std::errc() && end == text.data() + text.size();
-}
-
-std::optional<std::vector<BYTE>> HexBytes(std::string_view list)
-{
-    std::vector<BYTE> bytes;
-    list = Trim(list);
-    while (!list.empty()) {
-        const std::size_t comma = list.find(',');
-        const std::string_view item = Trim(list.substr(0, comma));
-        BYTE byte = 0;
-        if (!HexNumber(item, byte))
-            return std::nullopt;
-        bytes.push_back(byte);
-        list = comma == std::string_view::npos ? std::string_view() : Trim(list.substr(comma + 1));
-    }
-    return bytes;
-}
-
-std::optional<RegistryValue> HexValue(std::string_view data)
-{
-    RegistryValue value{REG_BINARY, {}};
-    data.remove_prefix(3);
-    if (!data.empty() && data.front() == '(') {
-        const std::size_t close = data.find(')');
-        if (close == std::string_view::npos || !HexNumber(data.substr(1, close - 1), value.type))
-            return std::nullopt;
-        data.remove_prefix(close + 1);
-    }
-    if (data.empty() || data.front() != ':')
+    constexpr std::string_view kPrefix = "dword:";
+    if (data.size() <= kPrefix.size() || data.size() > kPrefix.size() + 8)
         return std::nullopt;
-    std::optional<std::vector<BYTE>> bytes = HexBytes(data.substr(1));
-    if (!bytes)
-        return std::nullopt;
-    value.data = std::move(*bytes);
-    return value;
-}
-
-std::optional<RegistryValue> ValueData(std::string_view data)
-{
-    if (StartsWithNoCase(data, "hex"))
-        return HexValue(data);
-    if (StartsWithNoCase(data, "dword:")) {
-        DWORD word = 0;
-        if (!HexNumber(data.substr(6), word))
+    for (std::size_t i = 0; i < kPrefix.size(); ++i)
+        if ((data[i] | 0x20) != kPrefix[i])
             return std::nullopt;
-        RegistryValue value{REG_DWORD, std::vector<BYTE>(4)};
-        for (int i = 0; i < 4; ++i)
-            value.data[i] = static_cast<BYTE>(word >> (8 * i));
-        return value;
-    }
-    std::optional<std::string> text = Quoted(data);
-    if (!text || !data.empty())
+    DWORD word = 0;
+    const char* end = data.data() + data.size();
+    const auto [stop, error] = std::from_chars(data.data() + kPrefix.size(), end, word, 16);
+    if (error != std::errc() || stop != end)
         return std::nullopt;
-    RegistryValue value{REG_SZ, std::vector<BYTE>(text->begin(), text->end())};
-    value.data.push_back(0);
-    return value;
+    return word;
 }
 
-// A hex list may go on over lines that end in a backslash.
-std::string JoinContinued(std::string_view data, Lines& lines)
+RegistryValue ValueOf(std::string data)
+{
+    if (const std::optional<DWORD> word = Dword(data))
+        return RegistryValue(REG_DWORD, {static_cast<BYTE>(*word), static_cast<BYTE>(*word >> 8),
+                                         static_cast<BYTE>(*word >> 16), static_cast<BYTE>(*word >> 24)});
+    return RegistryValue::AsRead(std::move(data));
+}
+
+// The text after "=", with the lines it goes on over when it ends in a backslash.
+std::string DataText(std::string_view data, Lines& lines)
 {
     std::string joined(data);
     std::string_view next;
-    while (!joined.empty() && joined.back() == '\\' && lines.Next(next)) {
-        joined.pop_back();
-        joined += next;
-    }
-    if (!joined.empty() && joined.back() == '\\')
-        joined.pop_back();
+    while (!joined.empty() && joined.back() == '\\' && lines.Next(next))
+        (joined += '\n') += next;
+    while (!joined.empty() && joined.back() == '\\')
+        joined.pop_back(); // the text ended: nothing to go on with
     return joined;
 }
 
@@ -157,31 +103,30 @@ void ParseValueLine(std::string_view line, Lines& lines, RegistryValues* section
     line = Trim(line);
     if (!name || line.empty() || line.front() != '=')
         return;
-    const std::string_view data = Trim(line.substr(1));
-    const std::string joined = StartsWithNoCase(data, "hex") ? JoinContinued(data, lines) : std::string(data);
-    std::optional<RegistryValue> value = ValueData(joined);
-    if (!section || !value)
-        return;
-    (*section)[*name] = std::move(*value);
+    std::string data = DataText(Trim(line.substr(1)), lines);
+    if (section && !data.empty())
+        (*section)[*name] = ValueOf(std::move(data));
 }
 
-// The values of a section that names no key, or deletes one, are dropped.
 RegistryValues* ParseSectionLine(std::string_view line, RegistryTree& tree)
 {
     const std::size_t close = line.rfind(']');
     if (close == std::string_view::npos)
         return nullptr;
-    const std::string_view path = line.substr(1, close - 1);
-    if (!IsValidRegistryPath(path) || path.front() == '-')
+    const std::string kept = KeptRegistryKey(line.substr(1, close - 1));
+    if (!AddRegistryKey(tree, kept))
         return nullptr;
-    AddRegistryKey(tree, path);
-    return &tree.find(path)->second;
+    return &tree.find(kept)->second;
 }
 
-void AppendQuoted(std::string& out, std::string_view text)
+void AppendName(std::string& out, const std::string& name)
 {
+    if (name.empty()) {
+        out += '@';
+        return;
+    }
     out += '"';
-    for (const char c : text) {
+    for (const char c : name) {
         if (c == '"' || c == '\\')
             out += '\\';
         out += c;
@@ -189,53 +134,26 @@ void AppendQuoted(std::string& out, std::string_view text)
     out += '"';
 }
 
-bool IsPlainString(const RegistryValue& value)
-{
-    if (value.type != REG_SZ || value.data.empty() || value.data.back() != 0)
-        return false;
-    for (std::size_t i = 0; i + 1 < value.data.size(); ++i) {
-        const BYTE c = value.data[i];
-        if (c == 0 || c == '\r' || c == '\n')
-            return false;
-    }
-    return true;
-}
-
-void AppendHex(std::string& out, const RegistryValue& value)
-{
-    char text[16];
-    if (value.type == REG_BINARY)
-        out += "hex:";
-    else {
-        std::snprintf(text, sizeof text, "hex(%x):", static_cast<unsigned>(value.type));
-        out += text;
-    }
-    for (std::size_t i = 0; i < value.data.size(); ++i) {
-        if (i > 0)
-            out += (i % kHexBytesPerLine == 0) ? ",\\\n  " : ",";
-        std::snprintf(text, sizeof text, "%02x", static_cast<unsigned>(value.data[i]));
-        out += text;
-    }
-}
-
 void AppendValue(std::string& out, const std::string& name, const RegistryValue& value)
 {
-    if (name.empty())
-        out += '@';
-    else
-        AppendQuoted(out, name);
+    AppendName(out, name);
     out += '=';
-    if (value.type == REG_DWORD && value.data.size() == 4) {
-        char text[16];
+    char text[16];
+    if (value.asRead) {
+        out += *value.asRead;
+    } else if (value.type == REG_DWORD && value.data.size() == 4) {
         const unsigned word = value.data[0] | value.data[1] << 8 | value.data[2] << 16 |
                               static_cast<unsigned>(value.data[3]) << 24;
         std::snprintf(text, sizeof text, "dword:%08x", word);
         out += text;
-    } else if (IsPlainString(value)) {
-        AppendQuoted(out, std::string_view(reinterpret_cast<const char*>(value.data.data()),
-                                           value.data.size() - 1));
     } else {
-        AppendHex(out, value);
+        // Nothing of the program stores one; kept as a hex list all the same.
+        std::snprintf(text, sizeof text, "hex(%x):", static_cast<unsigned>(value.type));
+        out += text;
+        for (std::size_t i = 0; i < value.data.size(); ++i) {
+            std::snprintf(text, sizeof text, i ? ",%02x" : "%02x", static_cast<unsigned>(value.data[i]));
+            out += text;
+        }
     }
     out += '\n';
 }
@@ -263,9 +181,6 @@ std::string FormatRegistryText(const RegistryTree& tree)
 {
     std::string out = "REGEDIT4\n";
     for (const auto& [path, values] : tree) {
-        // Every registry has these two keys; they need no section.
-        if (values.empty() && IsPermanentRegistryKey(path))
-            continue;
         out += "\n[" + path + "]\n";
         for (const auto& [name, value] : values)
             AppendValue(out, name, value);

@@ -6,8 +6,9 @@
 //   [HKEY_LOCAL_MACHINE\Software\Tarnwick\Polyquill]
 //   "PolyFlags"=dword:0000002a
 //
-// Strings ("name"="text") and hex data ("name"=hex:01,02 and hex(7):...) are
-// kept as data of their type and size.
+// Only the kept keys' sections are read. Their DWORD values are understood;
+// any other value keeps its text as read (a hex list over lines that end in a
+// backslash included) and is written back as it was.
 #pragma once
 
 #ifndef _WIN32
@@ -17,11 +18,10 @@
 #include <string>
 #include <string_view>
 
-// Reads any bytes: whatever cannot be understood (a broken line, a value
-// outside a readable key section) is left out, and the rest is kept.
+// Reads any bytes: lines that are no value of a kept key's section are left out.
 RegistryTree ParseRegistryText(std::string_view text);
 
-// ParseRegistryText gives back the same tree.
+// ParseRegistryText gives back the same keys and values.
 std::string FormatRegistryText(const RegistryTree& tree);
 
 #endif

@@ -39,6 +39,13 @@ public:
     bool SysCommand(unsigned commandId);
     // The arrows of an up-down control: steps of +1 or -1.
     bool Spin(int id, int steps);
+    // Minimises or restores the dialog.
+    void SetIconic(bool iconic);
+    // Asks the dialog to paint: true when it painted itself (a painted icon
+    // shows in Events() as "paint icon <icon id> on <template id>").
+    bool Paint();
+    // The icon the dialog gives while dragged minimised; 0 for none.
+    int DragIcon();
 
     bool IsOpen() const;
     int TemplateId() const;

@@ -1,8 +1,9 @@
 // Controls in memory, built from the templates; a test's script plays the user.
 #include "platform/headless/Headless.h"
 
+#include "platform/DialogRules.h"
+
 #include <algorithm>
-#include <charconv>
 #include <deque>
 #include <map>
 
@@ -19,7 +20,7 @@ struct Control {
     bool enabled = true;
     bool readOnly = false;
     int lower = 0, upper = 100, position = 0;
-    int buddy = -1; // index of the buddy edit
+    std::optional<std::size_t> buddy; // of an up-down
 };
 
 struct Window {
@@ -35,6 +36,7 @@ struct Window {
     std::vector<MenuItem> sysMenu;
     int invalidations = 0;
     int icon = 0;
+    bool iconic = false;
 };
 
 namespace {
@@ -91,15 +93,26 @@ bool Has(const Control& control, std::uint32_t bits)
     return (control.tpl->styles & bits) != 0;
 }
 
-bool IsButton(const Control& control)
+platform::rules::EnabledAt EnabledIn(const Window& window)
 {
-    return control.tpl->kind == res::ControlKind::PushButton || control.tpl->kind == res::ControlKind::DefPushButton;
+    return [&window](std::size_t index) { return window.controls[index].enabled; };
 }
 
-void WriteBuddy(Window& window, const Control& spin)
+std::optional<std::size_t> FocusedIndex(const Window& window)
 {
-    if (spin.buddy >= 0 && Has(spin, res::style::SetBuddyInt))
-        window.controls[static_cast<std::size_t>(spin.buddy)].text = std::to_string(spin.position);
+    for (std::size_t i = 0; i < window.controls.size(); ++i)
+        if (window.controls[i].tpl->id == window.focus)
+            return i;
+    return std::nullopt;
+}
+
+void MoveSpin(Window& window, Control& spin, int position)
+{
+    spin.position = position;
+    if (!spin.buddy)
+        return;
+    if (std::optional<std::string> text = platform::rules::BuddyText(*spin.tpl, position))
+        window.controls[*spin.buddy].text = std::move(*text);
 }
 
 void BuildControls(Window& window)
@@ -110,34 +123,21 @@ void BuildControls(Window& window)
         control.text = tpl.text;
         control.enabled = !(tpl.styles & res::style::Disabled);
         control.readOnly = (tpl.styles & res::style::ReadOnly) != 0;
-        if (tpl.kind == res::ControlKind::UpDown && (tpl.styles & res::style::AutoBuddy) && !window.controls.empty())
-            control.buddy = static_cast<int>(window.controls.size()) - 1;
+        control.buddy = platform::rules::BuddyOf(*window.tpl, window.controls.size());
         window.controls.push_back(control);
     }
 }
 
 int FirstTabStop(const Window& window)
 {
-    for (const Control& control : window.controls)
-        if (control.enabled && Has(control, res::style::TabStop))
-            return control.tpl->id;
-    return 0;
+    const std::optional<std::size_t> first = platform::rules::FirstTabStop(*window.tpl, EnabledIn(window));
+    return first ? window.controls[*first].tpl->id : 0;
 }
 
-// The radio buttons of the group that holds index i: from the control that
-// starts the group up to the next one that starts a group.
 void SelectRadio(Window& window, std::size_t i)
 {
-    std::size_t first = i;
-    while (first > 0 && !Has(window.controls[first], res::style::Group))
-        --first;
-    for (std::size_t k = first; k < window.controls.size(); ++k) {
-        if (k > first && Has(window.controls[k], res::style::Group))
-            break;
-        Control& other = window.controls[k];
-        if (other.tpl->kind == res::ControlKind::RadioButton && Has(other, res::style::Auto))
-            other.check = k == i ? 1 : 0;
-    }
+    for (const std::size_t k : platform::rules::RadioGroup(*window.tpl, i))
+        window.controls[k].check = k == i ? 1 : 0;
 }
 
 class HeadlessBackend final : public platform::Backend {
@@ -247,11 +247,8 @@ public:
     void SetSpinPos(platform::DialogHandle dialog, int controlId, int position) override
     {
         Window& window = W(dialog);
-        if (Control* control = Find(window, controlId)) {
-            control->position = std::clamp(position, std::min(control->lower, control->upper),
-                                           std::max(control->lower, control->upper));
-            WriteBuddy(window, *control);
-        }
+        if (Control* control = Find(window, controlId))
+            MoveSpin(window, *control, platform::rules::ClampSpin(position, control->lower, control->upper));
     }
 
     void AppendSystemMenu(platform::DialogHandle dialog, unsigned commandId, const std::string& text) override
@@ -262,6 +259,13 @@ public:
     void SetIcon(platform::DialogHandle dialog, int iconId) override { W(dialog).icon = iconId; }
 
     void EnableToolTips(platform::DialogHandle dialog, bool enable) override { W(dialog).toolTips = enable; }
+
+    bool IsIconic(platform::DialogHandle dialog) override { return W(dialog).iconic; }
+
+    void PaintIcon(platform::DialogHandle dialog, int iconId) override
+    {
+        Event("paint icon " + std::to_string(iconId) + " on " + std::to_string(W(dialog).tpl->id));
+    }
 
     int ShowMessageBox(platform::DialogHandle owner, const std::string& text, const std::string& caption,
                        unsigned style) override
@@ -359,7 +363,7 @@ bool RunningDialog::Click(int id)
         control->check = control->check ? 0 : 1;
     else if (kind == res::ControlKind::RadioButton && autoControl)
         SelectRadio(m_window, IndexOf(m_window, *control));
-    else if (!IsButton(*control) && kind != res::ControlKind::CheckBox && kind != res::ControlKind::RadioButton)
+    else if (!platform::rules::IsPushButton(*control->tpl) && kind != res::ControlKind::CheckBox && kind != res::ControlKind::RadioButton)
         return false;
     m_window.focus = id;
     m_window.events->OnBackendCommand(id);
@@ -386,24 +390,10 @@ void RunningDialog::Enter()
 {
     if (!Usable(m_window, "enter"))
         return;
-    int target = kIdOk;
-    const Control* focused = nullptr;
-    for (const Control& control : m_window.controls)
-        if (control.tpl->id == m_window.focus)
-            focused = &control;
-    if (focused && IsButton(*focused)) {
-        target = focused->tpl->id;
-    } else {
-        for (const Control& control : m_window.controls)
-            if (control.tpl->kind == res::ControlKind::DefPushButton) {
-                target = control.tpl->id;
-                break;
-            }
-    }
-    for (const Control& control : m_window.controls)
-        if (control.tpl->id == target && !control.enabled)
-            return;
-    m_window.events->OnBackendCommand(target);
+    const std::optional<int> target =
+        platform::rules::EnterCommand(*m_window.tpl, FocusedIndex(m_window), EnabledIn(m_window));
+    if (target)
+        m_window.events->OnBackendCommand(*target);
 }
 
 void RunningDialog::Escape()
@@ -440,17 +430,25 @@ bool RunningDialog::Spin(int id, int steps)
     Control* spin = Find(m_window, id);
     if (!spin || spin->tpl->kind != res::ControlKind::UpDown || !spin->enabled)
         return false;
-    int position = spin->position;
-    if (spin->buddy >= 0) {
-        const std::string& text = m_window.controls[static_cast<std::size_t>(spin->buddy)].text;
-        int typed = 0;
-        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), typed);
-        if (ec == std::errc() && end == text.data() + text.size())
-            position = typed;
-    }
-    spin->position = std::clamp(position + steps, std::min(spin->lower, spin->upper), std::max(spin->lower, spin->upper));
-    WriteBuddy(m_window, *spin);
+    const std::string* buddyText = spin->buddy ? &m_window.controls[*spin->buddy].text : nullptr;
+    MoveSpin(m_window, *spin, platform::rules::StepSpin(spin->position, buddyText, spin->lower, spin->upper, steps));
     return true;
+}
+
+void RunningDialog::SetIconic(bool iconic)
+{
+    if (Usable(m_window, "minimise"))
+        m_window.iconic = iconic;
+}
+
+bool RunningDialog::Paint()
+{
+    return Usable(m_window, "paint") && m_window.events->OnBackendPaint();
+}
+
+int RunningDialog::DragIcon()
+{
+    return Usable(m_window, "drag icon") ? m_window.events->OnBackendQueryDragIcon() : 0;
 }
 
 bool RunningDialog::IsOpen() const { return !m_window.ended; }
@@ -513,9 +511,8 @@ std::optional<std::string> RunningDialog::ToolTipAt(std::size_t index) const
 std::vector<int> RunningDialog::TabStops() const
 {
     std::vector<int> ids;
-    for (const Control& control : m_window.controls)
-        if (control.enabled && Has(control, res::style::TabStop))
-            ids.push_back(control.tpl->id);
+    for (const std::size_t i : platform::rules::TabStops(*m_window.tpl, EnabledIn(m_window)))
+        ids.push_back(m_window.controls[i].tpl->id);
     return ids;
 }
 

@@ -9,6 +9,7 @@
 #include <commdlg.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ struct Running {
     HWND toolTip = nullptr;
     std::vector<HBITMAP> bitmaps;
     HICON icons[2] = {nullptr, nullptr};
+    std::map<int, HICON> bigIcons; // painted or dragged while minimised
 };
 
 HWND Dialog(platform::DialogHandle handle)
@@ -87,6 +89,30 @@ bool IsLiveCommand(HWND hwnd, WPARAM wParam, LPARAM lParam)
     return item && IsWindowEnabled(item);
 }
 
+HICON BigIcon(Running& run, int iconId)
+{
+    HICON& icon = run.bigIcons[iconId];
+    if (!icon)
+        icon = win32::LoadIconFromRes(iconId, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON));
+    return icon;
+}
+
+// A dialog that paints itself leaves nothing to paint, whatever it drew.
+INT_PTR OnPaint(Running& run)
+{
+    if (run.ended || !run.events->OnBackendPaint())
+        return FALSE;
+    ValidateRect(run.hwnd, nullptr);
+    return TRUE;
+}
+
+// The one message whose answer is the dialog procedure's own result.
+INT_PTR OnQueryDragIcon(Running& run)
+{
+    const int iconId = run.ended ? 0 : run.events->OnBackendQueryDragIcon();
+    return iconId ? reinterpret_cast<INT_PTR>(BigIcon(run, iconId)) : FALSE;
+}
+
 bool AnswerToolTip(Running& run, NMHDR* header)
 {
     if (header->code != TTN_NEEDTEXTA)
@@ -136,6 +162,8 @@ INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     switch (message) {
     case WM_COMMAND: return OnCommand(*run, wParam, lParam);
     case WM_SYSCOMMAND: return OnSysCommand(*run, wParam);
+    case WM_PAINT: return OnPaint(*run);
+    case WM_QUERYDRAGICON: return OnQueryDragIcon(*run);
     case WM_NOTIFY: return !run->ended && AnswerToolTip(*run, reinterpret_cast<NMHDR*>(lParam));
     case WM_NCDESTROY: SetWindowLongPtrA(hwnd, DWLP_USER, 0); return FALSE;
     default: return FALSE;
@@ -192,6 +220,9 @@ public:
         for (HBITMAP bitmap : run.bitmaps)
             DeleteObject(bitmap);
         for (HICON icon : run.icons)
+            if (icon)
+                DestroyIcon(icon);
+        for (const auto& [id, icon] : run.bigIcons)
             if (icon)
                 DestroyIcon(icon);
         return static_cast<int>(result);
@@ -319,6 +350,24 @@ public:
         }
         if (run->toolTip)
             SendMessageA(run->toolTip, TTM_ACTIVATE, enable, 0);
+    }
+
+    bool IsIconic(platform::DialogHandle dialog) override { return ::IsIconic(Dialog(dialog)) != FALSE; }
+
+    void PaintIcon(platform::DialogHandle dialog, int iconId) override
+    {
+        Running* run = RunningOf(Dialog(dialog));
+        if (!run)
+            return;
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(run->hwnd, &paint);
+        SendMessageA(run->hwnd, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+        RECT client;
+        GetClientRect(run->hwnd, &client);
+        if (HICON icon = BigIcon(*run, iconId))
+            DrawIcon(dc, (client.right - GetSystemMetrics(SM_CXICON) + 1) / 2,
+                     (client.bottom - GetSystemMetrics(SM_CYICON) + 1) / 2, icon);
+        EndPaint(run->hwnd, &paint);
     }
 
     int ShowMessageBox(platform::DialogHandle owner, const std::string& text, const std::string& caption,

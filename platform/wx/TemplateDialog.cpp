@@ -1,5 +1,7 @@
 #include "platform/wx/TemplateDialog.h"
 
+#include "platform/DialogRules.h"
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/dcclient.h>
@@ -15,8 +17,6 @@
 #include <wx/timer.h>
 
 #include <algorithm>
-#include <cctype>
-#include <charconv>
 
 namespace pqwx {
 
@@ -42,11 +42,6 @@ wxString Utf8(const char* text)
 bool Has(const res::ControlTemplate& c, std::uint32_t bits)
 {
     return (c.styles & bits) != 0;
-}
-
-bool IsPushButton(const res::ControlTemplate& c)
-{
-    return c.kind == Kind::PushButton || c.kind == Kind::DefPushButton;
 }
 
 long DialogStyle(const res::DialogTemplate& tpl)
@@ -198,19 +193,6 @@ private:
     int m_pressed = 0;
 };
 
-// Whole text as a decimal integer, as the up-down control reads its buddy.
-bool ParseBuddy(const std::string& text, int& value)
-{
-    std::size_t first = text.find_first_not_of(' ');
-    std::size_t last = text.find_last_not_of(' ');
-    if (first == std::string::npos)
-        return false;
-    const char* begin = text.data() + first;
-    const char* end = text.data() + last + 1;
-    const auto [ptr, ec] = std::from_chars(begin, end, value);
-    return ec == std::errc() && ptr == end;
-}
-
 } // namespace
 
 const std::vector<TemplateDialog*>& OpenDialogs()
@@ -260,8 +242,7 @@ void TemplateDialog::Build()
                 continue;
             Control& control = m_controls[i];
             control.tpl = &c;
-            if (c.kind == Kind::UpDown && Has(c, s::AutoBuddy) && i > 0)
-                control.buddy = static_cast<int>(i) - 1;
+            control.buddy = platform::rules::BuddyOf(m_tpl, i);
             control.window = Create(c, RectOf(c));
             FitText(control);
             if (Has(c, s::Disabled))
@@ -333,9 +314,9 @@ void TemplateDialog::FitText(Control& control)
 // buddy, and the buddy gives up the width it covers.
 void TemplateDialog::PlaceUpDown(Control& spin)
 {
-    if (spin.buddy < 0 || !Has(*spin.tpl, s::AlignRight))
+    if (!spin.buddy || !Has(*spin.tpl, s::AlignRight))
         return;
-    wxWindow* buddy = m_controls[static_cast<std::size_t>(spin.buddy)].window;
+    wxWindow* buddy = m_controls[*spin.buddy].window;
     const wxRect b = buddy->GetRect();
     const int width = std::min(spin.window->GetSize().x, b.width / 2);
     buddy->SetSize(b.x, b.y, b.width - width, b.height);
@@ -381,8 +362,8 @@ void TemplateDialog::Bind(Control& control, std::size_t index)
         break;
     case Kind::UpDown: {
         const auto step = [this, &control](int direction) { Step(control, direction); };
-        if (control.buddy >= 0 && Has(c, s::ArrowKeys))
-            m_controls[static_cast<std::size_t>(control.buddy)].window->Bind(wxEVT_KEY_DOWN, [step](wxKeyEvent& event) {
+        if (control.buddy && Has(c, s::ArrowKeys))
+            m_controls[*control.buddy].window->Bind(wxEVT_KEY_DOWN, [step](wxKeyEvent& event) {
                 if (event.GetKeyCode() == WXK_UP)
                     step(+1);
                 else if (event.GetKeyCode() == WXK_DOWN)
@@ -407,6 +388,20 @@ Control* TemplateDialog::Find(int id)
         if (control.tpl->id == id)
             return &control;
     return nullptr;
+}
+
+std::optional<std::size_t> TemplateDialog::FocusedIndex() const
+{
+    const wxWindow* focus = wxWindow::FindFocus();
+    for (std::size_t i = 0; i < m_controls.size(); ++i)
+        if (m_controls[i].window == focus)
+            return i;
+    return std::nullopt;
+}
+
+platform::rules::EnabledAt TemplateDialog::EnabledAt() const
+{
+    return [this](std::size_t index) { return m_controls[index].window->IsThisEnabled(); };
 }
 
 Control* TemplateDialog::At(std::size_t index)
@@ -435,19 +430,10 @@ void TemplateDialog::SysCommand(unsigned commandId)
         Command(kIdCancel);
 }
 
-// From the radio button that starts the group up to the next control that starts one.
 void TemplateDialog::SelectRadio(std::size_t index)
 {
-    std::size_t first = index;
-    while (first > 0 && !Has(*m_controls[first].tpl, s::Group))
-        --first;
-    for (std::size_t k = first; k < m_controls.size(); ++k) {
-        const res::ControlTemplate& c = *m_controls[k].tpl;
-        if (k > first && Has(c, s::Group))
-            break;
-        if (c.kind == Kind::RadioButton && Has(c, s::Auto))
-            static_cast<wxRadioButton*>(m_controls[k].window)->SetValue(k == index);
-    }
+    for (const std::size_t k : platform::rules::RadioGroup(m_tpl, index))
+        static_cast<wxRadioButton*>(m_controls[k].window)->SetValue(k == index);
 }
 
 void TemplateDialog::SetSpinRange(Control& spin, int lower, int upper)
@@ -458,31 +444,27 @@ void TemplateDialog::SetSpinRange(Control& spin, int lower, int upper)
 
 void TemplateDialog::SetSpinPos(Control& spin, int position)
 {
-    spin.position = std::clamp(position, std::min(spin.lower, spin.upper), std::max(spin.lower, spin.upper));
-    WriteBuddy(spin);
+    MoveSpin(spin, platform::rules::ClampSpin(position, spin.lower, spin.upper));
 }
 
-// The arrows start from the number in the buddy, else from the position; the
-// upper arrow moves towards the range's upper end.
 void TemplateDialog::Step(Control& spin, int direction)
 {
-    int position = spin.position;
-    if (spin.buddy >= 0) {
-        const auto* edit = static_cast<wxTextCtrl*>(m_controls[static_cast<std::size_t>(spin.buddy)].window);
-        int typed = 0;
-        if (ParseBuddy(edit->GetValue().utf8_string(), typed))
-            position = typed;
-    }
-    SetSpinPos(spin, position + (spin.upper >= spin.lower ? direction : -direction));
+    std::string buddyText;
+    if (spin.buddy)
+        if (const auto* edit = dynamic_cast<wxTextCtrl*>(m_controls[*spin.buddy].window))
+            buddyText = edit->GetValue().utf8_string();
+    const std::string* text = spin.buddy ? &buddyText : nullptr;
+    MoveSpin(spin, platform::rules::StepSpin(spin.position, text, spin.lower, spin.upper, direction));
 }
 
-void TemplateDialog::WriteBuddy(const Control& spin)
+void TemplateDialog::MoveSpin(Control& spin, int position)
 {
-    if (spin.buddy < 0 || !Has(*spin.tpl, s::SetBuddyInt))
+    spin.position = position;
+    if (!spin.buddy)
         return;
-    const Control& buddy = m_controls[static_cast<std::size_t>(spin.buddy)];
-    if (auto* edit = dynamic_cast<wxTextCtrl*>(buddy.window))
-        edit->ChangeValue(std::to_string(spin.position));
+    const std::optional<std::string> text = platform::rules::BuddyText(*spin.tpl, position);
+    if (auto* edit = dynamic_cast<wxTextCtrl*>(m_controls[*spin.buddy].window); edit && text)
+        edit->ChangeValue(*text);
 }
 
 void TemplateDialog::OnCharHook(wxKeyEvent& event)
@@ -491,16 +473,8 @@ void TemplateDialog::OnCharHook(wxKeyEvent& event)
     if (key == WXK_ESCAPE) {
         Command(kIdCancel);
     } else if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER) {
-        const wxWindow* focus = wxWindow::FindFocus();
-        for (const Control& control : m_controls)
-            if (control.window == focus && IsPushButton(*control.tpl))
-                return Command(control.tpl->id);
-        for (const Control& control : m_controls)
-            if (control.tpl->kind == Kind::DefPushButton) {
-                if (control.window->IsThisEnabled())
-                    Command(control.tpl->id);
-                return;
-            }
+        if (const std::optional<int> target = platform::rules::EnterCommand(m_tpl, FocusedIndex(), EnabledAt()))
+            Command(*target);
     } else if (key == WXK_F1 && std::any_of(m_menu.begin(), m_menu.end(),
                                              [](const MenuEntry& e) { return e.commandId == kAboutCommand; })) {
         SysCommand(kAboutCommand);
@@ -571,11 +545,8 @@ void TemplateDialog::FocusControl(wxWindow* window)
 int TemplateDialog::Run(bool focusFirstTabStop)
 {
     if (focusFirstTabStop)
-        for (const Control& control : m_controls)
-            if (control.window->IsThisEnabled() && Has(*control.tpl, s::TabStop)) {
-                m_pendingFocus = control.window;
-                break;
-            }
+        if (const std::optional<std::size_t> first = platform::rules::FirstTabStop(m_tpl, EnabledAt()))
+            m_pendingFocus = m_controls[*first].window;
     if (m_ended)
         return m_result;
     if (m_tpl.styles & ds::CenterScreen)

@@ -3,10 +3,12 @@
 #pragma once
 
 #include "platform/Backend.h"
+#include "platform/DialogRules.h"
 
 #include <wx/dialog.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,7 +20,7 @@ struct Control {
     const res::ControlTemplate* tpl = nullptr;
     wxWindow* window = nullptr;
     int lower = 0, upper = 100, position = 0; // up-down only
-    int buddy = -1;                            // up-down: template index of its edit
+    std::optional<std::size_t> buddy;          // up-down: template index of its edit
 };
 
 struct MenuEntry {
@@ -78,7 +80,9 @@ private:
     void SysCommand(unsigned commandId);
     void SelectRadio(std::size_t index);
     void Step(Control& spin, int direction);
-    void WriteBuddy(const Control& spin);
+    void MoveSpin(Control& spin, int position);
+    std::optional<std::size_t> FocusedIndex() const;
+    platform::rules::EnabledAt EnabledAt() const;
     void OnCharHook(wxKeyEvent& event);
     void OnClose(wxCloseEvent& event);
     void OnContextMenu(wxContextMenuEvent& event);

@@ -395,6 +395,18 @@ TEST_F(MainDialog, SystemMenuOpensAboutAndClosesAsUsual)
     EXPECT_EQ(Count("open 100"), 1u);
 }
 
+TEST_F(MainDialog, MinimisedItPaintsAndDragsItsIcon)
+{
+    Run([](RunningDialog& d) {
+        EXPECT_FALSE(d.Paint()) << "restored, the platform paints";
+        d.SetIconic(true);
+        EXPECT_TRUE(d.Paint());
+        EXPECT_EQ(d.DragIcon(), res::IDR_MAINFRAME);
+        d.Escape();
+    });
+    EXPECT_EQ(Count("paint icon " + std::to_string(res::IDR_MAINFRAME) + " on 102"), 1u);
+}
+
 TEST_F(MainDialog, InteractiveModeRunsTheMainDialogAsMainWindow)
 {
     headless::OnDialog(102, [](RunningDialog& d) {

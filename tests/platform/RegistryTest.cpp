@@ -50,7 +50,7 @@ TEST_F(Registry, CreateMakesParentsAndOpenFindsThemWithoutCase)
               ERROR_SUCCESS);
     EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
     EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
-    EXPECT_EQ(store.tree.size(), 4u) << "no second spelling of the key";
+    EXPECT_EQ(store.tree.size(), 2u) << "no second spelling of the key";
 
     HKEY maker = nullptr;
     ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "software\\TARNWICK", 0, KEY_READ, &maker), ERROR_SUCCESS);
@@ -64,7 +64,7 @@ TEST_F(Registry, QueryGivesTypeAndSizeAndRefusesSmallBuffers)
 {
     HKEY key = Create("Software\\Tarnwick\\Polyquill");
     const BYTE eight[] = {1, 2, 3, 4, 5, 6, 7, 8};
-    ASSERT_EQ(RegSetValueExA(key, "Big", 0, REG_QWORD, eight, 8), ERROR_SUCCESS);
+    Plant(store.tree, kApplicationPath, "Big", RegistryValue{REG_QWORD, {1, 2, 3, 4, 5, 6, 7, 8}});
 
     DWORD type = 0;
     DWORD size = 0;
@@ -96,15 +96,19 @@ TEST_F(Registry, SetReplacesUnderFirstSpellingAndDeleteValue)
 {
     HKEY key = Create("Software\\Tarnwick\\Polyquill");
     const BYTE one[] = {1, 0, 0, 0};
-    const BYTE two[] = {2, 0};
+    const BYTE two[] = {2, 0, 0, 0};
     ASSERT_EQ(RegSetValueExA(key, "TxOpt", 0, REG_DWORD, one, 4), ERROR_SUCCESS);
-    ASSERT_EQ(RegSetValueExA(key, "TXOPT", 0, REG_BINARY, two, 2), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExA(key, "TXOPT", 0, REG_DWORD, two, 4), ERROR_SUCCESS);
     const RegistryValues& values = store.tree.at(kApplicationPath);
     ASSERT_EQ(values.size(), 1u);
     EXPECT_EQ(values.begin()->first, "TxOpt");
-    EXPECT_EQ(values.begin()->second, (RegistryValue{REG_BINARY, {2, 0}}));
+    EXPECT_EQ(values.begin()->second, Dword(2));
     EXPECT_EQ(RegSetValueExA(key, "Line\nBreak", 0, REG_DWORD, one, 4), ERROR_INVALID_PARAMETER);
     EXPECT_EQ(RegSetValueExA(key, "Null", 0, REG_DWORD, nullptr, 4), ERROR_INVALID_PARAMETER);
+    // The store keeps DWORDs only.
+    EXPECT_EQ(RegSetValueExA(key, "Short", 0, REG_DWORD, one, 2), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(RegSetValueExA(key, "Binary", 0, REG_BINARY, one, 4), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(values.size(), 1u);
     EXPECT_EQ(RegDeleteValueA(key, "txopt"), ERROR_SUCCESS);
     EXPECT_EQ(RegDeleteValueA(key, "TxOpt"), ERROR_FILE_NOT_FOUND);
     EXPECT_TRUE(values.empty());
@@ -133,7 +137,7 @@ TEST_F(Registry, DeleteKeyOnlyWithoutSubkeysAndStaleHandlesFail)
     HKEY maker = Create("Software\\Tarnwick");
     HKEY app = Create("Software\\Tarnwick\\Polyquill");
     EXPECT_EQ(RegDeleteKeyA(HKEY_LOCAL_MACHINE, "Software\\Tarnwick"), ERROR_ACCESS_DENIED);
-    EXPECT_EQ(RegDeleteKeyA(HKEY_LOCAL_MACHINE, "Software"), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegDeleteKeyA(HKEY_LOCAL_MACHINE, "Software"), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(RegDeleteKeyA(maker, "Other"), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(RegDeleteKeyA(maker, ""), ERROR_INVALID_PARAMETER);
     EXPECT_EQ(RegDeleteKeyA(maker, "polyquill"), ERROR_SUCCESS);
@@ -148,23 +152,49 @@ TEST_F(Registry, DeleteKeyOnlyWithoutSubkeysAndStaleHandlesFail)
     EXPECT_EQ(RegCloseKey(maker), ERROR_SUCCESS);
 }
 
-TEST_F(Registry, BadArguments)
+TEST_F(Registry, BadArgumentsAndKeysTheStoreDoesNotKeep)
 {
     HKEY key = nullptr;
     EXPECT_EQ(RegOpenKeyExA(reinterpret_cast<HKEY>(0x7777), "Software", 0, KEY_ALL_ACCESS, &key),
               ERROR_INVALID_HANDLE);
     EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software", 0, KEY_ALL_ACCESS, nullptr), ERROR_INVALID_PARAMETER);
-    for (const char* path : {"\\Software", "Software\\", "Software\\\\Tarnwick", "Soft\nware"}) {
+    for (const char* path : {"Software\\Other", "Software\\Tarnwick\\Polyquill\\Backup", "\\Software\\Tarnwick",
+                             "Software\\Tarnwick\\", "Software\\\\Tarnwick", "Soft\nware"}) {
         EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
                                   nullptr, &key, nullptr),
-                  ERROR_BAD_PATHNAME)
+                  ERROR_ACCESS_DENIED)
             << path;
         EXPECT_EQ(key, nullptr);
+        EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_ALL_ACCESS, &key), ERROR_FILE_NOT_FOUND) << path;
     }
+    const BYTE word[] = {1, 0, 0, 0};
+    EXPECT_EQ(RegSetValueExA(HKEY_LOCAL_MACHINE, "A", 0, REG_DWORD, word, 4), ERROR_ACCESS_DENIED)
+        << "a root holds no values";
     EXPECT_EQ(store.tree, EmptyRegistryTree());
 }
 
-TEST_F(Registry, RefusedStoreDeniesOpenAndCreate)
+TEST_F(Registry, CurrentUserKeysAreKeptApartFromTheMachines)
+{
+    HKEY user = nullptr;
+    DWORD disposition = 0;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Tarnwick\\Polyquill", 0, nullptr,
+                              REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &user, &disposition),
+              ERROR_SUCCESS);
+    EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
+    const BYTE word[] = {7, 0, 0, 0};
+    EXPECT_EQ(RegSetValueExA(user, "TxOpt", 0, REG_DWORD, word, 4), ERROR_SUCCESS);
+    EXPECT_EQ(store.tree.at("HKEY_CURRENT_USER\\Software\\Tarnwick\\Polyquill").at("TxOpt"), Dword(7));
+    EXPECT_TRUE(store.tree.contains("HKEY_CURRENT_USER\\Software\\Tarnwick"));
+    EXPECT_FALSE(store.tree.contains(kApplicationPath));
+    HKEY machine = nullptr;
+    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Tarnwick\\Polyquill", 0, KEY_ALL_ACCESS, &machine),
+              ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegCloseKey(user), ERROR_SUCCESS);
+    EXPECT_EQ(RegCloseKey(HKEY_CURRENT_USER), ERROR_SUCCESS);
+    EXPECT_THAT(store.calls, ::testing::Contains(R"(RegCreateKeyExA(HKCU, Software\Tarnwick\Polyquill) = 0)"));
+}
+
+TEST_F(Registry, RefusedStoreDeniesTheMachinesKeysOnly)
 {
     RegCloseKey(Create("Software\\Tarnwick\\Polyquill"));
     store.refuseKeyAccess = true;
@@ -172,10 +202,14 @@ TEST_F(Registry, RefusedStoreDeniesOpenAndCreate)
     EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Tarnwick\\Polyquill", 0, KEY_ALL_ACCESS, &key),
               ERROR_ACCESS_DENIED);
     EXPECT_EQ(key, nullptr);
-    EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Other", 0, nullptr, REG_OPTION_NON_VOLATILE,
+    EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Tarnwick", 0, nullptr, REG_OPTION_NON_VOLATILE,
                               KEY_ALL_ACCESS, nullptr, &key, nullptr),
               ERROR_ACCESS_DENIED);
-    EXPECT_FALSE(store.tree.contains("HKEY_LOCAL_MACHINE\\Software\\Other"));
+    EXPECT_EQ(key, nullptr);
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Tarnwick\\Polyquill", 0, nullptr, REG_OPTION_NON_VOLATILE,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
 }
 
 TEST_F(Registry, CallsAreLoggedInOrder)
@@ -184,11 +218,13 @@ TEST_F(Registry, CallsAreLoggedInOrder)
     const BYTE word[] = {0x2a, 0, 0, 0};
     RegSetValueExA(key, "Answer", 0, REG_DWORD, word, 4);
     RegSetValueExA(key, "Short", 0, REG_BINARY, word, 2);
+    RegCloseKey(HKEY_LOCAL_MACHINE);
     RegDeleteValueA(key, "Gone");
     RegCloseKey(key);
     EXPECT_THAT(store.calls, ElementsAre(R"(RegCreateKeyExA(HKLM, Software\Tarnwick) = 0)",
                                          R"(RegSetValueExA(Software\Tarnwick, Answer, dword:0000002a) = 0)",
-                                         R"(RegSetValueExA(Software\Tarnwick, Short, type 3, 2 bytes) = 0)",
+                                         R"(RegSetValueExA(Software\Tarnwick, Short, type 3, 2 bytes) = 87)",
+                                         R"(RegCloseKey(HKLM) = 0)",
                                          R"(RegDeleteValueA(Software\Tarnwick, Gone) = 2)",
                                          R"(RegCloseKey(Software\Tarnwick) = 0)"));
 }

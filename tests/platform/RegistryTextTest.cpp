@@ -8,17 +8,14 @@
 
 namespace {
 
-RegistryValue String(std::string_view text)
+RegistryValue AsRead(std::string text)
 {
-    RegistryValue value{REG_SZ, std::vector<BYTE>(text.begin(), text.end())};
-    value.data.push_back(0);
-    return value;
+    return RegistryValue::AsRead(std::move(text));
 }
 
 RegistryTree SettingsTree()
 {
     RegistryTree tree = EmptyRegistryTree();
-    AddRegistryKey(tree, kMakerPath);
     PlantSetting(tree, "PolyFlags", 0x2a);
     PlantSetting(tree, "Custom", 5);
     return tree;
@@ -27,9 +24,9 @@ RegistryTree SettingsTree()
 TEST(RegistryText, FormatsRegedit4)
 {
     RegistryTree tree = SettingsTree();
-    Plant(tree, kApplicationPath, "Note", String(R"(say "hi" \ bye)"));
-    Plant(tree, kApplicationPath, "", RegistryValue{REG_BINARY, {0xde, 0xad}});
-    Plant(tree, kApplicationPath, "Short", RegistryValue{REG_DWORD, {1, 2}});
+    Plant(tree, kApplicationPath, "Note", AsRead(R"("say \"hi\"")"));
+    Plant(tree, kApplicationPath, "", AsRead("hex:de,ad"));
+    Plant(tree, kApplicationPath, "quote\"back\\slash", Dword(1));
     EXPECT_EQ(FormatRegistryText(tree), "REGEDIT4\n"
                                         "\n"
                                         "[HKEY_LOCAL_MACHINE\\Software\\Tarnwick]\n"
@@ -37,14 +34,14 @@ TEST(RegistryText, FormatsRegedit4)
                                         "[HKEY_LOCAL_MACHINE\\Software\\Tarnwick\\Polyquill]\n"
                                         "@=hex:de,ad\n"
                                         "\"Custom\"=dword:00000005\n"
-                                        "\"Note\"=\"say \\\"hi\\\" \\\\ bye\"\n"
+                                        "\"Note\"=\"say \\\"hi\\\"\"\n"
                                         "\"PolyFlags\"=dword:0000002a\n"
-                                        "\"Short\"=hex(4):01,02\n"
+                                        "\"quote\\\"back\\\\slash\"=dword:00000001\n"
                                         "\n");
     EXPECT_EQ(FormatRegistryText(EmptyRegistryTree()), "REGEDIT4\n\n");
 }
 
-TEST(RegistryText, ParsesHandEditedFile)
+TEST(RegistryText, ParsesHandEditedFileKeepingOtherValuesAsRead)
 {
     const std::string text = "REGEDIT4\r\n"
                              "; settings of Polyquill\r\n"
@@ -54,18 +51,20 @@ TEST(RegistryText, ParsesHandEditedFile)
                              "\"TxWidth\"=\"512\"\r\n"
                              "\"TxHeight\"=hex:00,02,\\\r\n"
                              "    00,00\r\n"
-                             "\"TxOpt\"=hex(b):03,00,00,00,00,00,00,00\r\n"
-                             "@=\"default\"\r\n";
+                             "\"Custom\"=dword:xyz\r\n"
+                             "@=\"default\"\r\n"
+                             "[HKEY_CURRENT_USER\\Software\\Tarnwick]\r\n"
+                             "\"Owner\"=dword:00000003\r\n";
     RegistryTree expected = EmptyRegistryTree();
-    const std::string path = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarnwick\\Polyquill";
-    Plant(expected, path, "PolyFlags", Dword(0x2a));
-    Plant(expected, path, "TxWidth", String("512"));
-    Plant(expected, path, "TxHeight", RegistryValue{REG_BINARY, {0, 2, 0, 0}});
-    Plant(expected, path, "TxOpt", RegistryValue{REG_QWORD, {3, 0, 0, 0, 0, 0, 0, 0}});
-    Plant(expected, path, "", String("default"));
+    Plant(expected, kApplicationPath, "PolyFlags", Dword(0x2a));
+    Plant(expected, kApplicationPath, "TxWidth", AsRead("\"512\""));
+    Plant(expected, kApplicationPath, "TxHeight", AsRead("hex:00,02,\\\n00,00"));
+    Plant(expected, kApplicationPath, "Custom", AsRead("dword:xyz"));
+    Plant(expected, kApplicationPath, "", AsRead("\"default\""));
+    Plant(expected, "HKEY_CURRENT_USER\\Software\\Tarnwick", "Owner", Dword(3));
     const RegistryTree parsed = ParseRegistryText(text);
     EXPECT_EQ(parsed, expected);
-    EXPECT_TRUE(parsed.contains(kMakerPath)) << "the parents of a section exist";
+    EXPECT_TRUE(parsed.contains(kMakerPath)) << "the parent of a section exists";
 }
 
 struct DamagedCase {
@@ -93,30 +92,26 @@ TEST_P(DamagedText, KeepsWhatParses)
 }
 
 const std::vector<std::string> kBoth = {"PolyFlags", "TxWidth"};
+const std::vector<std::string> kAll = {"Custom", "PolyFlags", "TxWidth"};
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DamagedText,
     ::testing::Values(
-        DamagedCase{"BadDword", "\"Custom\"=dword:xyz", kBoth},
-        DamagedCase{"DwordTooLong", "\"Custom\"=dword:123456789", kBoth},
-        DamagedCase{"DwordSigned", "\"Custom\"=dword:-1", kBoth},
+        // Values that are no DWORD stay, as read.
+        DamagedCase{"BadDword", "\"Custom\"=dword:xyz", kAll},
+        DamagedCase{"DwordTooLong", "\"Custom\"=dword:123456789", kAll},
+        DamagedCase{"NulBytes", std::string("\"Custom\"=dword:\0\0\0", 18), kAll},
+        DamagedCase{"ContinuedHexSwallowsNothingElse", "\"Custom\"=hex:01,\\\n  02", kAll},
+        // Lines that are no value are left out.
         DamagedCase{"NoEquals", "\"Custom\" dword:00000001", kBoth},
         DamagedCase{"UnclosedName", "\"Custom=dword:00000001", kBoth},
-        DamagedCase{"UnclosedString", "\"Custom\"=\"abc", kBoth},
-        DamagedCase{"TextAfterString", "\"Custom\"=\"abc\" x", kBoth},
-        DamagedCase{"BadHexByte", "\"Custom\"=hex:01,zz", kBoth},
-        DamagedCase{"HexByteTooWide", "\"Custom\"=hex:100", kBoth},
-        DamagedCase{"BadHexType", "\"Custom\"=hex(q):01", kBoth},
-        DamagedCase{"UnknownKind", "\"Custom\"=qword:1", kBoth},
-        DamagedCase{"DeleteMark", "\"Custom\"=-", kBoth},
+        DamagedCase{"NothingAfterEquals", "\"Custom\"=", kBoth},
         DamagedCase{"TornLine", "\"Cus", kBoth},
-        DamagedCase{"NulBytes", std::string("\"Custom\"=dword:\0\0\0", 18), kBoth},
-        DamagedCase{"ContinuedHexSwallowsNothingElse", "\"Custom\"=hex:01,\\\n  02", {"Custom", "PolyFlags", "TxWidth"}},
-        // A broken section header drops the values under it until the next header.
+        // Values under a section of no kept key are left out until the next header.
         DamagedCase{"BrokenSection", "[HKEY_LOCAL_MACHINE\\Software\\Tarnwick\\Polyquill", {"PolyFlags"}},
-        DamagedCase{"EmptyComponent", "[HKEY_LOCAL_MACHINE\\\\Polyquill]", {"PolyFlags"}},
         DamagedCase{"DeletedSection", "[-HKEY_LOCAL_MACHINE\\Software\\Tarnwick\\Polyquill]", {"PolyFlags"}},
-        DamagedCase{"OtherSection", "[HKEY_LOCAL_MACHINE\\Software\\Else]", {"PolyFlags"}}),
+        DamagedCase{"OtherSection", "[HKEY_LOCAL_MACHINE\\Software\\Else]", {"PolyFlags"}},
+        DamagedCase{"Subkey", "[HKEY_LOCAL_MACHINE\\Software\\Tarnwick\\Polyquill\\Backup]", {"PolyFlags"}}),
     [](const ::testing::TestParamInfo<DamagedCase>& row) { return std::string(row.param.name); });
 
 TEST(RegistryText, ValueOutsideAnySectionIsDropped)
@@ -125,24 +120,24 @@ TEST(RegistryText, ValueOutsideAnySectionIsDropped)
     EXPECT_EQ(ParseRegistryText(""), EmptyRegistryTree());
 }
 
-TEST(RegistryText, RoundTripsAwkwardTrees)
+// A section line of a few hundred thousand levels costs no more than its length.
+TEST(RegistryText, HugeSectionOfNoKeptKeyIsLeftOut)
+{
+    std::string section = "HKEY_LOCAL_MACHINE";
+    for (int i = 0; i < 200000; ++i)
+        section += "\\a";
+    EXPECT_EQ(ParseRegistryText("REGEDIT4\n\n[" + section + "]\n\"PolyFlags\"=dword:00000001\n"), EmptyRegistryTree());
+}
+
+TEST(RegistryText, RoundTripsAwkwardValues)
 {
     RegistryTree tree = SettingsTree();
-    const std::string odd = std::string(kMakerPath) + "\\Odd ]Key \"x\"";
-    Plant(tree, odd, "quote\"back\\slash", String("line"));
-    Plant(tree, odd, "cr", RegistryValue{REG_SZ, {'a', '\r', 'b', 0}});
-    Plant(tree, odd, "nul inside", RegistryValue{REG_SZ, {'a', 0, 'b', 0}});
-    Plant(tree, odd, "no terminator", RegistryValue{REG_SZ, {'a', 'b'}});
-    Plant(tree, odd, "empty string", RegistryValue{REG_SZ, {}});
-    Plant(tree, odd, "none", RegistryValue{REG_NONE, {}});
-    Plant(tree, odd, "multi", RegistryValue{REG_MULTI_SZ, {'a', 0, 'b', 0, 0}});
-    Plant(tree, odd, "high type", RegistryValue{0xFFFFFFFFu, {7}});
-    std::vector<BYTE> long_data(100);
-    for (std::size_t i = 0; i < long_data.size(); ++i)
-        long_data[i] = static_cast<BYTE>(i * 37);
-    Plant(tree, odd, "long", RegistryValue{REG_BINARY, long_data});
-    Plant(tree, odd, "high bytes \xE9\xFF", String("caf\xE9"));
-    AddRegistryKey(tree, "HKEY_CURRENT_USER");
+    const std::string user = "HKEY_CURRENT_USER\\Software\\Tarnwick\\Polyquill";
+    Plant(tree, user, "quote\"back\\slash", AsRead("\"line\""));
+    Plant(tree, user, "continued", AsRead("hex(7):61,00,\\\n62,00,\\\n00,00"));
+    Plant(tree, user, "looks like a section", AsRead("hex:01,\\\n[HKEY_LOCAL_MACHINE\\Software\\Tarnwick]"));
+    Plant(tree, user, "high bytes \xE9\xFF", AsRead("\"caf\xE9\""));
+    Plant(tree, user, "cr\rinside", AsRead("a\rb"));
     const std::string text = FormatRegistryText(tree);
     EXPECT_EQ(ParseRegistryText(text), tree) << text;
 }
@@ -154,7 +149,8 @@ TEST(RegistryText, AnyBytesParseAndRoundTrip)
     std::mt19937 random(20261220);
     const std::string pieces[] = {"[",        "]",      "\\",  "\"",       "=",   "@",     "dword:", "hex:",
                                   "hex(7):",  ",",      "\n",  "\r\n",     " ",   "-",     "0",      "ff",
-                                  "1a2b3c4d", "Software", "HKEY_LOCAL_MACHINE", "\\\n", std::string(1, '\0')};
+                                  "1a2b3c4d", "Software", "HKEY_LOCAL_MACHINE", "\\\n", std::string(1, '\0'),
+                                  "[HKEY_LOCAL_MACHINE\\Software\\Tarnwick]\n", "[HKEY_CURRENT_USER\\Software\\Tarnwick\\Polyquill]\n"};
     for (int round = 0; round < 3000; ++round) {
         std::string text;
         const int parts = static_cast<int>(random() % 40);

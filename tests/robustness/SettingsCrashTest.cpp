@@ -22,7 +22,8 @@ RegistryTree TreeWith(std::uint32_t word)
     RegistryTree tree = EmptyRegistryTree();
     // Long enough that a write is more than one system call away from done.
     for (int i = 0; i < 200; ++i)
-        Plant(tree, kApplicationPath, "Note" + std::to_string(i), RegistryValue{REG_BINARY, std::vector<BYTE>(64, BYTE(word))});
+        Plant(tree, kApplicationPath, "Note" + std::to_string(i),
+              RegistryValue::AsRead("hex:" + std::string(190, static_cast<char>('0' + word))));
     for (const char* name : {"PolyFlags", "Custom", "TxOpt", "TxHeight", "TxWidth"})
         PlantSetting(tree, name, word);
     return tree;

@@ -248,11 +248,10 @@ INSTANTIATE_TEST_SUITE_P(
         OddValueCase{"FiveBytesInLastFailsLoad", "TxHeight", {REG_BINARY, {1, 1, 1, 1, 1}}, 512, 256, false}),
     [](const ::testing::TestParamInfo<OddValueCase>& row) { return std::string(row.param.name); });
 
-TEST_F(AdvancedSettings, RemovalDeletesValuesSubkeysAndKeyButNotMaker)
+TEST_F(AdvancedSettings, RemovalDeletesValuesAndKeyButNotMaker)
 {
     PlantAll(1, 5, 1, 256, 256);
     Plant(store.tree, kMakerPath, "Owner", Dword(3));
-    AddRegistryKey(store.tree, std::string(kApplicationPath) + "\\Custom");
     dlg.RemoveSettings();
     EXPECT_FALSE(store.tree.contains(kApplicationPath));
     ASSERT_TRUE(store.tree.contains(kMakerPath));
@@ -260,7 +259,7 @@ TEST_F(AdvancedSettings, RemovalDeletesValuesSubkeysAndKeyButNotMaker)
     const std::string app = R"(Software\Tarnwick\Polyquill)";
     EXPECT_THAT(CallsStartingWith(store.calls, "RegDelete"),
                 ElementsAre("RegDeleteValueA(" + app + ", PolyFlags) = 0", "RegDeleteKeyA(" + app + ", PolyFlags) = 2",
-                            "RegDeleteValueA(" + app + ", Custom) = 0", "RegDeleteKeyA(" + app + ", Custom) = 0",
+                            "RegDeleteValueA(" + app + ", Custom) = 0", "RegDeleteKeyA(" + app + ", Custom) = 2",
                             "RegDeleteValueA(" + app + ", TxOpt) = 0", "RegDeleteKeyA(" + app + ", TxOpt) = 2",
                             "RegDeleteValueA(" + app + ", TxHeight) = 0", "RegDeleteKeyA(" + app + ", TxHeight) = 2",
                             "RegDeleteValueA(" + app + ", TxWidth) = 0", "RegDeleteKeyA(" + app + ", TxWidth) = 2",
@@ -284,16 +283,6 @@ TEST_F(AdvancedSettings, RemovalWithoutApplicationKey)
     dlg.RemoveSettings();
     EXPECT_EQ(store.tree, EmptyRegistryTree());
     EXPECT_TRUE(CallsStartingWith(store.calls, "RegDelete").empty());
-}
-
-TEST_F(AdvancedSettings, RemovalKeepsKeyHoldingOtherSubkeys)
-{
-    PlantAll(1, 5, 1, 256, 256);
-    AddRegistryKey(store.tree, std::string(kApplicationPath) + "\\Backup");
-    dlg.RemoveSettings();
-    ASSERT_TRUE(store.tree.contains(kApplicationPath));
-    EXPECT_TRUE(store.tree.at(kApplicationPath).empty());
-    EXPECT_TRUE(store.tree.contains(std::string(kApplicationPath) + "\\Backup"));
 }
 
 } // namespace

@@ -39,6 +39,8 @@ protected:
              [](CWnd& target, const MSGARGS& args) { static_cast<ProbeDlg&>(target).OnClick(args.nID); }},
             ON_TTN_NEEDTEXT<&ProbeDlg::OnToolTipNeedText>(),
             ON_WM_SYSCOMMAND<&ProbeDlg::OnSysCommand>(),
+            ON_WM_PAINT<&ProbeDlg::OnPaint>(),
+            ON_WM_QUERYDRAGICON<&ProbeDlg::OnQueryDragIcon>(),
         };
         return entries;
     }
@@ -67,6 +69,20 @@ private:
         if ((nID & 0xFFF0) != 16)
             CWnd::OnSysCommand(nID, lParam);
     }
+
+    // Painting is logged only for a run that gives an icon.
+    void OnPaint()
+    {
+        if (m_run.icon && IsIconic()) {
+            m_run.calls.push_back("paint icon");
+            PaintIcon(m_run.icon);
+            return;
+        }
+        if (m_run.icon)
+            m_run.calls.push_back("paint default");
+        CWnd::OnPaint();
+    }
+    IconHandle OnQueryDragIcon() { return m_run.icon; }
 
     ProbeRun& m_run;
 };

@@ -14,7 +14,10 @@ struct ProbeRun {
     std::function<void(void* dialog)> onInit;
     // Once the modal loop runs and the dialog is on the screen.
     std::function<void(void* dialog)> onShown;
-    // "click <id> <check state>", "tip <id>", "sys <command>", "ok", "cancel".
+    // Painted and dragged while minimised (0: the platform's own).
+    int icon = 0;
+    // "click <id> <check state>", "tip <id>", "sys <command>", "ok", "cancel",
+    // and with an icon "paint icon", "paint default".
     std::vector<std::string> calls;
 };
 

@@ -11,6 +11,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -294,6 +295,33 @@ TEST(Win32Dialogs, SystemMenuEntriesReachTheDialogAndOtherCommandsTheDefault)
     });
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_THAT(run.calls, ElementsAre("sys 16", "sys 61536", "cancel"));
+}
+
+TEST(Win32Dialogs, MinimisedDialogPaintsAndDragsItsOwnIcon)
+{
+    ProbeRun run;
+    run.templateId = res::IDD_CONVERTER_DIALOG;
+    run.icon = res::IDR_MAINFRAME;
+    const long long result = RunShown(run, [&](HWND dialog) {
+        SendMessageA(dialog, WM_PAINT, 0, 0);
+        ShowWindow(dialog, SW_MINIMIZE);
+        EXPECT_TRUE(IsIconic(dialog));
+        SendMessageA(dialog, WM_PAINT, 0, 0);
+        const auto icon = reinterpret_cast<HICON>(SendMessageA(dialog, WM_QUERYDRAGICON, 0, 0));
+        ICONINFO info{};
+        ASSERT_TRUE(icon && GetIconInfo(icon, &info)) << "an icon, not the platform's default";
+        BITMAP colour{};
+        GetObjectA(info.hbmColor, sizeof colour, &colour);
+        EXPECT_EQ(colour.bmWidth, GetSystemMetrics(SM_CXICON));
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+        ShowWindow(dialog, SW_RESTORE);
+        PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(std::count(run.calls.begin(), run.calls.end(), "paint icon"), 1);
+    EXPECT_EQ(run.calls.front(), "paint default");
+    EXPECT_EQ(run.calls.back(), "cancel");
 }
 
 } // namespace
