@@ -18,7 +18,7 @@ std::string NameBehind(std::string_view text, std::string_view separators)
 
 std::string FileNameOf(std::string_view text)
 {
-    return NameBehind(text, "\\");
+    return NameBehind(text, "\\/");
 }
 
 std::string FileNameOfPath(std::string_view path)

@@ -1,5 +1,7 @@
 #include "ase/FileText.h"
 
+#include "ase/Utf8Path.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -92,11 +94,11 @@ void FileText::Passed(std::size_t, std::size_t) {}
 // longer).
 bool FileText::ReadWhole(const std::string& path)
 {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    std::unique_ptr<std::FILE, FileCloser> file(OpenFileUtf8(path, "rb"));
     if (!file)
         return false;
     std::error_code ec;
-    const std::uintmax_t reported = std::filesystem::file_size(path, ec);
+    const std::uintmax_t reported = std::filesystem::file_size(FileSystemPath(path), ec);
     constexpr std::size_t most = std::numeric_limits<std::size_t>::max() / 2;
     if (!ec && reported >= most)
         return false;

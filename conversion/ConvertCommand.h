@@ -64,6 +64,14 @@ struct RefusalMessage {
 // The warning for a load result other than 0.
 RefusalMessage RefusalMessageFor(int loadResult);
 
+// Writing t3dPath would destroy a scene: it names the ASE file itself or an
+// existing file whose first word is "*3DSMAX_ASCIIEXPORT".
+bool WouldOverwriteScene(const std::string& asePath, const std::string& t3dPath);
+
+inline constexpr const char* kSceneTargetText =
+    "The T3D file is an ASE file, which the conversion would\noverwrite. Aborting conversion.";
+inline constexpr const char* kSceneTargetCaption = "Invalid T3D file";
+
 inline constexpr const char* kConversionErrorText =
     "Unable to perform conversion. The ASE file may not contain the required data.";
 inline constexpr const char* kConversionErrorCaption = "Conversion Error";

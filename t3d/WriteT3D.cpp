@@ -1,15 +1,10 @@
 #include "t3d/WriteT3D.h"
 
+#include "t3d/OutputFile.h"
 #include "t3d/WriteBrush.h"
 
 #include <cstdio>
 #include <stdexcept>
-
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <sys/stat.h>
-#endif
 
 namespace {
 
@@ -34,22 +29,6 @@ private:
     std::FILE* m_file;
     bool m_failed = false;
 };
-
-// An existing read-only file is replaced; if the mark stays, opening fails
-// and reports it.
-void RemoveReadOnlyMark(const std::string& path)
-{
-#ifdef _WIN32
-    const DWORD attributes = GetFileAttributesA(path.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
-        SetFileAttributesA(path.c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
-#else
-    struct stat status {};
-    if (::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
-        (status.st_mode & S_IWUSR) == 0)
-        ::chmod(path.c_str(), (status.st_mode & 07777) | S_IWUSR);
-#endif
-}
 
 } // namespace
 
@@ -77,19 +56,28 @@ int WriteT3DTo(const ASE& scene, const std::vector<TEXTURESIZE>& sizes, PolyFlag
 int WriteT3D(const ASE& scene, const std::string& path, const std::vector<TEXTURESIZE>& sizes,
              PolyFlags customFlags, bool deriveFlags)
 {
-    RemoveReadOnlyMark(path);
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
+    OutputFile output;
+    if (!output.Open(path))
         return kCannotOpen;
     // The stream gathers big blocks itself; stdio would only copy them again.
-    std::setvbuf(file, nullptr, _IONBF, 0);
-    FileSink sink(file);
+    std::setvbuf(output.File(), nullptr, _IONBF, 0);
+    FileSink sink(output.File());
     int result = kFailure;
     try {
         result = WriteT3DTo(scene, sizes, customFlags, deriveFlags, sink);
     } catch (...) { // the stream's buffer could not be had
     }
-    if (std::fclose(file) != 0 && result == 0)
-        result = kFailure;
-    return result;
+    if (result != 0) {
+        output.Abandon();
+        return result;
+    }
+    switch (output.Finish()) {
+    case OutputFile::Outcome::Done:
+        return 0;
+    case OutputFile::Outcome::NotPlaced:
+        return kCannotOpen;
+    case OutputFile::Outcome::NotWritten:
+        break;
+    }
+    return kFailure;
 }

@@ -14,8 +14,10 @@ struct TEXTURESIZE {
     int height = 256;
 };
 
-// 0 written and closed; 12 the file could not be opened; an ASE::ERRORCODE
-// value; 65535 any other failure (a bad index, a failed write).
+// 0 written and closed; 12 the file could not be opened (or the document not
+// put in its place); an ASE::ERRORCODE value; 65535 any other failure (a bad
+// index, a failed write). After a failure an existing file is as it was,
+// unless it had to be written in place (see OutputFile).
 int WriteT3D(const ASE& scene, const std::string& path, const std::vector<TEXTURESIZE>& sizes,
              PolyFlags customFlags, bool deriveFlags);
 

@@ -273,6 +273,35 @@ TEST_F(MainDialog, RefusedAseFileWarnsWithoutOwnerAndResetsEvenWhenReusing)
     }
 }
 
+TEST_F(MainDialog, SceneChosenAsT3DFileWarnsAndConvertsNothing)
+{
+    const std::string scene = ReadBytes(kFixtures + "ThreeCubesGreen.ASE");
+    WriteBytes(dir / "room.ase", scene);
+    WriteBytes(dir / "other.ase", scene);
+    for (const char* target : {"room.ase", "other.ase"}) {
+        NextRow();
+        Settings(9, 2); // prompting, reset files: neither happens
+        Run([&](RunningDialog& d) {
+            Choose(d, dir / "room.ase", dir / target);
+            d.Click(1006);
+            EXPECT_TRUE(d.Enabled(1006)) << "the files stay chosen";
+            EXPECT_EQ(d.Text(1001), target);
+            d.Escape();
+        });
+        ASSERT_EQ(headless::MessageBoxes().size(), 1u) << target;
+        EXPECT_EQ(headless::MessageBoxes()[0].caption, "Invalid T3D file");
+        EXPECT_EQ(headless::MessageBoxes()[0].text,
+                  "The T3D file is an ASE file, which the conversion would\noverwrite. Aborting conversion.");
+        EXPECT_EQ(headless::MessageBoxes()[0].style, MB_OK | MB_ICONWARNING);
+        EXPECT_EQ(headless::MessageBoxes()[0].ownerTemplateId, 0);
+        EXPECT_EQ(ReadBytes(dir / "room.ase"), scene);
+        EXPECT_EQ(ReadBytes(dir / "other.ase"), scene);
+        EXPECT_EQ(Count("open 137"), 0u);
+        EXPECT_EQ(Count("open 140"), 0u);
+        EXPECT_TRUE(headless::Cursors().empty());
+    }
+}
+
 TEST_F(MainDialog, FailedWriteShowsConversionErrorAndNoResults)
 {
     Settings(5, 1);
@@ -331,6 +360,24 @@ TEST_F(MainDialog, PromptsWallThenFloorWithTheSharedSizeAndRedraws)
             EXPECT_EQ(events[i + 1], "invalidate 102 erase") << "the main dialog is redrawn after each prompt";
         }
     EXPECT_EQ(Count("open 140"), 2u);
+}
+
+TEST_F(MainDialog, PromptCaptionsOfBitmapsInForwardSlashFolders)
+{
+    Settings(5, 2);
+    std::vector<std::string> captions;
+    for (int i = 0; i < 2; ++i)
+        headless::OnDialog(140, [&](RunningDialog& d) {
+            captions.push_back(d.Caption());
+            d.Enter();
+        });
+    headless::OnDialog(137, [](RunningDialog& d) { d.Enter(); });
+    Run([&](RunningDialog& d) {
+        Choose(d, kFixtures + "ForwardSlashBitmaps.ase", dir / "out.t3d");
+        d.Click(1006);
+        d.Escape();
+    });
+    EXPECT_THAT(captions, ::testing::ElementsAre("tiles_rough_grey.pcx", "brick.pcx"));
 }
 
 TEST_F(MainDialog, EscapeAfterBrowseHandsTheBrowsedSizeToTheWriter)

@@ -312,15 +312,35 @@ TEST(TokenReader, SearchClearsEndOfInputAndLastWordIsFound)
     EXPECT_EQ(value, 1);
 }
 
-TEST(FileNameOf, BackslashRuleAndPathVariant)
+TEST(FileNameOf, EitherSeparatorEndsABitmapFolder)
 {
-    EXPECT_EQ(FileNameOf("C:\\maps\\brick.bmp"), "brick.bmp");
-    EXPECT_EQ(FileNameOf("brick.bmp"), "brick.bmp");
-    EXPECT_EQ(FileNameOf("..\\a\\b\"c.bmp\"x"), "b\"c.bmp");  // cut at the last quote
-    EXPECT_EQ(FileNameOf("dir/brick.bmp"), "dir/brick.bmp");
-    EXPECT_EQ(FileNameOf("C:\\maps\\"), "");
+    struct Row {
+        const char* text;
+        const char* name;
+    };
+    const Row rows[] = {
+        {"C:\\maps\\brick.bmp", "brick.bmp"},
+        {"brick.bmp", "brick.bmp"},
+        {"..\\a\\b\"c.bmp\"x", "b\"c.bmp"}, // cut at the last quote
+        {"C:\\maps\\", ""},
+        {"dir/brick.bmp", "brick.bmp"},
+        {"//base/textures/tiles/tiles_rough_grey.tga", "tiles_rough_grey.tga"},
+        {"../Textures/brick.pcx", "brick.pcx"},
+        {"C:/maps\\sub/wall.bmp", "wall.bmp"},
+        {"C:\\maps/sub\\wall.bmp", "wall.bmp"},
+        {"maps/", ""},
+        {"a/b\"c.bmp\"x", "b\"c.bmp"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(FileNameOf(row.text), row.name) << row.text;
+}
+
+TEST(FileNameOf, SceneNameRuleOfThePath)
+{
     EXPECT_EQ(FileNameOfPath("C:\\models\\ship.ase"), "ship.ase");
-#ifndef _WIN32
+#ifdef _WIN32
+    EXPECT_EQ(FileNameOfPath("models\\x/ship.ase"), "x/ship.ase");
+#else
     EXPECT_EQ(FileNameOfPath("/home/u/models/ship.ase"), "ship.ase");
     EXPECT_EQ(FileNameOfPath("models\\x/ship.ase"), "ship.ase");
 #endif

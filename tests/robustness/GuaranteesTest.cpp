@@ -132,7 +132,7 @@ TEST_F(Guarantees, ConversionChangesOnlyItsOutput)
     const Row rows[] = {
         {"scene.ase", "out.t3d", STATUS_CONVERTED, "out.t3d"},
         {"scene.ase", "new.t3d", STATUS_CONVERTED, "new.t3d"},
-        {"unwritable.ase", "out.t3d", STATUS_NOT_WRITTEN, "out.t3d"},
+        {"unwritable.ase", "out.t3d", STATUS_NOT_WRITTEN, nullptr},
         {"scene.ase", "/dev/full", STATUS_NOT_WRITTEN, nullptr},
         {"scene.ase", "no/such/folder/out.t3d", STATUS_NOT_WRITTEN, nullptr},
         {"scene.ase", "folder.ase", STATUS_NOT_WRITTEN, nullptr},

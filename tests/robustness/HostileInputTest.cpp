@@ -124,7 +124,7 @@ struct Row {
 
 // Each row through the library, then through the program with the custom flag
 // word 0 (as the library ran): the status says the same, the file holds the
-// same document, and a refused scene leaves the old file.
+// same document, and a refused scene or a failed write leaves the old file.
 void RunRows(const std::vector<Row>& rows)
 {
     TempDir dir;
@@ -144,7 +144,7 @@ void RunRows(const std::vector<Row>& rows)
         WriteBytes(dir / "scene.ase", row.text);
         WriteBytes(dir / "out.t3d", "keep me");
         EXPECT_EQ(robust::RunProgram(dir, {"scene.ase", "out.t3d", "-0"}), robust::ExpectedStatus(c));
-        EXPECT_EQ(ReadBytes(dir / "out.t3d"), c.load == 0 ? c.document : "keep me");
+        EXPECT_EQ(ReadBytes(dir / "out.t3d"), c.load == 0 && c.write == 0 ? c.document : "keep me");
     }
 }
 

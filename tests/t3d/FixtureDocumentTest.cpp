@@ -28,6 +28,8 @@ TEST(FixtureDocument, MatchesTheReviewedDocument)
         {"ThreeCubesGreen.ASE", 0, "ThreeCubesGreen.t3d"},
         {"UVTransform_Normal.ASE", 0, "UVTransform_Normal.t3d"},
         {"UVTransform_ScaleUV2x_Rotate45.ASE", 0, "UVTransform_ScaleUV2x_Rotate45.t3d"},
+        // Bitmap folders ending at "/": Texture=tiles_rough_grey and Texture=brick.
+        {"ForwardSlashBitmaps.ase", 0, "ForwardSlashBitmaps.t3d"},
         // Texture coordinates but no material: the first head, then 65535.
         {"RotatingCube.ASE", 65535, "RotatingCube.t3d"},
     };
@@ -37,8 +39,14 @@ TEST(FixtureDocument, MatchesTheReviewedDocument)
         ASE scene;
         ASSERT_EQ(scene.Load((data / "ase" / row.scene).string()), 0) << row.scene;
         const std::vector<TEXTURESIZE> sizes(scene.materials.size(), TEXTURESIZE{256, 256});
+        const std::string reviewed = ReadFile(data / "t3d" / row.document);
+        StringSink sink;
+        EXPECT_EQ(WriteT3DTo(scene, sizes, 0, true, sink), row.result) << row.scene;
+        EXPECT_EQ(sink.text, reviewed) << row.scene;
+
+        std::ofstream(out, std::ios::binary) << "previous";
         EXPECT_EQ(WriteT3D(scene, out.string(), sizes, 0, true), row.result) << row.scene;
-        EXPECT_EQ(ReadFile(out), ReadFile(data / "t3d" / row.document)) << row.scene;
+        EXPECT_EQ(ReadFile(out), row.result == 0 ? reviewed : "previous") << row.scene;
     }
     fs::remove(out);
 }
