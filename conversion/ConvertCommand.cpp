@@ -59,12 +59,9 @@ RefusalMessage RefusalMessageFor(int loadResult)
     }
 }
 
-std::vector<TEXTURESIZE> SettleTextureSizes(const ASE& scene, const ConvertJob& job, ConvertHost& host)
+std::vector<TEXTURESIZE> SizesPerBitmap(const ASE& scene, const std::function<TEXTURESIZE(const std::string&)>& sizeOf)
 {
     const std::vector<ASE::MATERIAL>& materials = scene.materials;
-    if (!job.promptForSize)
-        return std::vector<TEXTURESIZE>(materials.size(), TEXTURESIZE{job.textureWidth, job.textureHeight});
-
     std::vector<TEXTURESIZE> sizes(materials.size(), TEXTURESIZE{256, 256});
     for (std::size_t h = 0; h < materials.size(); ++h) {
         if (!materials[h].IsTextured())
@@ -78,9 +75,18 @@ std::vector<TEXTURESIZE> SettleTextureSizes(const ASE& scene, const ConvertJob& 
             }
         // A file literally named NO_BITMAP has nothing to measure: 256 x 256.
         if (!twin && materials[h].bitmap != "NO_BITMAP")
-            sizes[h] = host.AskTextureSize(StemOf(materials[h].bitmap) + ".pcx");
+            sizes[h] = sizeOf(materials[h].bitmap);
     }
     return sizes;
+}
+
+std::vector<TEXTURESIZE> SettleTextureSizes(const ASE& scene, const ConvertJob& job, ConvertHost& host)
+{
+    if (!job.promptForSize)
+        return std::vector<TEXTURESIZE>(scene.materials.size(), TEXTURESIZE{job.textureWidth, job.textureHeight});
+    return SizesPerBitmap(scene, [&](const std::string& bitmap) {
+        return host.AskTextureSize(StemOf(bitmap) + ".pcx");
+    });
 }
 
 void RunConvertCommand(const ConvertJob& job, ConvertHost& host)

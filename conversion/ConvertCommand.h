@@ -6,6 +6,7 @@
 #include "ase/ASE.h"
 #include "t3d/WriteT3D.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,11 @@ void RunConvertCommand(const ConvertJob& job, ConvertHost& host);
 
 // One size per material, element k for material k; prompts in material order.
 std::vector<TEXTURESIZE> SettleTextureSizes(const ASE& scene, const ConvertJob& job, ConvertHost& host);
+
+// The prompt's rule with any source of sizes: sizeOf is asked, in material
+// order, for each textured material's bitmap that no earlier material had
+// (except NO_BITMAP); the others take their twin's size or 256 x 256.
+std::vector<TEXTURESIZE> SizesPerBitmap(const ASE& scene, const std::function<TEXTURESIZE(const std::string&)>& sizeOf);
 
 struct RefusalMessage {
     const char* caption;

@@ -3,7 +3,9 @@
 
 #include "HeadlessFixture.h"
 #include "conversion/CConverterCommandLine.h"
+#include "conversion/TextureSizeOptions.h"
 #include "platform/CWinApp.h"
+#include "support/ImageHeaders.h"
 #include "support/RegistryFixture.h"
 #include "support/TempDir.h"
 #include "t3d/WriteT3D.h"
@@ -402,6 +404,40 @@ TEST_F(MainDialog, EscapeAfterBrowseHandsTheBrowsedSizeToTheWriter)
         d.Escape();
     });
     EXPECT_EQ(ReadBytes(dir / "out.t3d"), expected);
+}
+
+// The sizes read from the texture files give the bytes of the same sizes
+// typed into the prompt.
+TEST_F(MainDialog, SizesReadFromTextureFilesWriteWhatThePromptWrites)
+{
+    WriteBytes(dir / "four.ase", FourMaterialScene());
+    WriteBytes(dir / "WALL.png", images::Png(64, 128));
+    std::filesystem::create_directory(dir.path() / "tex");
+    WriteBytes(dir / "tex/floor.dds", images::Dds(512, 32));
+    ASE scene;
+    ASSERT_EQ(scene.Load(dir / "four.ase"), 0);
+    std::vector<std::string> warnings;
+    const std::vector<TEXTURESIZE> read =
+        CommandLineTextureSizes(scene, dir / "four.ase", TextureSizeOptions{{256, 256}, true, {dir / "tex"}}, warnings);
+    EXPECT_TRUE(warnings.empty());
+    ASSERT_EQ(WriteT3D(scene, dir / "files.t3d", read, 0, true), 0);
+
+    Settings(5, 2);
+    for (const auto& [width, height] : {std::pair{"64", "128"}, std::pair{"512", "32"}})
+        headless::OnDialog(140, [width, height](RunningDialog& d) {
+            d.Type(1061, width);
+            d.Type(1060, height);
+            d.Enter();
+        });
+    headless::OnDialog(137, [](RunningDialog& d) { d.Enter(); });
+    Run([&](RunningDialog& d) {
+        Choose(d, dir / "four.ase", dir / "out.t3d");
+        d.Click(1006);
+        d.Escape();
+    });
+    EXPECT_EQ(ReadBytes(dir / "files.t3d"), ReadBytes(dir / "out.t3d"));
+    EXPECT_NE(ReadBytes(dir / "out.t3d"), Expected(dir / "four.ase", std::vector<TEXTURESIZE>(4), dir / "default.t3d"))
+        << "the sizes must matter to the document";
 }
 
 TEST_F(MainDialog, AdvancedOptionsReachTheNextConversion)

@@ -1,0 +1,112 @@
+#include "conversion/TextureSizeOptions.h"
+
+#include "conversion/ConvertCommand.h"
+#include "textures/ReadImageSize.h"
+#include "textures/TextureFiles.h"
+
+#include <charconv>
+
+namespace {
+
+// The folder of the ASE path as given, "" for the current one.
+std::string SceneFolder(const std::string& asePath)
+{
+    const std::size_t cut = asePath.find_last_of(
+#ifdef _WIN32
+        "\\/:"
+#else
+        "/"
+#endif
+    );
+    return cut == std::string::npos ? std::string() : asePath.substr(0, cut + 1);
+}
+
+std::string SizeText(TEXTURESIZE size)
+{
+    return std::to_string(size.width) + " x " + std::to_string(size.height);
+}
+
+std::string WhyNot(const std::string& file, const ImageSize& read)
+{
+    switch (read.outcome) {
+    case ImageOutcome::CannotOpen:
+        return file + " cannot be opened";
+    case ImageOutcome::NotImage:
+        return file + " has no PCX, BMP, TGA, PNG, JPEG or DDS header it can read";
+    case ImageOutcome::Read:
+        break;
+    }
+    return file + ": its " + FormatName(read.format) + " header gives " + std::to_string(read.width) + " x " +
+           std::to_string(read.height) + " pixels";
+}
+
+class SizeFinder {
+public:
+    SizeFinder(const std::string& asePath, const TextureSizeOptions& options, std::vector<std::string>& warnings)
+        : m_strASEPath(asePath), m_options(options), m_folders(Folders(asePath, options)), m_warnings(warnings)
+    {
+    }
+
+    TEXTURESIZE operator()(const std::string& bitmap) const
+    {
+        const std::vector<std::string> files = m_folders.Candidates(bitmap);
+        std::string firstFailure;
+        for (const std::string& file : files) {
+            const ImageSize read = ReadImageSize(file);
+            if (read.outcome == ImageOutcome::Read && read.width > 0 && read.height > 0)
+                return TEXTURESIZE{read.width, read.height};
+            if (firstFailure.empty())
+                firstFailure = WhyNot(file, read);
+        }
+        const std::string why =
+            files.empty() ? "not found beside the scene or in the --textures folders" : firstFailure;
+        m_warnings.push_back(m_strASEPath + ": texture \"" + bitmap + "\": " + why + "; taken as " +
+                             SizeText(m_options.size));
+        return m_options.size;
+    }
+
+private:
+    static TextureFolders Folders(const std::string& asePath, const TextureSizeOptions& options)
+    {
+        std::vector<std::string> folders = {SceneFolder(asePath)};
+        folders.insert(folders.end(), options.folders.begin(), options.folders.end());
+        return TextureFolders(folders);
+    }
+
+    const std::string& m_strASEPath;
+    const TextureSizeOptions& m_options;
+    TextureFolders m_folders;
+    std::vector<std::string>& m_warnings;
+};
+
+bool ParsePositive(std::string_view text, int& value)
+{
+    if (text.empty() || text[0] < '0' || text[0] > '9')
+        return false;
+    const char* end = text.data() + text.size();
+    const std::from_chars_result result = std::from_chars(text.data(), end, value);
+    return result.ec == std::errc() && result.ptr == end && value > 0;
+}
+
+} // namespace
+
+std::vector<TEXTURESIZE> CommandLineTextureSizes(const ASE& scene, const std::string& asePath,
+                                                 const TextureSizeOptions& options, std::vector<std::string>& warnings)
+{
+    if (!options.readFiles)
+        return std::vector<TEXTURESIZE>(scene.materials.size(), options.size);
+    const SizeFinder finder(asePath, options, warnings);
+    return SizesPerBitmap(scene, std::cref(finder));
+}
+
+bool ParseTextureSize(std::string_view text, TEXTURESIZE& size)
+{
+    const std::size_t x = text.find_first_of("xX");
+    if (x == std::string_view::npos)
+        return false;
+    TEXTURESIZE parsed;
+    if (!ParsePositive(text.substr(0, x), parsed.width) || !ParsePositive(text.substr(x + 1), parsed.height))
+        return false;
+    size = parsed;
+    return true;
+}

@@ -1,0 +1,26 @@
+// Texture sizes on the command line: one size for every texture, or each
+// texture's size read from its image file beside the scene or in the folders
+// given, with the prompt's rule for twins and untextured materials.
+#pragma once
+
+#include "ase/ASE.h"
+#include "t3d/WriteT3D.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct TextureSizeOptions {
+    TEXTURESIZE size{256, 256}; // every texture's, and the one a file that cannot be read takes
+    bool readFiles = false;     // look each texture's file up
+    std::vector<std::string> folders; // searched in order after the scene's own
+};
+
+// One size per material, element k for material k. Each texture whose file
+// is not found or cannot be read adds one warning (without the program's
+// prefix) naming the scene and the texture.
+std::vector<TEXTURESIZE> CommandLineTextureSizes(const ASE& scene, const std::string& asePath,
+                                                 const TextureSizeOptions& options, std::vector<std::string>& warnings);
+
+// "WxH" (or "WXH"): two positive decimal numbers within 32 bits.
+bool ParseTextureSize(std::string_view text, TEXTURESIZE& size);

@@ -1,0 +1,3 @@
+#define STBI_ONLY_TGA
+#define PQ_STB_SIZE StbTgaSize
+#include "textures/StbInfo.inc"

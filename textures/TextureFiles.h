@@ -1,0 +1,30 @@
+// Finding a scene's bitmap on disk: its file name looked up in each folder in
+// turn, without case, the named file first and then the same name with
+// another image extension (brick.bmp also finds brick.pcx or brick.png).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TextureFolders {
+public:
+    // Lists each folder once; one that cannot be listed holds nothing.
+    explicit TextureFolders(const std::vector<std::string>& folders);
+
+    // The files that may hold the bitmap, in the order to try them.
+    std::vector<std::string> Candidates(std::string_view bitmap) const;
+
+private:
+    struct Folder {
+        std::string path;
+        std::vector<std::string> names; // sorted, so the order never depends on the listing
+    };
+    std::vector<Folder> m_folders;
+};
+
+// A *BITMAP value's file name: behind its last "\" or "/".
+std::string BitmapFileName(std::string_view bitmap);
+
+// The extensions tried after the named file's own, in this order.
+inline constexpr const char* kImageExtensions[] = {"pcx", "bmp", "tga", "png", "jpg", "jpeg", "dds"};
