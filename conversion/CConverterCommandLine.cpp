@@ -1,10 +1,12 @@
 #include "conversion/CConverterCommandLine.h"
 
 #include "ase/ASE.h"
+#include "ase/FileNameOf.h"
 #include "ase/Utf8Path.h"
 #include "conversion/ConversionReport.h"
 #include "conversion/ConvertCommand.h"
 #include "conversion/ResultMessages.h"
+#include "import/ImportScene.h"
 #include "t3d/StemOf.h"
 #include "t3d/WriteT3D.h"
 
@@ -265,21 +267,59 @@ void ParseCommandLine(CConverterCommandLine& info, int argc, const char* const* 
     }
 }
 
+namespace {
+
+// An ASE scene by our own reader; another format by its importer. A file no
+// importer of this build knows is refused by the ASE reader, as it always
+// was. embedded: one size per material of an imported scene, 0 x 0 where the
+// file embeds no image.
+int LoadScene(const std::string& path, ASE& scene, std::vector<TEXTURESIZE>& embedded, std::ostream* diagnostics)
+{
+    if (!ReadsAsASE(path)) {
+        std::string reason;
+        const int imported = ImportScene(path, ImportOptions{}, scene, embedded, reason);
+        if (imported == IMPORT_READ) {
+            scene.name = FileNameOfPath(path);
+            return STATUS_CONVERTED;
+        }
+        if (imported == IMPORT_REFUSED) {
+            if (diagnostics)
+                *diagnostics << "polyquill: " << ImportFailureMessage(path, reason) << '\n';
+            return STATUS_NOT_READ;
+        }
+    }
+    const int loaded = scene.Load(path);
+    if (loaded == RESULT_SUCCESS)
+        return STATUS_CONVERTED;
+    if (diagnostics)
+        *diagnostics << "polyquill: " << LoadFailureMessage(path, scene, loaded) << '\n';
+    return STATUS_NOT_READ;
+}
+
+// An image embedded in the scene keeps the size of its own header.
+void KeepEmbeddedSizes(const std::vector<TEXTURESIZE>& embedded, std::vector<TEXTURESIZE>& sizes)
+{
+    for (std::size_t k = 0; k < embedded.size() && k < sizes.size(); ++k)
+        if (embedded[k].width > 0 && embedded[k].height > 0)
+            sizes[k] = embedded[k];
+}
+
+} // namespace
+
 int ConvertFromCommandLine(CConverterCommandLine& cmdInfo, std::ostream* diagnostics, std::ostream* output)
 {
     const PolyFlags customFlags = static_cast<PolyFlags>(cmdInfo.GetPolyFlags());
     const bool deriveFlags = !cmdInfo.HasPolyFlags();
 
     ASE scene;
+    std::vector<TEXTURESIZE> embedded;
     const std::string& asePath = cmdInfo.GetASEPath();
-    const int loaded = scene.Load(asePath);
-    if (loaded != RESULT_SUCCESS) {
-        if (diagnostics)
-            *diagnostics << "polyquill: " << LoadFailureMessage(asePath, scene, loaded) << '\n';
-        return STATUS_NOT_READ;
-    }
+    const int loaded = LoadScene(asePath, scene, embedded, diagnostics);
+    if (loaded != STATUS_CONVERTED)
+        return loaded;
+    std::vector<TEXTURESIZE> sizes(scene.materials.size(), TEXTURESIZE{256, 256});
+    KeepEmbeddedSizes(embedded, sizes);
 
-    const std::vector<TEXTURESIZE> sizes(scene.materials.size(), TEXTURESIZE{256, 256});
     const std::string& t3dPath = cmdInfo.GetT3DPath();
     errno = 0;
     const int written = WriteT3D(scene, t3dPath, sizes, customFlags, deriveFlags);
