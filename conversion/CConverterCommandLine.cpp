@@ -7,6 +7,7 @@
 #include "conversion/ConvertCommand.h"
 #include "conversion/ResultMessages.h"
 #include "import/ImportScene.h"
+#include "textures/ReadImageSize.h"
 #include "t3d/StemOf.h"
 #include "t3d/WriteT3D.h"
 
@@ -26,6 +27,25 @@ namespace {
 bool StoreTrue(bool CommandLineOptions::*field, CommandLineOptions& options)
 {
     options.*field = true;
+    return true;
+}
+
+bool StoreTextureSize(CommandLineOptions& options, std::string_view value, std::string& why)
+{
+    if (ParseTextureSize(value, options.textures.size))
+        return true;
+    why = "\"" + std::string(value) + "\" is not a size: give WxH, two whole numbers above 0 (512x256)";
+    return false;
+}
+
+bool StoreTextureFolder(CommandLineOptions& options, std::string_view value, std::string& why)
+{
+    if (value.empty()) {
+        why = "needs a folder (--textures .. for the scene's parent folder)";
+        return false;
+    }
+    options.textures.readFiles = true;
+    options.textures.folders.emplace_back(value);
     return true;
 }
 
@@ -52,6 +72,10 @@ const CommandLineOption kOptionRows[] = {
      [](CommandLineOptions& o, std::string_view, std::string&) { return StoreTrue(&CommandLineOptions::version, o); }},
     {"verbose", "v", "", "after a conversion, one line: polygons, textures, warnings and the brush's size",
      [](CommandLineOptions& o, std::string_view, std::string&) { return StoreTrue(&CommandLineOptions::verbose, o); }},
+    {"texture-size", "", "WxH", "every texture's size in pixels (and the size of one --textures cannot read)",
+     StoreTextureSize},
+    {"textures", "", "DIR", "read each texture's size from its image file, beside the scene or in DIR (repeatable)",
+     StoreTextureFolder},
 };
 
 } // namespace
@@ -273,11 +297,12 @@ namespace {
 // importer of this build knows is refused by the ASE reader, as it always
 // was. embedded: one size per material of an imported scene, 0 x 0 where the
 // file embeds no image.
-int LoadScene(const std::string& path, ASE& scene, std::vector<TEXTURESIZE>& embedded, std::ostream* diagnostics)
+int LoadScene(const std::string& path, const ImportOptions& options, ASE& scene, std::vector<TEXTURESIZE>& embedded,
+              std::ostream* diagnostics)
 {
     if (!ReadsAsASE(path)) {
         std::string reason;
-        const int imported = ImportScene(path, ImportOptions{}, scene, embedded, reason);
+        const int imported = ImportScene(path, options, scene, embedded, reason);
         if (imported == IMPORT_READ) {
             scene.name = FileNameOfPath(path);
             return STATUS_CONVERTED;
@@ -296,12 +321,16 @@ int LoadScene(const std::string& path, ASE& scene, std::vector<TEXTURESIZE>& emb
     return STATUS_NOT_READ;
 }
 
-// An image embedded in the scene keeps the size of its own header.
-void KeepEmbeddedSizes(const std::vector<TEXTURESIZE>& embedded, std::vector<TEXTURESIZE>& sizes)
+// An image a scene embeds, sized by the same header readers as a file.
+bool EmbeddedImageSize(const unsigned char* bytes, std::size_t size, int& width, int& height)
 {
-    for (std::size_t k = 0; k < embedded.size() && k < sizes.size(); ++k)
-        if (embedded[k].width > 0 && embedded[k].height > 0)
-            sizes[k] = embedded[k];
+    MemoryHeaderSource source(bytes, size);
+    const ImageSize read = ReadImageSizeFrom(source, "");
+    if (read.outcome != ImageOutcome::Read || read.width <= 0 || read.height <= 0)
+        return false;
+    width = read.width;
+    height = read.height;
+    return true;
 }
 
 } // namespace
@@ -314,11 +343,14 @@ int ConvertFromCommandLine(CConverterCommandLine& cmdInfo, std::ostream* diagnos
     ASE scene;
     std::vector<TEXTURESIZE> embedded;
     const std::string& asePath = cmdInfo.GetASEPath();
-    const int loaded = LoadScene(asePath, scene, embedded, diagnostics);
+    ImportOptions importOptions;
+    importOptions.embeddedImageSize = EmbeddedImageSize;
+    const int loaded = LoadScene(asePath, importOptions, scene, embedded, diagnostics);
     if (loaded != STATUS_CONVERTED)
         return loaded;
-    std::vector<TEXTURESIZE> sizes(scene.materials.size(), TEXTURESIZE{256, 256});
-    KeepEmbeddedSizes(embedded, sizes);
+    std::vector<std::string> textureWarnings;
+    const std::vector<TEXTURESIZE> sizes =
+        CommandLineTextureSizes(scene, asePath, cmdInfo.GetOptions().textures, embedded, textureWarnings);
 
     const std::string& t3dPath = cmdInfo.GetT3DPath();
     errno = 0;
@@ -331,7 +363,9 @@ int ConvertFromCommandLine(CConverterCommandLine& cmdInfo, std::ostream* diagnos
     }
     if (diagnostics == nullptr && output == nullptr)
         return STATUS_CONVERTED;
-    std::vector<std::string> warnings = ConversionWarnings(scene, sizes, customFlags, deriveFlags);
+    std::vector<std::string> warnings = std::move(textureWarnings);
+    for (std::string& warning : ConversionWarnings(scene, sizes, customFlags, deriveFlags))
+        warnings.push_back(std::move(warning));
     if (cmdInfo.HasPolyFlags()) {
         std::string flagWord = FlagWordWarning(cmdInfo.GetPolyFlagsText(), cmdInfo.GetPolyFlags());
         if (!flagWord.empty())
@@ -365,12 +399,19 @@ std::string CommandLineHelp()
         << "  " << kFlagMarker << "flags          a decimal polygon flag word for every polygon\n"
         << "  " << kFlagMarker << "UNINSTALL      removes the stored settings\n\n"
         << "Options (anywhere on the line):\n";
-    for (const CommandLineOption& option : CommandLineOptionTable()) {
+    const auto namesOf = [](const CommandLineOption& option) {
         std::string names = option.shortName.empty() ? "    " : "-" + std::string(option.shortName) + ", ";
         names += "--" + std::string(option.name);
         if (!option.value.empty())
             names += " " + std::string(option.value);
-        out << "  " << names << std::string(names.size() < 16 ? 16 - names.size() : 1, ' ') << option.help << '\n';
+        return names;
+    };
+    std::size_t column = 14; // the helps start in one column, after the longest names
+    for (const CommandLineOption& option : CommandLineOptionTable())
+        column = std::max(column, namesOf(option).size());
+    for (const CommandLineOption& option : CommandLineOptionTable()) {
+        const std::string names = namesOf(option);
+        out << "  " << names << std::string(column + 2 - names.size(), ' ') << option.help << '\n';
     }
     out << "\nA flag word " << kFlagMarker << "N gives every polygon the Unreal polygon flag word N (" << kFlagMarker
         << "64 is PF_Modulated), instead of flags derived from the scene; polyquill(1) lists the flag names.\n\n"

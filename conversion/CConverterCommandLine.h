@@ -4,6 +4,7 @@
 // anywhere; the other parameters keep that grammar among themselves.
 #pragma once
 
+#include "conversion/TextureSizeOptions.h"
 #include "platform/CCommandLineInfo.h"
 
 #include <iosfwd>
@@ -18,6 +19,7 @@ struct CommandLineOptions {
     bool help = false;
     bool version = false;
     bool verbose = false;
+    TextureSizeOptions textures; // --texture-size, --textures
 };
 
 // One named option: "--name", or "--name VALUE" / "--name=VALUE" when it
@@ -111,8 +113,8 @@ enum ConversionStatus : int {
     STATUS_NOT_WRITTEN = 4,
 };
 
-// Converts with 256 x 256 for every texture and derived flags unless a flag
-// word was given. Says what failed in one line on diagnostics, when given,
+// Converts with the texture sizes of the options (256 x 256 for every
+// texture without them) and derived flags unless a flag word was given. Says what failed in one line on diagnostics, when given,
 // and after a success each warning there; the verbose summary goes to output.
 int ConvertFromCommandLine(CConverterCommandLine& cmdInfo, std::ostream* diagnostics,
                            std::ostream* output = nullptr);

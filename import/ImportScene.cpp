@@ -35,7 +35,7 @@ int Read(const std::string& path, const ImportOptions& options, ImportedScene& i
         }
     } else {
 #ifdef POLYQUILL_ASSIMP
-        const AssimpOutcome outcome = ReadAssimpScene(path, imported, format, why);
+        const AssimpOutcome outcome = ReadAssimpScene(path, options.embeddedImageSize, imported, format, why);
         if (outcome == AssimpOutcome::NoReader) {
             reason = why;
             return IMPORT_NO_READER;

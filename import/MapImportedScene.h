@@ -5,13 +5,20 @@
 #include "import/ImportedScene.h"
 #include "t3d/WriteT3D.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
+
+// The pixel size of an image held in memory, from its header; false when
+// it has none that the reader knows.
+using ImageSizeReader = bool (*)(const unsigned char* bytes, std::size_t size, int& width, int& height);
 
 struct ImportOptions {
     // The file's up axis is Y (every importer's convention): (x, y, z)
     // becomes (x, -z, y). False keeps the axes as they come.
     bool yUp = true;
+    // Sizes the images a file embeds; none: their sizes stay unknown.
+    ImageSizeReader embeddedImageSize = nullptr;
 };
 
 // 0 and the scene's materials and objects; or non-zero with the reason in

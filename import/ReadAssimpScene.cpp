@@ -1,7 +1,5 @@
 #include "import/ReadAssimpScene.h"
 
-#include "import/EmbeddedImageSize.h"
-
 #include <assimp/Importer.hpp>
 #include <assimp/importerdesc.h>
 #include <assimp/material.h>
@@ -42,7 +40,7 @@ std::string EmbeddedName(const aiTexture& texture, const std::string& path, cons
     return (material.empty() ? std::string("texture") : material) + "_" + path.substr(1);
 }
 
-void SizeOf(const aiTexture& texture, ImportedMaterial& m)
+void SizeOf(const aiTexture& texture, ImageSizeReader imageSize, ImportedMaterial& m)
 {
     if (texture.mHeight != 0) { // raw texels
         m.embeddedWidth = static_cast<int>(texture.mWidth);
@@ -50,13 +48,14 @@ void SizeOf(const aiTexture& texture, ImportedMaterial& m)
         return;
     }
     int width = 0, height = 0; // mWidth is the size in bytes of a compressed image
-    if (EmbeddedImageSize(reinterpret_cast<const unsigned char*>(texture.pcData), texture.mWidth, width, height)) {
+    if (imageSize != nullptr &&
+        imageSize(reinterpret_cast<const unsigned char*>(texture.pcData), texture.mWidth, width, height)) {
         m.embeddedWidth = width;
         m.embeddedHeight = height;
     }
 }
 
-ImportedMaterial MaterialOf(const aiScene& scene, const aiMaterial& in)
+ImportedMaterial MaterialOf(const aiScene& scene, const aiMaterial& in, ImageSizeReader imageSize)
 {
     ImportedMaterial m;
     aiString text;
@@ -78,7 +77,7 @@ ImportedMaterial MaterialOf(const aiScene& scene, const aiMaterial& in)
     m.diffuseTexture = path.C_Str();
     if (const aiTexture* embedded = scene.GetEmbeddedTexture(path.C_Str())) {
         m.diffuseTexture = EmbeddedName(*embedded, m.diffuseTexture, m.name);
-        SizeOf(*embedded, m);
+        SizeOf(*embedded, imageSize, m);
     }
     return m;
 }
@@ -151,7 +150,8 @@ std::string FormatName(const Assimp::Importer& importer, const std::string& path
 
 } // namespace
 
-AssimpOutcome ReadAssimpScene(const std::string& path, ImportedScene& scene, std::string& format, std::string& reason)
+AssimpOutcome ReadAssimpScene(const std::string& path, ImageSizeReader imageSize, ImportedScene& scene,
+                              std::string& format, std::string& reason)
 {
     Assimp::Importer importer;
     const aiScene* in = importer.ReadFile(path, aiProcess_ValidateDataStructure);
@@ -165,7 +165,7 @@ AssimpOutcome ReadAssimpScene(const std::string& path, ImportedScene& scene, std
         return AssimpOutcome::Refused;
     }
     for (unsigned i = 0; i < in->mNumMaterials; ++i)
-        scene.materials.push_back(MaterialOf(*in, *in->mMaterials[i]));
+        scene.materials.push_back(MaterialOf(*in, *in->mMaterials[i], imageSize));
     for (unsigned i = 0; i < in->mNumMeshes; ++i)
         scene.meshes.push_back(MeshOf(*in->mMeshes[i]));
     AddNodes(*in->mRootNode, -1, scene);

@@ -3,6 +3,7 @@
 // axes within the six written decimals.
 #include "conversion/CConverterCommandLine.h"
 
+#include "support/ImageHeaders.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -256,11 +258,13 @@ struct Converted {
     std::string t3d, diagnostics;
 };
 
-Converted Convert(const std::string& in, const std::string& out)
+Converted Convert(const std::string& in, const std::string& out, const std::vector<std::string>& options = {})
 {
-    const char* argv[] = {"polyquill", in.c_str(), out.c_str()};
+    std::vector<const char*> argv = {"polyquill", in.c_str(), out.c_str()};
+    for (const std::string& option : options)
+        argv.push_back(option.c_str());
     CConverterCommandLine cmd;
-    ParseCommandLine(cmd, 3, argv);
+    ParseCommandLine(cmd, static_cast<int>(argv.size()), argv.data());
     std::ostringstream diagnostics;
     const int status = ConvertFromCommandLine(cmd, &diagnostics);
     return {status, ReadBytes(out), diagnostics.str()};
@@ -355,6 +359,26 @@ TEST(SceneFormats, BrokenObjIsRefusedInOneLineNamingTheFormat)
     EXPECT_EQ(c.diagnostics, "polyquill: " + (dir / "bad.obj") + ": OBJ: a face names a vertex that is not there (result 13)\n");
 }
 
+// An imported scene's textures are sized by the same options as an ASE scene's.
+TEST(SceneFormats, TextureOptionsSizeAnImportedScene)
+{
+    TempDir dir;
+    WriteObj(Quad(), dir);
+    std::filesystem::create_directories(dir.path() / "tex");
+    WriteBytes(dir / "tex/Brick.png", images::Png(128, 32));
+    const Converted read = Convert(dir / "quad.obj", dir / "read.t3d", {"--textures", dir / "tex"});
+    ASSERT_EQ(read.status, 0) << read.diagnostics;
+    EXPECT_EQ(read.diagnostics, "");
+    const Converted given = Convert(dir / "quad.obj", dir / "given.t3d", {"--texture-size", "128x32"});
+    ASSERT_EQ(given.status, 0) << given.diagnostics;
+    EXPECT_EQ(read.t3d, given.t3d);
+    EXPECT_NE(read.t3d, Convert(dir / "quad.obj", dir / "plain.t3d").t3d);
+    const Converted missing = Convert(dir / "quad.obj", dir / "missing.t3d", {"--textures", dir / "none"});
+    EXPECT_EQ(missing.diagnostics, "polyquill: warning: " + (dir / "quad.obj") +
+                                       ": texture \"brick.bmp\": not found beside the scene or in the --textures "
+                                       "folders; taken as 256 x 256\n");
+}
+
 TEST(SceneFormats, WarningsFollowAnImportedConversion)
 {
     TempDir dir;
@@ -419,6 +443,11 @@ TEST(SceneFormats, EmbeddedImageGivesItsSize)
     // 64 units span the whole texture: 128 x 32 pixels give 2 and 0.5 per unit.
     EXPECT_DOUBLE_EQ(std::fabs(p[0].numbers[6]), 2) << c.t3d;
     EXPECT_DOUBLE_EQ(std::fabs(p[0].numbers[10]), 0.5) << c.t3d;
+    // The texture options leave it the size of its own header, and look for no file.
+    const Converted options =
+        Convert(dir / "quad.gltf", dir / "options.t3d", {"--texture-size", "8x8", "--textures", dir / "none"});
+    EXPECT_EQ(options.diagnostics, "");
+    EXPECT_EQ(options.t3d, c.t3d);
 }
 
 TEST(SceneFormats, BrokenGltfIsRefusedInOneLineNamingTheFormat)
