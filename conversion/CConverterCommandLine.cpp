@@ -49,6 +49,16 @@ bool StoreTextureFolder(CommandLineOptions& options, std::string_view value, std
     return true;
 }
 
+bool StoreUpAxis(CommandLineOptions& options, std::string_view value, std::string& why)
+{
+    if (value == "y" || value == "Y" || value == "z" || value == "Z") {
+        options.yUp = value == "y" || value == "Y";
+        return true;
+    }
+    why = "\"" + std::string(value) + "\" is not an axis: give y or z";
+    return false;
+}
+
 #ifdef _WIN32
 constexpr const char* kFlagMarker = "/";
 #else
@@ -76,6 +86,7 @@ const CommandLineOption kOptionRows[] = {
      StoreTextureSize},
     {"textures", "", "DIR", "read each texture's size from its image file, beside the scene or in DIR (repeatable)",
      StoreTextureFolder},
+    {"up", "", "y|z", "the up axis of a scene in another format than ASE (default y; ASE keeps its own)", StoreUpAxis},
 };
 
 } // namespace
@@ -344,6 +355,7 @@ int ConvertFromCommandLine(CConverterCommandLine& cmdInfo, std::ostream* diagnos
     std::vector<TEXTURESIZE> embedded;
     const std::string& asePath = cmdInfo.GetASEPath();
     ImportOptions importOptions;
+    importOptions.yUp = cmdInfo.GetOptions().yUp;
     importOptions.embeddedImageSize = EmbeddedImageSize;
     const int loaded = LoadScene(asePath, importOptions, scene, embedded, diagnostics);
     if (loaded != STATUS_CONVERTED)

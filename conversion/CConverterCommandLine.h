@@ -20,6 +20,7 @@ struct CommandLineOptions {
     bool version = false;
     bool verbose = false;
     TextureSizeOptions textures; // --texture-size, --textures
+    bool yUp = true;              // --up: the up axis of a scene in another format than ASE
 };
 
 // One named option: "--name", or "--name VALUE" / "--name=VALUE" when it

@@ -1,6 +1,7 @@
 #include "import/ImportScene.h"
 
 #include "ase/KeywordIndex.h"
+#include "ase/Utf8Path.h"
 #include "import/ReadObjScene.h"
 #ifdef POLYQUILL_ASSIMP
 #include "import/ReadAssimpScene.h"
@@ -9,15 +10,18 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <new>
 
 namespace {
 
+// From the file name's last ".", in the UTF-8 text itself: a conversion to
+// the system's narrow code page could fail on other characters of the name.
 std::string LowerExtension(const std::string& path)
 {
-    std::string extension = std::filesystem::path(path).extension().string();
+    const std::size_t name = path.find_last_of("/\\") + 1; // 0 without a folder
+    const std::size_t dot = path.rfind('.');
+    std::string extension = dot == std::string::npos || dot <= name ? std::string() : path.substr(dot);
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return extension;
@@ -60,7 +64,7 @@ int Read(const std::string& path, const ImportOptions& options, ImportedScene& i
 
 bool ReadsAsASE(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(FileSystemPath(path), std::ios::binary);
     if (!in)
         return true;
     if (LowerExtension(path) == ".ase")

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -32,6 +33,15 @@ ASE::VECTOR3 Place(const Matrix4& m, const ASE::VECTOR3& v, bool yUp)
     if (!yUp)
         return p;
     return {p.x, -p.z, p.y};
+}
+
+// A placement that mirrors (negative determinant) turns every face inside
+// out unless its corners are taken in the other order.
+bool Mirrors(const Matrix4& m)
+{
+    const double det = m[0] * (m[5] * m[10] - m[6] * m[9]) - m[1] * (m[4] * m[10] - m[6] * m[8]) +
+                       m[2] * (m[4] * m[9] - m[5] * m[8]);
+    return det < 0;
 }
 
 ASE::MATERIAL MaterialOf(const ImportedMaterial& in)
@@ -88,6 +98,7 @@ void MapMesh(const ImportedScene& imported, const ImportedMesh& in, const Matrix
     for (const ASE::VECTOR3& p : in.positions)
         mesh.vertices.push_back(Place(place, p, options.yUp));
 
+    const bool mirrored = Mirrors(place);
     std::size_t first = 0;
     std::vector<ASE::VECTOR3> corners;
     for (const int size : in.faceSizes) {
@@ -100,7 +111,9 @@ void MapMesh(const ImportedScene& imported, const ImportedMesh& in, const Matrix
             if (textured)
                 Named(in.uvs, in.uvIndices[at], "a polygon names a texture vertex that is not there");
         }
-        for (const auto& triangle : Triangulate(corners)) {
+        for (auto triangle : Triangulate(corners)) {
+            if (mirrored)
+                std::swap(triangle[1], triangle[2]);
             for (const int corner : triangle) {
                 const std::size_t at = first + static_cast<std::size_t>(corner);
                 mesh.faces.push_back(in.positionIndices[at]);

@@ -5,7 +5,10 @@
 #define TINYOBJLOADER_IMPLEMENTATION
 #include <tiny_obj_loader.h>
 
+#include "ase/Utf8Path.h"
+
 #include <cstddef>
+#include <fstream>
 #include <map>
 
 namespace {
@@ -121,6 +124,42 @@ void AddShape(const tinyobj::attrib_t& attrib, const tinyobj::shape_t& shape, in
     }
 }
 
+// The folder of the OBJ file as given, "" for the current one.
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t cut = path.find_last_of(
+#ifdef _WIN32
+        "\\/:"
+#else
+        "/"
+#endif
+    );
+    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+// The material libraries the file names, beside it, opened by UTF-8 path as
+// the file itself is (the library's own reader takes narrow paths).
+class MaterialLibraries final : public tinyobj::MaterialReader {
+public:
+    explicit MaterialLibraries(std::string folder) : m_folder(std::move(folder)) {}
+
+    bool operator()(const std::string& name, std::vector<tinyobj::material_t>* materials,
+                    std::map<std::string, int>* names, std::string* warning, std::string* error) override
+    {
+        std::ifstream in(FileSystemPath(m_folder + name));
+        if (!in) {
+            if (warning)
+                *warning += "material library " + name + " not found beside the file\n";
+            return false;
+        }
+        tinyobj::LoadMtl(names, materials, &in, warning, error);
+        return true;
+    }
+
+private:
+    std::string m_folder;
+};
+
 std::string OneLine(std::string text)
 {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == '.'))
@@ -135,21 +174,29 @@ std::string OneLine(std::string text)
 
 bool ReadObjScene(const std::string& path, ImportedScene& scene, std::string& reason)
 {
-    tinyobj::ObjReaderConfig config;
-    config.triangulate = false; // the mapping cuts polygons the same way for every format
-    config.vertex_color = false;
-    tinyobj::ObjReader reader;
-    if (!reader.ParseFromFile(path, config)) {
-        reason = OneLine(reader.Error());
+    std::ifstream in(FileSystemPath(path), std::ios::binary);
+    if (!in) {
+        reason = "cannot open the file";
+        return false;
+    }
+    tinyobj::attrib_t attrib;
+    std::vector<tinyobj::shape_t> shapes;
+    std::vector<tinyobj::material_t> materials;
+    std::string warning, error;
+    MaterialLibraries libraries(FolderOf(path));
+    // Polygons stay whole (the mapping cuts them the same way for every
+    // format); no vertex colours.
+    if (!tinyobj::LoadObj(&attrib, &shapes, &materials, &warning, &error, &in, &libraries, false, false)) {
+        reason = OneLine(error);
         if (reason.empty())
             reason = "the file could not be read";
         return false;
     }
     try {
-        for (const tinyobj::material_t& m : reader.GetMaterials())
+        for (const tinyobj::material_t& m : materials)
             scene.materials.push_back(MaterialOf(m));
-        for (const tinyobj::shape_t& shape : reader.GetShapes())
-            AddShape(reader.GetAttrib(), shape, static_cast<int>(scene.materials.size()), scene);
+        for (const tinyobj::shape_t& shape : shapes)
+            AddShape(attrib, shape, static_cast<int>(scene.materials.size()), scene);
     } catch (const Refused& refused) {
         reason = refused.text;
         return false;

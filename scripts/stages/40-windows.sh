@@ -175,6 +175,7 @@ compare_command_line() {
     cp tests/data/ase/*.[aA][sS][eE] tests/data/obj/*.obj tests/data/obj/*.mtl examples/room.ase "$out/"
     # A name outside any single code page.
     cp examples/room.ase "$out/salle-à-комната.ase"
+    cp tests/data/obj/crate.obj "$out/caisse-à-ящик.obj"
     for ase in "$out"/*.[aA][sS][eE] "$out"/*.obj; do
       ase=$(basename "$ase")
       compare_run "$exe" "$out" "$ase" "$ase.t3d" || return 1

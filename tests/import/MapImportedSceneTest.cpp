@@ -89,6 +89,50 @@ TEST(MapImportedScene, UpZKeepsTheAxes)
     ExpectPoint(m.scene.objects[0].mesh.vertices[2], 64, 0, -64);
 }
 
+// A mirroring transform keeps each face facing the way the modeller shows it:
+// the floor, facing up, still faces up when mirrored across a wall, and down
+// when mirrored across the floor itself.
+TEST(MapImportedScene, MirroringTransformsKeepTheFacesFacing)
+{
+    struct Row {
+        const char* what;
+        Matrix4 parent, child;
+        double facing; // the sign of z of every triangle's (b - a) x (c - a)
+        std::vector<int> faces;
+    };
+    const Matrix4 mirrorX{-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const Matrix4 mirrorY{1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const Matrix4 mirrorZ{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1};
+    const Row rows[] = {
+        {"none", kIdentity, kIdentity, 1, {0, 1, 2, 0, 2, 3}},
+        {"across a wall", kIdentity, mirrorX, 1, {0, 2, 1, 0, 3, 2}},
+        {"across the other wall", mirrorZ, kIdentity, 1, {0, 2, 1, 0, 3, 2}},
+        {"across the floor", kIdentity, mirrorY, -1, {0, 2, 1, 0, 3, 2}},
+        {"twice: a turn", mirrorX, mirrorZ, 1, {0, 1, 2, 0, 2, 3}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ImportedScene s = Quad();
+        ImportedNode root;
+        root.transform = row.parent;
+        s.nodes[0].parent = 0;
+        s.nodes[0].transform = row.child;
+        s.nodes.insert(s.nodes.begin(), root);
+        const Mapped m = Map(s);
+        ASSERT_EQ(m.result, 0) << m.reason;
+        const ASE::MESH& mesh = m.scene.objects.at(0).mesh;
+        EXPECT_EQ(mesh.faces, row.faces);
+        EXPECT_EQ(mesh.textureFaces, row.faces); // each corner keeps its texture corner
+        for (std::size_t f = 0; f + 2 < mesh.faces.size(); f += 3) {
+            const ASE::VECTOR3& a = mesh.vertices[static_cast<std::size_t>(mesh.faces[f])];
+            const ASE::VECTOR3& b = mesh.vertices[static_cast<std::size_t>(mesh.faces[f + 1])];
+            const ASE::VECTOR3& c = mesh.vertices[static_cast<std::size_t>(mesh.faces[f + 2])];
+            const double z = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+            EXPECT_GT(z * row.facing, 0) << "face " << f / 3;
+        }
+    }
+}
+
 TEST(MapImportedScene, NodeTransformsApplyParentFirst)
 {
     ImportedScene s = Quad();

@@ -350,6 +350,23 @@ TEST(SceneFormats, YUpQuadComesOutFacingZ)
     EXPECT_NE(c.t3d.find("Begin Polygon Texture=brick Flags=2097152 Link=1\r\n"), std::string::npos) << c.t3d;
 }
 
+// --up z: a scene written Z up keeps its axes, as its ASE twin has them.
+TEST(SceneFormats, UpZTakesTheAxesAsWritten)
+{
+    for (const Scene& scene : {Quad(), Cube()}) {
+        TempDir aseDir, objDir;
+        WriteBytes(aseDir / (scene.name + ".ase"), AseText(scene, Axes::AsWritten, "Blinn"));
+        WriteObj(scene, objDir);
+        const Converted ase = Convert(aseDir / (scene.name + ".ase"), aseDir / "out.t3d", {"--up", "z"});
+        const Converted obj = Convert(objDir / (scene.name + ".obj"), objDir / "out.t3d", {"--up=z"});
+        ASSERT_EQ(ase.status, 0) << ase.diagnostics;
+        ASSERT_EQ(obj.status, 0) << obj.diagnostics;
+        ExpectSameBrush(ase.t3d, obj.t3d, scene.name);
+        EXPECT_EQ(Convert(objDir / (scene.name + ".obj"), objDir / "y.t3d", {"--up", "y"}).t3d,
+                  Convert(objDir / (scene.name + ".obj"), objDir / "default.t3d").t3d);
+    }
+}
+
 TEST(SceneFormats, BrokenObjIsRefusedInOneLineNamingTheFormat)
 {
     TempDir dir;
