@@ -4,7 +4,9 @@
 #include "ase/FileText.h"
 #include "ase/ParseSupport.h"
 #include "ase/TokenReader.h"
+#include "ase/UnicodeText.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -22,9 +24,10 @@ std::string NotAseReason(std::string_view text)
     if (starts(std::string_view("\xFF\xFE\0\0", 4)) || starts(std::string_view("\0\0\xFE\xFF", 4)))
         return "the file is UTF-32 text" + std::string(kSave);
     if (starts("\xFF\xFE") || starts("\xFE\xFF"))
-        return "the file is UTF-16 text" + std::string(kSave);
+        return "the file is UTF-16 text" + std::string(kSave) + ", or convert it with --lenient";
     if (starts("\xEF\xBB\xBF"))
-        return "the file begins with a UTF-8 byte-order mark; save it as UTF-8 without one, or as ANSI";
+        return "the file begins with a UTF-8 byte-order mark; save it as UTF-8 without one, or as ANSI, or "
+               "convert it with --lenient";
     // Without a mark: NUL bytes at every second or fourth place of the start.
     const std::size_t n = std::min<std::size_t>(text.size(), 64) / 4 * 4;
     std::size_t zeros[4] = {};
@@ -84,7 +87,26 @@ ASE::STOP DescribeStop(const TokenReader& in, int result, const std::string& own
     else
         stop.reason = note.subject + (owner.empty() ? "" : " of " + owner) + " " + note.problem;
     stop.line = in.LineOf(note.offset);
+    stop.lenientReads = note.lenientReads;
     return stop;
+}
+
+// The accommodations were noted with their offsets in line; one pass over
+// the text turns them into lines.
+void OffsetsToLines(std::string_view text, std::vector<ASE::ACCOMMODATION>& notes)
+{
+    std::vector<std::size_t> order(notes.size());
+    for (std::size_t k = 0; k < order.size(); ++k)
+        order[k] = k;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return notes[a].line < notes[b].line; });
+    std::size_t at = 0, line = 1;
+    for (const std::size_t k : order) {
+        const std::size_t offset = std::min(notes[k].line, text.size());
+        line += static_cast<std::size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(at),
+                                                    text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+        at = offset;
+        notes[k].line = line;
+    }
 }
 
 } // namespace
@@ -99,7 +121,7 @@ int ASE::CountFaces() const
     return static_cast<int>(total);
 }
 
-int ASE::Load(const std::string& path)
+int ASE::Load(const std::string& path, bool lenient)
 {
     FileText text;
     errno = 0;
@@ -115,11 +137,89 @@ int ASE::Load(const std::string& path)
         return RESULT_CANNOT_OPEN; // too large to hold: it cannot be read
     }
     name = FileNameOfPath(path);
+    if (lenient)
+        return ParseLenient(text.View(), &text);
     TokenReader in(text.View(), &text);
     return Parse(in);
 }
 
 int ASE::Parse(TokenReader& in)
+{
+    return ParseWith(in, nullptr);
+}
+
+int ASE::ParseLenient(std::string_view text, TextPager* pager)
+{
+    // The faithful rules refuse every byte-order mark, so such text is
+    // decoded at once; once only, so a decoded text that starts like a mark
+    // is not decoded again.
+    const UnicodeText kind = UnicodeTextOf(text);
+    std::string decoded;
+    std::size_t replaced = 0;
+    if (!kind.encoding.empty()) {
+        decoded = DecodedToLatin1(text, kind, replaced);
+        text = decoded;
+        pager = nullptr;
+    }
+    ase_parse::LenientNotes notes;
+    int result = RESULT_SUCCESS;
+    {
+        TokenReader in(text, pager);
+        result = ParseWith(in, &notes);
+    }
+    // Faces read by their labels only where the faithful read refused them.
+    if (result != RESULT_SUCCESS && stop.lenientReads) {
+        notes.readFaceLabels = true;
+        TokenReader in(text, pager);
+        result = ParseWith(in, &notes);
+    }
+    if (!kind.encoding.empty()) {
+        std::string what = "the file is " + std::string(kind.encoding) + " text; it was read as 8-bit text";
+        if (replaced > 0)
+            what += ", with " + std::to_string(replaced) + " character" + (replaced == 1 ? "" : "s") +
+                    " outside Latin-1 read as \"_\"";
+        accommodations.insert(accommodations.begin(), ACCOMMODATION{std::move(what), 1});
+    }
+    return result;
+}
+
+void ASE::Accommodate(GEOMOBJECT& object, int number, const ase_parse::LenientNotes& notes)
+{
+    const std::string who = ObjectLabel(object.name, number);
+    if (notes.facesWithoutEdges > 0)
+        accommodations.push_back(
+            {std::to_string(notes.facesWithoutEdges) + (notes.facesWithoutEdges == 1 ? " face of " : " faces of ") + who +
+                 (notes.facesWithoutEdges == 1 ? " lacks" : " lack") + " AB:, BC: or CA: fields; they were read as 1",
+             notes.firstFaceWithoutEdgesAt});
+    MESH& mesh = object.mesh;
+    if (mesh.textureVertices.empty())
+        return;
+    const int ref = mesh.materialRef;
+    if (ref < 0) {
+        accommodations.push_back(
+            {who + " has texture coordinates but no material (*MATERIAL_REF); it was written untextured",
+             notes.objectAt});
+    } else if (static_cast<std::size_t>(ref) >= materials.size()) {
+        accommodations.push_back({who + " uses material " + std::to_string(ref) + " (*MATERIAL_REF), the scene has " +
+                                      std::to_string(materials.size()) + "; it was written untextured, without a material",
+                                  notes.materialRefAt});
+        mesh.materialRef = -1;
+    } else if (notes.badTextureFace >= 0) {
+        accommodations.push_back({"texture face " + std::to_string(notes.badTextureFace) + " of " + who +
+                                      " uses texture vertex " + std::to_string(notes.badTextureVertex) +
+                                      ", the object has " + std::to_string(mesh.textureVertices.size()) +
+                                      "; the object was written untextured",
+                                  notes.badTextureFaceAt});
+    } else {
+        return;
+    }
+    // As the object would be read without texture coordinates.
+    mesh.textureVertices = {};
+    mesh.textureFaces = {};
+    mesh.flags &= ~static_cast<std::uint32_t>(MESH_HAS_TVERTS);
+}
+
+int ASE::ParseWith(TokenReader& in, ase_parse::LenientNotes* notes)
 {
     std::string owner; // whose record the reader's note is about
     int result = RESULT_SUCCESS;
@@ -127,6 +227,7 @@ int ASE::Parse(TokenReader& in)
         materials.clear();
         objects.clear();
         skipped.clear();
+        accommodations.clear();
         skippedObjects = 0;
         background = COLOR{0, 0, 0};
         ambient = COLOR{0, 0, 0};
@@ -145,7 +246,14 @@ int ASE::Parse(TokenReader& in)
             const TokenReader::Keyword geom = in.Intern("*GEOMOBJECT");
             for (int number = 1; result == RESULT_SUCCESS && in.FindKeyword(geom); ++number) {
                 GEOMOBJECT object;
-                if (ParseGeomObject(in, object)) {
+                ase_parse::LenientNotes objectNotes;
+                if (notes != nullptr) {
+                    objectNotes.readFaceLabels = notes->readFaceLabels;
+                    objectNotes.objectAt = in.Position();
+                }
+                if (ParseGeomObject(in, object, notes != nullptr ? &objectNotes : nullptr)) {
+                    if (notes != nullptr)
+                        Accommodate(object, number, objectNotes);
                     objects.push_back(std::move(object));
                 } else if (object.error == NO_FACES || object.error == NO_VERTICES) {
                     ++skippedObjects;
@@ -156,6 +264,8 @@ int ASE::Parse(TokenReader& in)
                 }
             }
         }
+        if (notes != nullptr)
+            OffsetsToLines(in.Text(), accommodations);
     } catch (const std::exception&) {
         result = RESULT_PARSE_FAILURE;
     }

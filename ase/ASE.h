@@ -12,6 +12,11 @@
 #include <vector>
 
 class TokenReader;
+class TextPager;
+
+namespace ase_parse {
+struct LenientNotes;
+}
 
 class ASE {
 public:
@@ -41,6 +46,13 @@ public:
         std::string reason;    // what is wrong and, where there is one, what to do
         std::size_t line = 0;  // from 1; 0 when no text was read
         int systemError = 0;   // errno of a file that could not be opened, else 0
+        bool lenientReads = false; // a lenient load reads past it
+    };
+
+    // What a lenient load read beyond the faithful rules, and where.
+    struct ACCOMMODATION {
+        std::string text;      // what the file holds and what was made of it
+        std::size_t line = 0;  // from 1
     };
 
     // An object the reader dropped: its name and its result (NO_FACES or
@@ -163,16 +175,26 @@ public:
     int skippedObjects = 0;
     std::vector<SKIPPED> skipped; // one per skipped object, in file order
     STOP stop;
+    std::vector<ACCOMMODATION> accommodations; // filled by a lenient load only
 
     // Sum of mesh.numFaces over all objects.
     int CountFaces() const;
 
     // Reads the file at path; 0 when the scene is ready for the writer.
-    int Load(const std::string& path);
+    // lenient: as ParseLenient.
+    int Load(const std::string& path, bool lenient = false);
 
     // Reads ASE text already in memory (the loader's core; fuzzers and tests
     // use it directly). Does not touch name. Any byte sequence gives a result.
     int Parse(TokenReader& in);
+
+    // Parse, and where the faithful rules refuse what exporters write, reads
+    // it anyway, noting each accommodation: Unicode text with a byte-order
+    // mark, faces without their AB: BC: CA: fields, and objects whose texture
+    // coordinates have no usable material or texture vertex, which lose them
+    // (written as objects without texture coordinates are). A text the
+    // faithful rules take gives the same scene and no accommodation.
+    int ParseLenient(std::string_view text, TextPager* pager = nullptr);
 
     // The "*MATERIAL_LIST" block into materials: 0, or the load result.
     int ParseMaterialList(TokenReader& in);
@@ -183,4 +205,12 @@ public:
     static bool ParseGeomObject(TokenReader& in, GEOMOBJECT& object);
     static bool ParseNodeTransform(TokenReader& in, GEOMOBJECT& object);
     static bool ParseMesh(TokenReader& in, MESH& mesh);
+    // With notes, also notes what a lenient load needs (and reads faces as
+    // they say); without, as above.
+    static bool ParseGeomObject(TokenReader& in, GEOMOBJECT& object, ase_parse::LenientNotes* notes);
+    static bool ParseMesh(TokenReader& in, MESH& mesh, ase_parse::LenientNotes* notes);
+
+private:
+    int ParseWith(TokenReader& in, ase_parse::LenientNotes* notes);
+    void Accommodate(GEOMOBJECT& object, int number, const ase_parse::LenientNotes& notes);
 };

@@ -2,6 +2,7 @@
 #include "ase/ParseSupport.h"
 #include "ase/TokenReader.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -14,6 +15,7 @@ using ase_parse::FailMissing;
 using ase_parse::NextRecord;
 using ase_parse::ReadVector;
 using ase_parse::ReserveRecords;
+using ase_parse::LenientNotes;
 using Keyword = TokenReader::Keyword;
 
 namespace {
@@ -118,16 +120,58 @@ std::string MissingFaceLabels(std::string_view text, std::size_t offset)
 {
     if (i > 0) {
         const std::string missing = MissingFaceLabels(in.Text(), previousAt);
+        // Listed in record order, so a list that begins with an edge label
+        // lacks nothing else: those alone a lenient read can do without.
+        const bool onlyEdges = missing.starts_with("AB:") || missing.starts_with("BC:") || missing.starts_with("CA:");
+        if (onlyEdges) {
+            in.NoteStop("face " + std::to_string(i - 1),
+                        "has no " + missing + " fields; add them, or read them as 1 with --lenient", previousAt);
+            in.NoteLenientReads();
+            ase_parse::Fail(code);
+        }
         if (!missing.empty())
             FailAt(in, code, "face " + std::to_string(i - 1), "has no " + missing + " fields", previousAt);
     }
     ase_parse::FailRecord(in, code, "face", i, record, F, found, numberAt);
 }
 
+// A lenient read of a face's AB: BC: CA: fields: each by its label where it
+// has one, 1 where it is absent; a word of another kind (or none) ends them.
+// True when all three stood there.
+bool ReadEdgesByLabel(TokenReader& in, int (&edge)[3])
+{
+    static constexpr std::string_view kLabels[] = {"AB:", "BC:", "CA:"};
+    edge[0] = edge[1] = edge[2] = 1;
+    bool seen[3] = {};
+    int next = 0;
+    for (int n = 0; n < 3; ++n) {
+        const TokenReader::Mark mark = in.GetMark();
+        std::string_view label;
+        if (!in.ReadWord(label) || label.empty() || label.front() == '*' || label == "}" || label == "{") {
+            in.SetMark(mark);
+            break;
+        }
+        int slot = next;
+        for (int k = 0; k < 3; ++k)
+            if (label == kLabels[k])
+                slot = k;
+        if (slot > 2) {
+            in.SetMark(mark);
+            break;
+        }
+        in.ReadInt(edge[slot]);
+        seen[slot] = true;
+        next = slot + 1;
+    }
+    return seen[0] && seen[1] && seen[2];
+}
+
 // The labels (A:, AB: ...) are never compared: the six numbers are taken in
 // order whatever words stand before them.
-void ReadFaces(TokenReader& in, ASE::MESH& mesh, const Keyword& geom, std::int64_t V, std::int64_t F)
+void ReadFaces(TokenReader& in, ASE::MESH& mesh, const Keyword& geom, std::int64_t V, std::int64_t F,
+               LenientNotes* notes)
 {
+    const bool byLabel = notes != nullptr && notes->readFaceLabels;
     if (!in.FindKeywordBefore(in.Intern("*MESH_FACE_LIST"), geom))
         FailMissing(in, -(6 + V), "*MESH_FACE_LIST");
     const Keyword record = in.Intern("*MESH_FACE");
@@ -146,10 +190,16 @@ void ReadFaces(TokenReader& in, ASE::MESH& mesh, const Keyword& geom, std::int64
         char colon = 0;
         in.ReadChar(colon);
         int value[6] = {};
-        for (int& v : value) {
+        for (int k = 0; k < (byLabel ? 3 : 6); ++k) {
             std::string_view label;
             in.ReadWord(label);
-            in.ReadInt(v);
+            in.ReadInt(value[k]);
+        }
+        if (byLabel) {
+            int edge[3];
+            if (!ReadEdgesByLabel(in, edge) && notes->facesWithoutEdges++ == 0)
+                notes->firstFaceWithoutEdgesAt = numberAt;
+            std::copy(edge, edge + 3, value + 3);
         }
         mesh.faces.insert(mesh.faces.end(), value, value + 3);
         mesh.faceEdges.insert(mesh.faceEdges.end(), value + 3, value + 6);
@@ -178,7 +228,8 @@ void ReadTextureVertices(TokenReader& in, ASE::MESH& mesh, const Keyword& geom, 
     }
 }
 
-void ReadTextureFaces(TokenReader& in, ASE::MESH& mesh, const Keyword& geom, std::int64_t F, std::int64_t T)
+void ReadTextureFaces(TokenReader& in, ASE::MESH& mesh, const Keyword& geom, std::int64_t F, std::int64_t T,
+                      LenientNotes* notes)
 {
     if (!in.FindKeywordBefore(in.Intern("*MESH_TFACELIST"), geom))
         FailAt(in, ASE::NO_TEXTURE_FACES, {},
@@ -191,6 +242,13 @@ void ReadTextureFaces(TokenReader& in, ASE::MESH& mesh, const Keyword& geom, std
         for (int& c : corner)
             in.ReadInt(c);
         mesh.textureFaces.insert(mesh.textureFaces.end(), corner, corner + 3);
+        if (notes != nullptr && notes->badTextureFace < 0)
+            for (const int c : corner)
+                if (notes->badTextureFace < 0 && (c < 0 || c >= T)) {
+                    notes->badTextureFace = i;
+                    notes->badTextureVertex = c;
+                    notes->badTextureFaceAt = in.Position();
+                }
     }
 }
 
@@ -219,7 +277,7 @@ void ReadNormals(TokenReader& in, ASE::MESH& mesh, const Keyword& geom, std::int
     }
 }
 
-void ReadProperties(TokenReader& in, ASE::MESH& mesh, const Keyword& geom)
+void ReadProperties(TokenReader& in, ASE::MESH& mesh, const Keyword& geom, LenientNotes* notes)
 {
     static constexpr std::string_view kKeywords[] = {"*PROP_MOTIONBLUR", "*PROP_CASTSHADOW", "*PROP_RECVSHADOW"};
     bool* const fields[] = {&mesh.motionBlur, &mesh.castShadow, &mesh.receiveShadow};
@@ -231,11 +289,14 @@ void ReadProperties(TokenReader& in, ASE::MESH& mesh, const Keyword& geom)
         *fields[k] = value != 0;
     }
     mesh.materialRef = -1;
-    if (in.FindKeywordBefore(in.Intern("*MATERIAL_REF"), geom))
+    if (in.FindKeywordBefore(in.Intern("*MATERIAL_REF"), geom)) {
+        if (notes != nullptr)
+            notes->materialRefAt = in.Position();
         in.ReadInt(mesh.materialRef);
+    }
 }
 
-void ReadMesh(TokenReader& in, ASE::MESH& mesh)
+void ReadMesh(TokenReader& in, ASE::MESH& mesh, LenientNotes* notes)
 {
     const Keyword geom = in.Intern("*GEOMOBJECT");
     if (in.FindKeywordBefore(in.Intern("*TIMEVALUE"), geom)) {
@@ -246,20 +307,20 @@ void ReadMesh(TokenReader& in, ASE::MESH& mesh)
         ReadCount(in, in.Intern("*MESH_NUMVERTEX"), geom, mesh.numVertices, -2, ASE::NO_VERTICES);
     const std::int64_t F = ReadCount(in, in.Intern("*MESH_NUMFACES"), geom, mesh.numFaces, -3, ASE::NO_FACES);
     ReadVertices(in, mesh, geom, V);
-    ReadFaces(in, mesh, geom, V, F);
+    ReadFaces(in, mesh, geom, V, F, notes);
     int T = 0;
     if (in.FindKeywordBefore(in.Intern("*MESH_NUMTVERTEX"), geom))
         in.ReadInt(T);
     if (T >= 1) {
         mesh.flags |= ASE::MESH_HAS_TVERTS;
         ReadTextureVertices(in, mesh, geom, F, T);
-        ReadTextureFaces(in, mesh, geom, F, T);
+        ReadTextureFaces(in, mesh, geom, F, T, notes);
     }
     if (in.FindKeywordBefore(in.Intern("*MESH_NORMALS"), geom)) {
         mesh.flags |= ASE::MESH_HAS_NORMALS;
         ReadNormals(in, mesh, geom, F);
     }
-    ReadProperties(in, mesh, geom);
+    ReadProperties(in, mesh, geom, notes);
 }
 
 } // namespace
@@ -280,6 +341,11 @@ bool ASE::ParseNodeTransform(TokenReader& in, GEOMOBJECT& object)
 
 bool ASE::ParseMesh(TokenReader& in, MESH& mesh)
 {
+    return ParseMesh(in, mesh, nullptr);
+}
+
+bool ASE::ParseMesh(TokenReader& in, MESH& mesh, LenientNotes* notes)
+{
     mesh.error = 0;
     mesh.flags = 0;
     for (auto* array : {&mesh.vertices, &mesh.textureVertices, &mesh.faceNormals, &mesh.vertexNormals})
@@ -287,7 +353,7 @@ bool ASE::ParseMesh(TokenReader& in, MESH& mesh)
     for (auto* array : {&mesh.faces, &mesh.faceEdges, &mesh.faceMaterialIds, &mesh.textureFaces})
         array->clear();
     try {
-        ReadMesh(in, mesh);
+        ReadMesh(in, mesh, notes);
         return true;
     } catch (const Failure& failure) {
         mesh.error = failure.code;
@@ -299,12 +365,17 @@ bool ASE::ParseMesh(TokenReader& in, MESH& mesh)
 
 bool ASE::ParseGeomObject(TokenReader& in, GEOMOBJECT& object)
 {
+    return ParseGeomObject(in, object, nullptr);
+}
+
+bool ASE::ParseGeomObject(TokenReader& in, GEOMOBJECT& object, LenientNotes* notes)
+{
     object.error = 0;
     if (!ParseNodeTransform(in, object)) {
         object.error = object.nodeError;
         return false;
     }
-    if (!ParseMesh(in, object.mesh)) {
+    if (!ParseMesh(in, object.mesh, notes)) {
         object.error = object.mesh.error;
         return false;
     }

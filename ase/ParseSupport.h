@@ -14,6 +14,19 @@
 
 namespace ase_parse {
 
+// What a lenient load learns while one object is read. Noting changes no
+// reading; only readFaceLabels does.
+struct LenientNotes {
+    bool readFaceLabels = false;  // AB: BC: CA: taken by their labels, 1 when absent
+    std::size_t objectAt = 0;
+    std::int64_t facesWithoutEdges = 0;
+    std::size_t firstFaceWithoutEdgesAt = 0;
+    std::size_t materialRefAt = static_cast<std::size_t>(-1); // npos: no *MATERIAL_REF
+    std::int64_t badTextureFace = -1; // the first texture face past the texture vertices
+    int badTextureVertex = 0;
+    std::size_t badTextureFaceAt = 0;
+};
+
 // A structural failure of a record parse, carrying its result code; caught by
 // the record parser that owns the code.
 struct Failure {

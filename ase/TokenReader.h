@@ -43,6 +43,7 @@ public:
         std::size_t offset = 0;
         std::string subject; // "face 2"; empty: the owner itself
         std::string problem; // "has no *MESH_FACE record"
+        bool lenientReads = false; // a lenient read gets past it
     };
 
     bool Failed() const { return m_failed; }
@@ -79,6 +80,7 @@ public:
 
     // Notes the stop at offset (npos: the current position).
     void NoteStop(std::string subject, std::string problem, std::size_t offset = static_cast<std::size_t>(-1));
+    void NoteLenientReads() { m_stop.lenientReads = true; }
     const Stop& LastStop() const { return m_stop; }
 
     // The line, from 1, that holds offset.

@@ -82,6 +82,10 @@ const CommandLineOption kOptionRows[] = {
      [](CommandLineOptions& o, std::string_view, std::string&) { return StoreTrue(&CommandLineOptions::version, o); }},
     {"verbose", "v", "", "after a conversion, one line: polygons, textures, warnings and the brush's size",
      [](CommandLineOptions& o, std::string_view, std::string&) { return StoreTrue(&CommandLineOptions::verbose, o); }},
+    {"lenient", "", "",
+     "read what exporters write beyond the strict rules (UTF-16 text, faces without AB: BC: CA:, texture "
+     "coordinates without a material or texture vertex: written untextured), each with a warning",
+     [](CommandLineOptions& o, std::string_view, std::string&) { return StoreTrue(&CommandLineOptions::lenient, o); }},
     {"texture-size", "", "WxH", "every texture's size in pixels (and the size of one --textures cannot read)",
      StoreTextureSize},
     {"textures", "", "DIR", "read each texture's size from its image file, beside the scene or in DIR (repeatable)",
@@ -308,8 +312,8 @@ namespace {
 // importer of this build knows is refused by the ASE reader, as it always
 // was. embedded: one size per material of an imported scene, 0 x 0 where the
 // file embeds no image.
-int LoadScene(const std::string& path, const ImportOptions& options, ASE& scene, std::vector<TEXTURESIZE>& embedded,
-              std::ostream* diagnostics)
+int LoadScene(const std::string& path, const ImportOptions& options, bool lenient, ASE& scene,
+              std::vector<TEXTURESIZE>& embedded, std::ostream* diagnostics)
 {
     if (!ReadsAsASE(path)) {
         std::string reason;
@@ -324,7 +328,11 @@ int LoadScene(const std::string& path, const ImportOptions& options, ASE& scene,
             return STATUS_NOT_READ;
         }
     }
-    const int loaded = scene.Load(path);
+    const int loaded = scene.Load(path, lenient);
+    // Said even when the conversion then fails: nothing read leniently is silent.
+    if (diagnostics)
+        for (const ASE::ACCOMMODATION& note : scene.accommodations)
+            *diagnostics << "polyquill: warning: " << path << ":" << note.line << ": " << note.text << '\n';
     if (loaded == RESULT_SUCCESS)
         return STATUS_CONVERTED;
     if (diagnostics)
@@ -357,7 +365,7 @@ int ConvertFromCommandLine(CConverterCommandLine& cmdInfo, std::ostream* diagnos
     ImportOptions importOptions;
     importOptions.yUp = cmdInfo.GetOptions().yUp;
     importOptions.embeddedImageSize = EmbeddedImageSize;
-    const int loaded = LoadScene(asePath, importOptions, scene, embedded, diagnostics);
+    const int loaded = LoadScene(asePath, importOptions, cmdInfo.GetOptions().lenient, scene, embedded, diagnostics);
     if (loaded != STATUS_CONVERTED)
         return loaded;
     std::vector<std::string> textureWarnings;
@@ -387,7 +395,9 @@ int ConvertFromCommandLine(CConverterCommandLine& cmdInfo, std::ostream* diagnos
         for (const std::string& warning : warnings)
             *diagnostics << "polyquill: warning: " << warning << '\n';
     if (output && cmdInfo.GetOptions().verbose)
-        *output << ConversionSummary(asePath, t3dPath, scene, static_cast<int>(warnings.size())) << '\n';
+        *output << ConversionSummary(asePath, t3dPath, scene,
+                                     static_cast<int>(warnings.size() + scene.accommodations.size()))
+                << '\n';
     return STATUS_CONVERTED;
 }
 

@@ -19,6 +19,7 @@ struct CommandLineOptions {
     bool help = false;
     bool version = false;
     bool verbose = false;
+    bool lenient = false;
     TextureSizeOptions textures; // --texture-size, --textures
     bool yUp = true;              // --up: the up axis of a scene in another format than ASE
 };

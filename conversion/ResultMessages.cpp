@@ -28,15 +28,16 @@ std::string FaceIndexFault(const ASE::GEOMOBJECT& object, std::int64_t j)
     const std::string who = ObjectName(object);
     if (!mesh.textureVertices.empty()) {
         if (mesh.materialRef < 0)
-            return who + " has texture coordinates but no material; give it a material (*MATERIAL_REF), or "
-                         "export it without texture coordinates";
+            return who + " has texture coordinates but no material; give it a material (*MATERIAL_REF), "
+                         "export it without texture coordinates, or convert it untextured with --lenient";
         for (std::int64_t k = 3 * j; k < 3 * j + 3; ++k) {
             if (k >= static_cast<std::int64_t>(mesh.textureFaces.size()))
                 return "texture face " + std::to_string(j) + " of " + who + " is missing";
             const int t = mesh.textureFaces[static_cast<std::size_t>(k)];
             if (t < 0 || static_cast<std::size_t>(t) >= mesh.textureVertices.size())
                 return "texture face " + std::to_string(j) + " of " + who + " uses texture vertex " +
-                       std::to_string(t) + ", the object has " + std::to_string(mesh.textureVertices.size());
+                       std::to_string(t) + ", the object has " + std::to_string(mesh.textureVertices.size()) +
+                       "; fix its texture faces, or convert the object untextured with --lenient";
         }
     }
     for (std::int64_t k = 3 * j; k < 3 * j + 3; ++k) {
@@ -74,7 +75,8 @@ std::string SceneIndexFault(const ASE& scene, const std::vector<TEXTURESIZE>& si
         const int ref = object.mesh.materialRef;
         if (ref >= 0 && static_cast<std::size_t>(ref) >= scene.materials.size())
             return ObjectName(object) + " uses material " + std::to_string(ref) + " (*MATERIAL_REF), the scene has " +
-                   std::to_string(scene.materials.size());
+                   std::to_string(scene.materials.size()) +
+                   (object.mesh.textureVertices.empty() ? "" : "; fix it, or convert the object untextured with --lenient");
         if (ref >= 0 && scene.materials[static_cast<std::size_t>(ref)].IsTextured() &&
             !object.mesh.textureVertices.empty() && static_cast<std::size_t>(ref) >= sizes.size())
             return "no texture size for material " + std::to_string(ref);

@@ -1,6 +1,7 @@
 // Any bytes as ASE text, then the writer over whatever scene came out: the
 // load gives a code and a reason, the writer 0 or RESULT_FAILURE, and a failed
-// document still ends at a line end.
+// document still ends at a line end. The same bytes read leniently: what
+// converts faithfully converts to the same document, without accommodations.
 #include "ase/ASE.h"
 #include "ase/TokenReader.h"
 #include "t3d/WriteT3D.h"
@@ -22,9 +23,12 @@ public:
             tail[0] = tail[1];
             tail[1] = data[i];
         }
+        for (std::size_t i = 0; i < size; ++i)
+            hash = (hash ^ static_cast<unsigned char>(data[i])) * 0x100000001B3ull;
         written += size;
     }
     std::size_t written = 0;
+    std::uint64_t hash = 0xCBF29CE484222325ull;
     char tail[2] = {0, 0};
 };
 
@@ -33,13 +37,17 @@ bool EndsAtLineEnd(const TailSink& sink)
     return sink.written >= 2 && sink.tail[0] == '\r' && sink.tail[1] == '\n';
 }
 
-} // namespace
+// The load's result, and for a scene that loads the writer's result and
+// document with derived flags.
+struct Outcome {
+    int loaded = 0;
+    int written = -1;
+    std::uint64_t hash = 0;
+};
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+Outcome LoadAndWrite(ASE& scene, int loaded)
 {
-    ASE scene;
-    TokenReader in(std::string_view(reinterpret_cast<const char*>(data), size));
-    const int loaded = scene.Parse(in);
+    Outcome outcome{loaded};
     // No allocation fails here, so neither boundary's catch-all may answer.
     if (loaded == RESULT_PARSE_FAILURE || loaded == RESULT_FAILURE || loaded == RESULT_NO_FACES ||
         loaded == RESULT_NO_VERTICES)
@@ -48,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // A refusal always says why.
         if (scene.stop.reason.empty())
             __builtin_trap();
-        return 0;
+        return outcome;
     }
     for (const bool derive : {true, false}) {
         TailSink sink;
@@ -57,6 +65,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             __builtin_trap();
         if (!EndsAtLineEnd(sink))
             __builtin_trap();
+        if (derive) {
+            outcome.written = written;
+            outcome.hash = sink.hash;
+        }
     }
+    return outcome;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    ASE scene;
+    TokenReader in(text);
+    const Outcome faithful = LoadAndWrite(scene, scene.Parse(in));
+    ASE lenientScene;
+    const Outcome lenient = LoadAndWrite(lenientScene, lenientScene.ParseLenient(text));
+    if (faithful.loaded == RESULT_SUCCESS && faithful.written == RESULT_SUCCESS &&
+        (lenient.loaded != RESULT_SUCCESS || lenient.written != RESULT_SUCCESS || lenient.hash != faithful.hash ||
+         !lenientScene.accommodations.empty()))
+        __builtin_trap();
     return 0;
 }

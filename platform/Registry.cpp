@@ -1,5 +1,6 @@
-// The registry functions over the current RegistryStore. Handles name a key by
-// its path; a handle whose key has been deleted fails as on Windows.
+// The registry functions over the current RegistryStore. The program opens
+// only its application key and the maker's key above it, under either root,
+// so a handle names one of those four keys; it counts how often it is open.
 #include "platform/Registry.h"
 #include "platform/RegistryStore.h"
 
@@ -7,35 +8,44 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <map>
+#include <numeric>
 #include <optional>
 #include <string>
 
 namespace {
 
-constexpr std::string_view kMakerBelowRoot = "Software\\Tarnwick";
-constexpr std::string_view kApplicationName = "Polyquill";
+// Each root's maker key comes just before its application key.
+enum Node { MachineMaker, MachineApplication, UserMaker, UserApplication, MachineRoot, UserRoot, NoNode = -1 };
+constexpr int kKeptKeys = 4;
 
-struct OpenKey {
-    std::string path;
-    REGSAM access = 0;
+constexpr const char* kPaths[] = {
+    "HKEY_LOCAL_MACHINE\\Software\\Tarnwick", "HKEY_LOCAL_MACHINE\\Software\\Tarnwick\\Polyquill",
+    "HKEY_CURRENT_USER\\Software\\Tarnwick",  "HKEY_CURRENT_USER\\Software\\Tarnwick\\Polyquill",
+    "HKEY_LOCAL_MACHINE",                     "HKEY_CURRENT_USER",
 };
 
-struct HandleTable {
-    std::map<std::uintptr_t, OpenKey> open;
-    std::uintptr_t next = 0x100;
-};
+constexpr std::uintptr_t kFirstHandle = 0x100;
 
-HandleTable& Handles()
+int* OpenCounts()
 {
-    static HandleTable table;
-    return table;
+    static int counts[kKeptKeys] = {};
+    return counts;
 }
 
 RegistryStore*& InstalledStore()
 {
     static RegistryStore* store = nullptr;
     return store;
+}
+
+std::string PathOf(int node)
+{
+    return kPaths[node];
+}
+
+int RootOf(int node)
+{
+    return node < kKeptKeys ? MachineRoot + node / 2 : node;
 }
 
 char Fold(char c)
@@ -48,68 +58,42 @@ bool NamesEqual(std::string_view a, std::string_view b)
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) { return Fold(x) == Fold(y); });
 }
 
-std::uintptr_t HandleNumber(HKEY key)
+// The kept key that `path` names in any case.
+int KeptNode(std::string_view path)
 {
-    return reinterpret_cast<std::uintptr_t>(key);
+    for (int node = 0; node < kKeptKeys; ++node)
+        if (NamesEqual(path, kPaths[node]))
+            return node;
+    return NoNode;
 }
 
-std::optional<std::string_view> RootOf(HKEY key)
+// A root, or a kept key's handle while it is open.
+int NodeOf(HKEY key)
 {
     if (key == HKEY_LOCAL_MACHINE)
-        return kMachineRoot;
+        return MachineRoot;
     if (key == HKEY_CURRENT_USER)
-        return kUserRoot;
-    return std::nullopt;
+        return UserRoot;
+    const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(key) - kFirstHandle;
+    const std::uintptr_t node = offset / 4;
+    return offset % 4 == 0 && node < kKeptKeys && OpenCounts()[node] > 0 ? static_cast<int>(node) : NoNode;
 }
 
-std::optional<OpenKey> Resolve(HKEY key)
+HKEY HandleOf(int node)
 {
-    if (const std::optional<std::string_view> root = RootOf(key))
-        return OpenKey{std::string(*root), KEY_ALL_ACCESS};
-    const auto found = Handles().open.find(HandleNumber(key));
-    if (found == Handles().open.end())
-        return std::nullopt;
-    return found->second;
-}
-
-HKEY NewHandle(std::string path, REGSAM access)
-{
-    HandleTable& table = Handles();
-    const std::uintptr_t number = table.next;
-    table.next += 4;
-    table.open.emplace(number, OpenKey{std::move(path), access});
-    return reinterpret_cast<HKEY>(number);
-}
-
-bool IsRoot(std::string_view path)
-{
-    return path == kMachineRoot || path == kUserRoot;
-}
-
-std::string_view RootPart(std::string_view path)
-{
-    return path.substr(0, path.find('\\'));
-}
-
-std::string MakerKey(std::string_view root)
-{
-    return std::string(root) + '\\' + std::string(kMakerBelowRoot);
-}
-
-std::string ApplicationKey(std::string_view root)
-{
-    return MakerKey(root) + '\\' + std::string(kApplicationName);
+    return reinterpret_cast<HKEY>(kFirstHandle + 4 * static_cast<std::uintptr_t>(node));
 }
 
 // How a key argument appears in the call log: "HKLM", "HKCU" or the key's path below its root.
 std::string KeyLabel(HKEY key)
 {
-    const std::optional<OpenKey> open = Resolve(key);
-    if (!open)
+    const int node = NodeOf(key);
+    if (node == NoNode)
         return "?";
-    if (IsRoot(open->path))
-        return open->path == kMachineRoot ? "HKLM" : "HKCU";
-    return open->path.substr(RootPart(open->path).size() + 1);
+    if (node >= MachineRoot)
+        return node == MachineRoot ? "HKLM" : "HKCU";
+    const std::string path = PathOf(node);
+    return path.substr(path.find('\\') + 1);
 }
 
 std::string Text(LPCSTR text)
@@ -141,77 +125,71 @@ std::string DataLabel(DWORD type, const BYTE* data, DWORD size)
     return text;
 }
 
-// The path `sub` names below `base`.
-std::string Below(const std::string& base, LPCSTR sub)
+// The path `sub` names below `node`.
+std::string Below(int node, LPCSTR sub)
 {
-    return sub && *sub ? base + '\\' + sub : base;
-}
-
-bool Exists(const RegistryTree& tree, const std::string& path)
-{
-    return IsRoot(path) || tree.contains(path);
+    return sub && *sub ? PathOf(node) + '\\' + sub : PathOf(node);
 }
 
 // Reads the keys and checks that the handle's key is still among them.
-LONG ReadFor(const OpenKey& key, RegistryTree& tree)
+LONG ReadFor(int node, RegistryTree& tree)
 {
     if (const LONG result = CurrentRegistryStore().Read(tree))
         return result;
-    return Exists(tree, key.path) ? ERROR_SUCCESS : ERROR_KEY_DELETED;
+    return node >= kKeptKeys || tree.contains(PathOf(node)) ? ERROR_SUCCESS : ERROR_KEY_DELETED;
 }
 
-// The values of the handle's key, read afresh, when the handle is live, holds
-// the right and names a key that can hold values.
-LONG ValuesFor(HKEY key, REGSAM right, RegistryTree& tree, RegistryValues*& values)
+// The values of the handle's key, read afresh; a root holds none.
+LONG ValuesFor(HKEY key, RegistryTree& tree, RegistryValues*& values)
 {
-    const std::optional<OpenKey> open = Resolve(key);
-    if (!open)
+    const int node = NodeOf(key);
+    if (node == NoNode)
         return ERROR_INVALID_HANDLE;
-    if (!(open->access & right) || IsRoot(open->path))
+    if (node >= kKeptKeys)
         return ERROR_ACCESS_DENIED;
-    if (const LONG read = ReadFor(*open, tree))
+    if (const LONG read = ReadFor(node, tree))
         return read;
-    values = &tree.find(open->path)->second;
+    values = &tree.find(PathOf(node))->second;
     return ERROR_SUCCESS;
 }
 
-LONG OpenOrCreate(HKEY key, LPCSTR sub, REGSAM access, bool create, PHKEY result, LPDWORD disposition)
+LONG OpenOrCreate(HKEY key, LPCSTR sub, bool create, PHKEY result, LPDWORD disposition)
 {
     if (!result)
         return ERROR_INVALID_PARAMETER;
     *result = nullptr;
-    const std::optional<OpenKey> base = Resolve(key);
-    if (!base)
+    const int base = NodeOf(key);
+    if (base == NoNode)
         return ERROR_INVALID_HANDLE;
     RegistryStore& store = CurrentRegistryStore();
-    if (!store.GrantsKeyAccess(RootPart(base->path)))
+    if (!store.GrantsKeyAccess(kPaths[RootOf(base)]))
         return ERROR_ACCESS_DENIED;
-    const std::string named = Below(base->path, sub);
-    const std::string path = IsRoot(named) ? named : KeptRegistryKey(named);
+    const int node = KeptNode(Below(base, sub));
     RegistryTree tree;
-    if (const LONG read = ReadFor(*base, tree))
+    if (const LONG read = ReadFor(base, tree))
         return read;
-    const bool existed = !path.empty() && Exists(tree, path);
-    if (!existed && (!create || path.empty()))
+    const bool existed = node != NoNode && tree.contains(PathOf(node));
+    if (!existed && (!create || node == NoNode))
         return create ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
     if (!existed) {
-        AddRegistryKey(tree, path);
+        AddRegistryKey(tree, PathOf(node));
         if (const LONG written = store.Write(tree))
             return written;
     }
     if (disposition)
         *disposition = existed ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY;
-    *result = NewHandle(path, access);
+    ++OpenCounts()[node];
+    *result = HandleOf(node);
     return ERROR_SUCCESS;
 }
 
-LONG Query(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size)
+LONG Query(HKEY key, LPCSTR name, LPDWORD type, LPBYTE data, LPDWORD size)
 {
-    if (reserved || (data && !size))
+    if (!data || !size)
         return ERROR_INVALID_PARAMETER;
     RegistryTree tree;
     RegistryValues* values = nullptr;
-    if (const LONG opened = ValuesFor(key, KEY_QUERY_VALUE, tree, values))
+    if (const LONG opened = ValuesFor(key, tree, values))
         return opened;
     const auto value = values->find(Text(name));
     if (value == values->end() || value->second.asRead)
@@ -219,11 +197,6 @@ LONG Query(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data, L
     const auto stored = static_cast<DWORD>(value->second.data.size());
     if (type)
         *type = value->second.type;
-    if (!data) {
-        if (size)
-            *size = stored;
-        return ERROR_SUCCESS;
-    }
     // Data that does not fit leaves the buffer as it was.
     const DWORD room = *size;
     *size = stored;
@@ -241,9 +214,9 @@ LONG Set(HKEY key, LPCSTR name, DWORD type, const BYTE* data, DWORD size)
         return ERROR_INVALID_PARAMETER;
     RegistryTree tree;
     RegistryValues* values = nullptr;
-    if (const LONG opened = ValuesFor(key, KEY_SET_VALUE, tree, values))
+    if (const LONG opened = ValuesFor(key, tree, values))
         return opened;
-    RegistryValue value(REG_DWORD, std::vector<BYTE>(data, data + size));
+    RegistryValue value{REG_DWORD, std::vector<BYTE>(data, data + size)};
     if (const auto old = values->find(Text(name)); old != values->end())
         old->second = std::move(value);
     else
@@ -255,32 +228,41 @@ LONG DeleteValue(HKEY key, LPCSTR name)
 {
     RegistryTree tree;
     RegistryValues* values = nullptr;
-    if (const LONG opened = ValuesFor(key, KEY_SET_VALUE, tree, values))
+    if (const LONG opened = ValuesFor(key, tree, values))
         return opened;
     if (values->erase(Text(name)) == 0)
         return ERROR_FILE_NOT_FOUND;
     return CurrentRegistryStore().Write(tree);
 }
 
-// As on Windows NT: a key that still has a subkey is not deleted.
+// As on Windows NT: the maker key is not deleted while it holds the application key.
 LONG DeleteKey(HKEY key, LPCSTR sub)
 {
     if (!sub || !*sub)
         return ERROR_INVALID_PARAMETER;
-    const std::optional<OpenKey> open = Resolve(key);
-    if (!open)
+    const int base = NodeOf(key);
+    if (base == NoNode)
         return ERROR_INVALID_HANDLE;
     RegistryTree tree;
-    if (const LONG read = ReadFor(*open, tree))
+    if (const LONG read = ReadFor(base, tree))
         return read;
-    const std::string path = KeptRegistryKey(Below(open->path, sub));
-    const auto found = tree.find(path);
-    if (found == tree.end())
+    const int node = KeptNode(Below(base, sub));
+    if (node == NoNode || !tree.contains(PathOf(node)))
         return ERROR_FILE_NOT_FOUND;
-    if (tree.contains(ApplicationKey(RootPart(path))) && path == MakerKey(RootPart(path)))
+    if (node % 2 == 0 && tree.contains(PathOf(node + 1)))
         return ERROR_ACCESS_DENIED;
-    tree.erase(found);
+    tree.erase(PathOf(node));
     return CurrentRegistryStore().Write(tree);
+}
+
+LONG Close(HKEY key)
+{
+    const int node = NodeOf(key);
+    if (node == NoNode)
+        return ERROR_INVALID_HANDLE;
+    if (node < kKeptKeys)
+        --OpenCounts()[node];
+    return ERROR_SUCCESS;
 }
 
 } // namespace
@@ -294,20 +276,17 @@ bool RegistryNameLess::operator()(std::string_view a, std::string_view b) const
 
 std::string KeptRegistryKey(std::string_view path)
 {
-    for (const std::string_view root : {kMachineRoot, kUserRoot})
-        for (const std::string& kept : {MakerKey(root), ApplicationKey(root)})
-            if (NamesEqual(path, kept))
-                return kept;
-    return std::string();
+    const int node = KeptNode(path);
+    return node == NoNode ? std::string() : PathOf(node);
 }
 
 bool AddRegistryKey(RegistryTree& tree, std::string_view path)
 {
-    const std::string kept = KeptRegistryKey(path);
-    if (kept.empty())
+    const int node = KeptNode(path);
+    if (node == NoNode)
         return false;
-    tree.try_emplace(MakerKey(RootPart(kept)));
-    tree.try_emplace(kept);
+    tree.try_emplace(PathOf(node - node % 2));
+    tree.try_emplace(PathOf(node));
     return true;
 }
 
@@ -326,27 +305,26 @@ RegistryStore* SetRegistryStore(RegistryStore* store)
 
 std::size_t OpenRegistryKeyCount()
 {
-    return Handles().open.size();
+    return static_cast<std::size_t>(std::accumulate(OpenCounts(), OpenCounts() + kKeptKeys, 0));
 }
 
-LONG RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM samDesired, PHKEY phkResult)
+LONG RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM, PHKEY phkResult)
 {
     return Logged("RegOpenKeyExA", hKey, Text(lpSubKey),
-                  [&] { return OpenOrCreate(hKey, lpSubKey, samDesired, false, phkResult, nullptr); });
+                  [&] { return OpenOrCreate(hKey, lpSubKey, false, phkResult, nullptr); });
 }
 
-LONG RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD, REGSAM samDesired,
-                     LPSECURITY_ATTRIBUTES, PHKEY phkResult, LPDWORD lpdwDisposition)
+LONG RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD, REGSAM, LPSECURITY_ATTRIBUTES, PHKEY phkResult,
+                     LPDWORD lpdwDisposition)
 {
     return Logged("RegCreateKeyExA", hKey, Text(lpSubKey),
-                  [&] { return OpenOrCreate(hKey, lpSubKey, samDesired, true, phkResult, lpdwDisposition); });
+                  [&] { return OpenOrCreate(hKey, lpSubKey, true, phkResult, lpdwDisposition); });
 }
 
-LONG RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData,
-                      LPDWORD lpcbData)
+LONG RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData)
 {
     return Logged("RegQueryValueExA", hKey, Text(lpValueName),
-                  [&] { return Query(hKey, lpValueName, lpReserved, lpType, lpData, lpcbData); });
+                  [&] { return Query(hKey, lpValueName, lpType, lpData, lpcbData); });
 }
 
 LONG RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType, const BYTE* lpData, DWORD cbData)
@@ -367,7 +345,5 @@ LONG RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey)
 
 LONG RegCloseKey(HKEY hKey)
 {
-    return Logged("RegCloseKey", hKey, std::nullopt, [&] {
-        return RootOf(hKey) || Handles().open.erase(HandleNumber(hKey)) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
-    });
+    return Logged("RegCloseKey", hKey, std::nullopt, [&] { return Close(hKey); });
 }

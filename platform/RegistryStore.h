@@ -46,7 +46,6 @@ using RegistryValues = std::map<std::string, RegistryValue, RegistryNameLess>;
 using RegistryTree = std::map<std::string, RegistryValues>;
 
 inline constexpr std::string_view kMachineRoot = "HKEY_LOCAL_MACHINE";
-inline constexpr std::string_view kUserRoot = "HKEY_CURRENT_USER";
 
 // Neither key exists yet; the roots always do.
 inline RegistryTree EmptyRegistryTree()

@@ -74,8 +74,8 @@ std::optional<DWORD> Dword(std::string_view data)
 RegistryValue ValueOf(std::string data)
 {
     if (const std::optional<DWORD> word = Dword(data))
-        return RegistryValue(REG_DWORD, {static_cast<BYTE>(*word), static_cast<BYTE>(*word >> 8),
-                                         static_cast<BYTE>(*word >> 16), static_cast<BYTE>(*word >> 24)});
+        return {REG_DWORD, {static_cast<BYTE>(*word), static_cast<BYTE>(*word >> 8), static_cast<BYTE>(*word >> 16),
+                            static_cast<BYTE>(*word >> 24)}};
     return RegistryValue::AsRead(std::move(data));
 }
 
@@ -86,8 +86,9 @@ std::string DataText(std::string_view data, Lines& lines)
     std::string_view next;
     while (!joined.empty() && joined.back() == '\\' && lines.Next(next))
         (joined += '\n') += next;
-    while (!joined.empty() && joined.back() == '\\')
-        joined.pop_back(); // the text ended: nothing to go on with
+    // The text ended: nothing to go on with, nor blanks before it.
+    while (!joined.empty() && (joined.back() == '\\' || kBlanks.find(joined.back()) != std::string_view::npos))
+        joined.pop_back();
     return joined;
 }
 
@@ -138,22 +139,16 @@ void AppendValue(std::string& out, const std::string& name, const RegistryValue&
 {
     AppendName(out, name);
     out += '=';
-    char text[16];
     if (value.asRead) {
         out += *value.asRead;
-    } else if (value.type == REG_DWORD && value.data.size() == 4) {
-        const unsigned word = value.data[0] | value.data[1] << 8 | value.data[2] << 16 |
-                              static_cast<unsigned>(value.data[3]) << 24;
+    } else {
+        // The store sets 4-byte DWORDs only.
+        unsigned word = 0;
+        for (std::size_t i = value.data.size(); i-- > 0;)
+            word = word << 8 | value.data[i];
+        char text[16];
         std::snprintf(text, sizeof text, "dword:%08x", word);
         out += text;
-    } else {
-        // Nothing of the program stores one; kept as a hex list all the same.
-        std::snprintf(text, sizeof text, "hex(%x):", static_cast<unsigned>(value.type));
-        out += text;
-        for (std::size_t i = 0; i < value.data.size(); ++i) {
-            std::snprintf(text, sizeof text, i ? ",%02x" : "%02x", static_cast<unsigned>(value.data[i]));
-            out += text;
-        }
     }
     out += '\n';
 }

@@ -452,6 +452,51 @@ TEST_F(CommandLineProgram, EveryFailureSaysWhatWhereAndItsResult)
     }
 }
 
+TEST_F(CommandLineProgram, LenientReadsWhatTheRefusalsPointItTo)
+{
+    struct Row {
+        const char* what;
+        std::string text;
+        std::string warning; // the whole warning, behind "polyquill: warning: bad.ase:"
+    };
+    const std::string noEdges = Edited(kScene, "C: 2 AB: 1 BC: 1 CA: 0", "C: 2");
+    const std::string noMaterial = Edited(kScene, " *MATERIAL_REF 0\n", "");
+    const Row rows[] = {
+        {"a face without its edge fields", noEdges,
+         std::to_string(LineOf(noEdges, "*MESH_FACE 0:")) +
+             ": 1 face of object \"Box01\" lacks AB:, BC: or CA: fields; they were read as 1"},
+        {"a texture vertex beyond the list", Edited(kScene, "*MESH_TFACE 1 1 3 2", "*MESH_TFACE 1 1 7 2"),
+         std::to_string(LineOf(kScene, "*MESH_TFACE 1 1 3 2")) +
+             ": texture face 1 of object \"Box01\" uses texture vertex 7, the object has 4; the object was written "
+             "untextured"},
+        {"texture coordinates without a material", noMaterial,
+         std::to_string(LineOf(noMaterial, "*GEOMOBJECT")) +
+             ": object \"Box01\" has texture coordinates but no material (*MATERIAL_REF); it was written untextured"},
+        {"UTF-16 text", ReadBytes(std::string(PQ_TEST_DATA) + "/ase/ThreeCubesGreen_UTF16LE.ASE"),
+         "1: the file is UTF-16 (little-endian) text; it was read as 8-bit text"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        WriteBytes(dir / "bad.ase", row.text);
+        const Outcome refused = Run({"bad.ase", "out.t3d"});
+        EXPECT_NE(refused.status, 0);
+        EXPECT_NE(refused.err.find("--lenient"), std::string::npos) << refused.err;
+        const Outcome lenient = Run({"--lenient", "bad.ase", "out.t3d", "-v"});
+        EXPECT_EQ(lenient.status, 0);
+        EXPECT_EQ(lenient.err, "polyquill: warning: bad.ase:" + row.warning + "\n");
+        EXPECT_NE(lenient.out.find(", 1 warning"), std::string::npos) << lenient.out;
+        EXPECT_TRUE(fs::exists(dir / "out.t3d"));
+        fs::remove(dir / "out.t3d");
+    }
+    // What it cannot read stays refused, in the same words.
+    WriteBytes(dir / "bad.ase", Edited(kScene, " *PROP_CASTSHADOW 1\n", ""));
+    const Outcome faithful = Run({"bad.ase", "out.t3d"});
+    const Outcome lenient = Run({"bad.ase", "out.t3d", "--lenient"});
+    EXPECT_EQ(lenient.status, 3);
+    EXPECT_EQ(lenient.err, faithful.err);
+    EXPECT_FALSE(fs::exists(dir / "out.t3d"));
+}
+
 TEST_F(CommandLineProgram, NotAseTextSaysWhatTheFileIs)
 {
     struct Row {

@@ -120,6 +120,18 @@ TEST(RegistryText, ValueOutsideAnySectionIsDropped)
     EXPECT_EQ(ParseRegistryText(""), EmptyRegistryTree());
 }
 
+// Backslashes that end the text have no line to go on with: the value ends
+// before them and before the blanks between them.
+TEST(RegistryText, BackslashesEndingTheTextAreDropped)
+{
+    const RegistryTree tree =
+        ParseRegistryText("[HKEY_LOCAL_MACHINE\\Software\\Tarnwick\\Polyquill]\n\"Note\"=\"a \\\\\" \\ \\");
+    RegistryTree expected = EmptyRegistryTree();
+    Plant(expected, kApplicationPath, "Note", AsRead("\"a \\\\\""));
+    EXPECT_EQ(tree, expected);
+    EXPECT_EQ(ParseRegistryText(FormatRegistryText(tree)), tree);
+}
+
 // A section line of a few hundred thousand levels costs no more than its length.
 TEST(RegistryText, HugeSectionOfNoKeptKeyIsLeftOut)
 {
