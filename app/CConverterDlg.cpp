@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr UINT IDM_ABOUTBOX = 16;
 constexpr const char* kEmpty = "empty";
 
 // The Convert command's surroundings: the main dialog and its members.
@@ -83,7 +82,7 @@ BOOL CConverterDlg::OnInitDialog()
         const std::string about = AfxLoadString(res::IDS_ABOUTBOX);
         if (!about.empty()) {
             sysMenu->AppendMenu(MF_SEPARATOR);
-            sysMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, about.c_str());
+            sysMenu->AppendMenu(MF_STRING, res::IDM_ABOUTBOX, about.c_str());
         }
     }
     SendMessage(WM_SETICON, ICON_BIG, m_hIcon);
@@ -100,13 +99,13 @@ BOOL CConverterDlg::OnToolTipNeedText(UINT, NMHDR* pNMHDR, LRESULT* pResult)
 {
     UINT text = 0;
     switch (pNMHDR->idFrom) {
-    case res::IDC_ASE_NAME: text = 102; break;
-    case res::IDC_T3D_NAME: text = 103; break;
-    case res::IDC_BROWSE_ASE: text = 104; break;
-    case res::IDC_BROWSE_T3D: text = 105; break;
-    case res::IDC_ADVANCED: text = 106; break;
-    case IDCANCEL: text = 107; break;
-    case res::IDC_CONVERT: text = 108; break;
+    case res::IDC_ASE_NAME: text = res::IDS_TIP_ASE_NAME; break;
+    case res::IDC_T3D_NAME: text = res::IDS_TIP_T3D_NAME; break;
+    case res::IDC_BROWSE_ASE: text = res::IDS_TIP_BROWSE_ASE; break;
+    case res::IDC_BROWSE_T3D: text = res::IDS_TIP_BROWSE_T3D; break;
+    case res::IDC_ADVANCED: text = res::IDS_TIP_ADVANCED; break;
+    case IDCANCEL: text = res::IDS_TIP_EXIT; break;
+    case res::IDC_CONVERT: text = res::IDS_TIP_CONVERT; break;
     default: break;
     }
     reinterpret_cast<TOOLTIPTEXT*>(pNMHDR)->nResourceId = text;
@@ -116,7 +115,7 @@ BOOL CConverterDlg::OnToolTipNeedText(UINT, NMHDR* pNMHDR, LRESULT* pResult)
 
 void CConverterDlg::OnSysCommand(UINT nID, LPARAM lParam)
 {
-    if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
+    if ((nID & 0xFFF0) == res::IDM_ABOUTBOX) {
         CAboutDlg about;
         about.DoModal();
     } else {

@@ -3,10 +3,10 @@
 // program's whole run, so they carry over from one conversion to the next.
 #pragma once
 
+#include "app/CAdvancedDlg.h"
 #include "app/CResultsDlg.h"
+#include "app/CTextureSizeDlg.h"
 #include "platform/CDialog.h"
-#include "settings/CAdvancedDlg.h"
-#include "textures/CTextureSizeDlg.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #include "ase/KeywordIndex.h"
 
 #include "ase/TextPager.h"
-#include "ase/UsableCores.h"
+#include "base/UsableCores.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -216,9 +216,9 @@ bool TokenReader::ReadReal(double& value)
     return true;
 }
 
-// One getline(buffer, 256, '"') step: stores up to 255 characters; the quote
-// is consumed, not stored. Fails when it stores 255 characters and the next
-// one is neither the quote nor the end, or when it stores nothing at the end.
+// Takes the text up to the next quote, at most 255 characters; the quote is
+// consumed, not stored. Fails when 255 characters are stored and the next one
+// is neither the quote nor the end, or when nothing is stored at the end.
 bool TokenReader::ReadUpToQuote(std::string* value)
 {
     constexpr std::size_t room = 255;

@@ -1,9 +1,8 @@
 // Word-level reading of ASE text held in memory. The reader only references
 // the text; whoever constructs it keeps the text alive and unchanged.
 //
-// It behaves like a text stream read with >> and getline: a failed state that
-// makes every read take nothing until a keyword search clears it, and an
-// end-of-input condition. Keyword searches answer from an index of the words
+// It has a failed state, which makes every read take nothing until a keyword
+// search clears it, and an end-of-input condition. Keyword searches answer from an index of the words
 // that begin with '*', built on the first search, with exactly the result a
 // word-by-word scan from the current position would give.
 #pragma once

@@ -2,14 +2,15 @@
 
 #include "ase/ASE.h"
 #include "ase/FileNameOf.h"
-#include "ase/Utf8Path.h"
+#include "base/Utf8Path.h"
 #include "conversion/ConversionReport.h"
 #include "conversion/ConvertCommand.h"
 #include "conversion/ResultMessages.h"
 #include "import/ImportScene.h"
-#include "textures/ReadImageSize.h"
+#include "preview/WritePreview.h"
 #include "t3d/StemOf.h"
 #include "t3d/WriteT3D.h"
+#include "textures/ReadImageSize.h"
 
 #include <algorithm>
 #include <cctype>
@@ -70,6 +71,24 @@ std::string Quoted(std::string_view text)
     return "\"" + std::string(text) + "\"";
 }
 
+constexpr std::string_view PreviewHelp()
+{
+#ifdef _WIN32
+    return "after a conversion, a picture of the brush: four views (FILE ends in .svg)";
+#else
+    return "after a conversion, a picture of the brush: four views (FILE ends in .svg or .png)";
+#endif
+}
+
+bool StorePreview(CommandLineOptions& options, std::string_view value, std::string& why)
+{
+    options.preview = std::string(value);
+    if (PreviewNameAccepted(options.preview))
+        return true;
+    why = PreviewWritesPng() ? "the picture's name ends in .svg or .png" : "the picture's name ends in .svg";
+    return false;
+}
+
 } // namespace
 
 namespace {
@@ -91,6 +110,7 @@ const CommandLineOption kOptionRows[] = {
     {"textures", "", "DIR", "read each texture's size from its image file, beside the scene or in DIR (repeatable)",
      StoreTextureFolder},
     {"up", "", "y|z", "the up axis of a scene in another format than ASE (default y; ASE keeps its own)", StoreUpAxis},
+    {"preview", "", "FILE", PreviewHelp(), StorePreview},
 };
 
 } // namespace
@@ -352,6 +372,28 @@ bool EmbeddedImageSize(const unsigned char* bytes, std::size_t size, int& width,
     return true;
 }
 
+// The picture is drawn from the T3D file as written, so it shows what the
+// editor will read.
+int WritePicture(const std::string& picture, const std::string& t3dPath, std::ostream* diagnostics)
+{
+    if (picture.empty())
+        return STATUS_CONVERTED;
+    errno = 0;
+    const PreviewResult result = WritePreviewOfFile(t3dPath, picture);
+    const int systemError = errno;
+    if (result == PreviewResult::kWritten)
+        return STATUS_CONVERTED;
+    if (diagnostics) {
+        const bool read = result != PreviewResult::kNotRead;
+        *diagnostics << "polyquill: " << (read ? picture : t3dPath)
+                     << (read ? ": cannot write the picture" : ": cannot read the brush back for its picture");
+        if (systemError != 0)
+            *diagnostics << ": " << std::strerror(systemError);
+        *diagnostics << "; the brush is written\n";
+    }
+    return STATUS_NOT_WRITTEN;
+}
+
 } // namespace
 
 int ConvertFromCommandLine(CConverterCommandLine& cmdInfo, std::ostream* diagnostics, std::ostream* output)
@@ -382,7 +424,7 @@ int ConvertFromCommandLine(CConverterCommandLine& cmdInfo, std::ostream* diagnos
         return STATUS_NOT_WRITTEN;
     }
     if (diagnostics == nullptr && output == nullptr)
-        return STATUS_CONVERTED;
+        return WritePicture(cmdInfo.GetOptions().preview, t3dPath, diagnostics);
     std::vector<std::string> warnings = std::move(textureWarnings);
     for (std::string& warning : ConversionWarnings(scene, sizes, customFlags, deriveFlags))
         warnings.push_back(std::move(warning));
@@ -398,7 +440,7 @@ int ConvertFromCommandLine(CConverterCommandLine& cmdInfo, std::ostream* diagnos
         *output << ConversionSummary(asePath, t3dPath, scene,
                                      static_cast<int>(warnings.size() + scene.accommodations.size()))
                 << '\n';
-    return STATUS_CONVERTED;
+    return WritePicture(cmdInfo.GetOptions().preview, t3dPath, diagnostics);
 }
 
 const char* CommandLineUsage()
@@ -421,19 +463,20 @@ std::string CommandLineHelp()
         << "  " << kFlagMarker << "flags          a decimal polygon flag word for every polygon\n"
         << "  " << kFlagMarker << "UNINSTALL      removes the stored settings\n\n"
         << "Options (anywhere on the line):\n";
-    const auto namesOf = [](const CommandLineOption& option) {
+    auto namesOf = [](const CommandLineOption& option) {
         std::string names = option.shortName.empty() ? "    " : "-" + std::string(option.shortName) + ", ";
         names += "--" + std::string(option.name);
         if (!option.value.empty())
             names += " " + std::string(option.value);
         return names;
     };
-    std::size_t column = 14; // the helps start in one column, after the longest names
+    // The helps line up behind the longest names.
+    std::size_t column = 16;
     for (const CommandLineOption& option : CommandLineOptionTable())
-        column = std::max(column, namesOf(option).size());
+        column = std::max(column, namesOf(option).size() + 2);
     for (const CommandLineOption& option : CommandLineOptionTable()) {
         const std::string names = namesOf(option);
-        out << "  " << names << std::string(column + 2 - names.size(), ' ') << option.help << '\n';
+        out << "  " << names << std::string(column - names.size(), ' ') << option.help << '\n';
     }
     out << "\nA flag word " << kFlagMarker << "N gives every polygon the Unreal polygon flag word N (" << kFlagMarker
         << "64 is PF_Modulated), instead of flags derived from the scene; polyquill(1) lists the flag names.\n\n"
@@ -441,7 +484,7 @@ std::string CommandLineHelp()
         << "  0  converted (warnings included), uninstalled, or help shown\n"
         << "  2  invalid command line, or no parameters and no windows\n"
         << "  3  the ASE file could not be read or was refused\n"
-        << "  4  the T3D file could not be written\n\n"
+        << "  4  the T3D file could not be written, or its --preview picture\n\n"
         << "Results, shown as \"(result N)\" in a failure's message:\n";
     for (const ResultMeaning& result : kResultMeanings)
         out << "  " << result.value << std::string(std::max<std::size_t>(16 - std::strlen(result.value), 1), ' ')

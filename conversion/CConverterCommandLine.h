@@ -4,8 +4,8 @@
 // anywhere; the other parameters keep that grammar among themselves.
 #pragma once
 
+#include "conversion/CCommandLineInfo.h"
 #include "conversion/TextureSizeOptions.h"
-#include "platform/CCommandLineInfo.h"
 
 #include <iosfwd>
 #include <span>
@@ -20,6 +20,7 @@ struct CommandLineOptions {
     bool version = false;
     bool verbose = false;
     bool lenient = false;
+    std::string preview; // the picture to write after a conversion; empty: none
     TextureSizeOptions textures; // --texture-size, --textures
     bool yUp = true;              // --up: the up axis of a scene in another format than ASE
 };
@@ -92,8 +93,9 @@ private:
     CommandLineOptions m_options;
 };
 
-// atoi as the reference platform has it: leading white space, one sign,
-// decimal digits; no digits give 0; saturates at the 32-bit range.
+// A decimal number as the flag word and the Advanced dialog's sizes are read:
+// leading white space, one sign, the digits up to the first other character;
+// no digits give 0; beyond the 32-bit range, the nearest limit.
 int SaturatingAtoi(std::string_view text);
 
 // The ASE path's folder kept whole, its file name cut at the first "." and

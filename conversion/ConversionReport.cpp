@@ -1,6 +1,6 @@
 #include "conversion/ConversionReport.h"
 
-#include "ase/UsableCores.h"
+#include "base/UsableCores.h"
 #include "t3d/EditorLimits.h"
 #include "t3d/PolygonBody.h"
 #include "t3d/StemOf.h"

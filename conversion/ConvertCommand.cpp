@@ -1,7 +1,7 @@
 #include "conversion/ConvertCommand.h"
 
 #include "ase/KeywordIndex.h"
-#include "ase/Utf8Path.h"
+#include "base/Utf8Path.h"
 #include "t3d/StemOf.h"
 
 #include <cstdio>
@@ -54,7 +54,7 @@ RefusalMessage RefusalMessageFor(int loadResult)
                                     "normals. Aborting conversion."};
     case ASE::NOT_ASE_FILE:
         return {"Invalid ASE file", "The file does not appear to be a valid ASE file.\nAborting conversion."};
-    default:
+    default: // "Anonynous" as users have always seen it, kept on purpose
         return {"ASE Read Error", "Anonynous error."};
     }
 }

@@ -1,7 +1,7 @@
 #include "import/ImportScene.h"
 
 #include "ase/KeywordIndex.h"
-#include "ase/Utf8Path.h"
+#include "base/Utf8Path.h"
 #include "import/ReadObjScene.h"
 #ifdef POLYQUILL_ASSIMP
 #include "import/ReadAssimpScene.h"

@@ -5,7 +5,7 @@
 #define TINYOBJLOADER_IMPLEMENTATION
 #include <tiny_obj_loader.h>
 
-#include "ase/Utf8Path.h"
+#include "base/Utf8Path.h"
 
 #include <cstddef>
 #include <fstream>

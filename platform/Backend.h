@@ -19,7 +19,7 @@ namespace codes {
 inline constexpr int kIdOk = 1;
 inline constexpr int kIdCancel = 2;
 inline constexpr unsigned kScClose = 0xF060;
-inline constexpr unsigned kAboutCommand = 16;
+inline constexpr unsigned kAboutCommand = res::IDM_ABOUTBOX; // the program's About entry
 inline constexpr unsigned kMbTypeMask = 0xF;
 inline constexpr unsigned kMbOkCancel = 0x1;
 inline constexpr unsigned kMbIconMask = 0xF0;

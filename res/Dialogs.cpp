@@ -1,5 +1,7 @@
 #include "res/Resources.h"
+#include "res/FlagResources.h"
 
+#include <algorithm>
 #include <array>
 
 namespace res {
@@ -38,40 +40,66 @@ constexpr ControlTemplate kMain[] = {
 
 constexpr std::uint32_t kSizeEdit = s::Number | s::Center | s::AutoHScroll | s::Border | s::Group | s::TabStop;
 
-constexpr ControlTemplate kAdvanced[] = {
+constexpr ControlTemplate kAdvancedButtons[] = {
     {IDC_OK, K::DefPushButton, "OK", 46, 286, 50, 14, kButton, 0},
     {IDC_CANCEL, K::PushButton, "Cancel", 101, 286, 50, 14, kButton, 0},
-    {1009, K::CheckBox, "PF_Invisible", 15, 105, 54, 10, s::Group | kAutoCheck, 0},
-    {1010, K::CheckBox, "PF_Masked", 15, 115, 54, 10, kAutoCheck, 0},
-    {1011, K::CheckBox, "PF_Translucent", 15, 126, 66, 10, kAutoCheck, 0},
-    {1012, K::CheckBox, "PF_NotSolid", 15, 135, 55, 10, kAutoCheck, 0},
-    {1013, K::CheckBox, "PF_Environment", 15, 145, 68, 10, kAutoCheck, 0},
-    {1014, K::CheckBox, "PF_ForceViewZone", 15, 155, 79, 10, kAutoCheck, 0},
-    {1015, K::CheckBox, "PF_SemiSolid", 15, 166, 59, 10, kAutoCheck, 0},
-    {1016, K::CheckBox, "PF_Modulated", 15, 175, 62, 10, kAutoCheck, 0},
-    {1017, K::CheckBox, "PF_FakeBackdrop", 15, 185, 75, 10, kAutoCheck, 0},
-    {1018, K::CheckBox, "PF_TwoSided", 15, 195, 61, 10, kAutoCheck, 0},
-    {1019, K::CheckBox, "PF_AutoUPan", 15, 206, 61, 10, kAutoCheck, 0},
-    {1020, K::CheckBox, "PF_AutoVPan", 15, 215, 61, 10, kAutoCheck, 0},
-    {1021, K::CheckBox, "PF_NoSmooth", 15, 225, 62, 10, kAutoCheck, 0},
-    {1022, K::CheckBox, "PF_BigWavy", 15, 235, 57, 10, kAutoCheck, 0},
-    {1023, K::CheckBox, "PF_SpecialPolygon", 15, 246, 77, 10, kAutoCheck, 0},
-    {1024, K::CheckBox, "PF_SmallWavy", 15, 255, 64, 10, kAutoCheck, 0},
-    {1025, K::CheckBox, "PF_Flat", 15, 265, 40, 10, kAutoCheck, 0},
-    {1026, K::CheckBox, "PF_LowShadowDetail", 95, 105, 86, 10, kAutoCheck, 0},
-    {1027, K::CheckBox, "PF_NoMerge", 95, 115, 58, 10, kAutoCheck, 0},
-    {1028, K::CheckBox, "PF_CLoudWavy", 95, 126, 68, 10, kAutoCheck, 0},
-    {1029, K::CheckBox, "PF_DirtyShadows", 95, 135, 72, 10, kAutoCheck, 0},
-    {1030, K::CheckBox, "PF_BrightCorners", 95, 145, 71, 10, kAutoCheck, 0},
-    {1031, K::CheckBox, "PF_SpecialLit", 95, 155, 59, 10, kAutoCheck, 0},
-    {1032, K::CheckBox, "PF_Gouraud", 95, 166, 56, 10, kAutoCheck, 0},
-    {1033, K::CheckBox, "PF_NoBoundRejection", 95, 175, 89, 10, kAutoCheck, 0},
-    {1034, K::CheckBox, "PF_Unlit", 95, 185, 43, 10, kAutoCheck, 0},
-    {1035, K::CheckBox, "PF_HighShadowDetail", 95, 195, 87, 10, kAutoCheck, 0},
-    {1036, K::CheckBox, "PF_Portal", 95, 206, 47, 10, kAutoCheck, 0},
-    {1037, K::CheckBox, "PF_Mirrored", 95, 215, 54, 10, kAutoCheck, 0},
-    {1038, K::CheckBox, "PF_NoOcclude", 95, 255, 65, 10, s::Group | kAutoCheck, 0},
-    {1039, K::CheckBox, "PF_NoShadows", 95, 265, 67, 10, kAutoCheck, 0},
+};
+
+// Where each flag row's check box sits, in the rows' order: the first 17 rows
+// down the left column, the next 12 down the right, the two combinations
+// under "Combination Flags". Its id and its caption come from the flag table.
+struct FlagBoxPlace {
+    short x, y, cx;
+    std::uint32_t styles;
+};
+
+constexpr FlagBoxPlace kFlagBoxPlaces[] = {
+    {15, 105, 54, s::Group | kAutoCheck},
+    {15, 115, 54, kAutoCheck},
+    {15, 126, 66, kAutoCheck},
+    {15, 135, 55, kAutoCheck},
+    {15, 145, 68, kAutoCheck},
+    {15, 155, 79, kAutoCheck},
+    {15, 166, 59, kAutoCheck},
+    {15, 175, 62, kAutoCheck},
+    {15, 185, 75, kAutoCheck},
+    {15, 195, 61, kAutoCheck},
+    {15, 206, 61, kAutoCheck},
+    {15, 215, 61, kAutoCheck},
+    {15, 225, 62, kAutoCheck},
+    {15, 235, 57, kAutoCheck},
+    {15, 246, 77, kAutoCheck},
+    {15, 255, 64, kAutoCheck},
+    {15, 265, 40, kAutoCheck},
+    {95, 105, 86, kAutoCheck},
+    {95, 115, 58, kAutoCheck},
+    {95, 126, 68, kAutoCheck},
+    {95, 135, 72, kAutoCheck},
+    {95, 145, 71, kAutoCheck},
+    {95, 155, 59, kAutoCheck},
+    {95, 166, 56, kAutoCheck},
+    {95, 175, 89, kAutoCheck},
+    {95, 185, 43, kAutoCheck},
+    {95, 195, 87, kAutoCheck},
+    {95, 206, 47, kAutoCheck},
+    {95, 215, 54, kAutoCheck},
+    {95, 255, 65, s::Group | kAutoCheck},
+    {95, 265, 67, kAutoCheck},
+};
+static_assert(std::size(kFlagBoxPlaces) == kPolyFlagCount);
+
+constexpr std::array<ControlTemplate, kPolyFlagCount> FlagBoxes()
+{
+    std::array<ControlTemplate, kPolyFlagCount> boxes{};
+    for (std::size_t row = 0; row < kPolyFlagCount; ++row) {
+        const FlagBoxPlace& at = kFlagBoxPlaces[row];
+        boxes[row] = {FlagBox(row), K::CheckBox, PolyFlagTable[row].name.data(), at.x, at.y, at.cx, 10,
+                      at.styles, 0};
+    }
+    return boxes;
+}
+
+constexpr ControlTemplate kAdvancedRest[] = {
     {IDC_STATIC, K::Label, "Combination Flags", 95, 246, 80, 8, 0, 0},
     {IDC_POLYGON_FLAGS, K::GroupBox, "Polygon Flags", 5, 56, 110, 35, 0, 0},
     {IDC_CUSTOM_FLAGS_GROUP, K::GroupBox, "Custom Flags", 5, 95, 185, 185, 0, 0},
@@ -92,6 +120,18 @@ constexpr ControlTemplate kAdvanced[] = {
     {IDC_REUSE_FILES, K::RadioButton, "Re-Use files", 129, 67, 54, 10, s::Group | kAutoCheck, 0},
     {IDC_RESET_FILES, K::RadioButton, "Reset files", 129, 78, 49, 10, kAutoCheck, 0},
 };
+
+template <std::size_t... N>
+constexpr auto Join(const std::array<ControlTemplate, N>&... parts)
+{
+    std::array<ControlTemplate, (N + ...)> all{};
+    auto at = all.begin();
+    ((at = std::copy(parts.begin(), parts.end(), at)), ...);
+    return all;
+}
+
+// Template order is the tab order: OK and Cancel, the flag boxes, the rest.
+constexpr auto kAdvanced = Join(std::to_array(kAdvancedButtons), FlagBoxes(), std::to_array(kAdvancedRest));
 
 // Names and counts of any length stay on one line.
 constexpr std::uint32_t kOneLine = s::EndEllipsis;

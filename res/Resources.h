@@ -19,8 +19,26 @@ inline constexpr int IDR_MAINFRAME = 128; // the application icon
 inline constexpr int IDB_ABOUT = 135;     // 77 x 76, 24 bits per pixel
 inline constexpr int IDB_MAIN = 138;      // 111 x 111
 
-// Strings.
+// The About entry the main dialog adds to its system menu.
+inline constexpr int IDM_ABOUTBOX = 16;
+
+// Strings: the About entry's text and the tool tips.
 inline constexpr int IDS_ABOUTBOX = 101;
+inline constexpr int IDS_TIP_ASE_NAME = 102;
+inline constexpr int IDS_TIP_T3D_NAME = 103;
+inline constexpr int IDS_TIP_BROWSE_ASE = 104;
+inline constexpr int IDS_TIP_BROWSE_T3D = 105;
+inline constexpr int IDS_TIP_ADVANCED = 106;
+inline constexpr int IDS_TIP_EXIT = 107;
+inline constexpr int IDS_TIP_CONVERT = 108;
+inline constexpr int IDS_TIP_FIRST_FLAG = 109; // one per flag row, 31 rows (res/FlagResources.h)
+inline constexpr int IDS_TIP_DERIVE_FLAGS = 140;
+inline constexpr int IDS_TIP_CUSTOM_FLAGS = 141;
+inline constexpr int IDS_TIP_ASSUME_256 = 142;
+inline constexpr int IDS_TIP_PROMPT_SIZE = 143;
+inline constexpr int IDS_TIP_CUSTOM_SIZE = 144;
+inline constexpr int IDS_TIP_HEIGHT = 145;
+inline constexpr int IDS_TIP_WIDTH = 146;
 
 // Controls. A control without an id has IDC_STATIC.
 inline constexpr int IDC_STATIC = -1;
@@ -32,7 +50,7 @@ inline constexpr int IDC_BROWSE_ASE = 1003;
 inline constexpr int IDC_ADVANCED = 1004;
 inline constexpr int IDC_CONVERT = 1006;
 inline constexpr int IDC_BROWSE_T3D = 1008;
-inline constexpr int IDC_FIRST_FLAG = 1009; // one check box per flag row, 31 rows
+inline constexpr int IDC_FIRST_FLAG = 1009; // one check box per flag row, 31 rows (res/FlagResources.h)
 inline constexpr int IDC_LAST_FLAG = 1039;
 inline constexpr int IDC_BRUSH_NAME = 1040;
 inline constexpr int IDC_BRUSH_LABEL = 1041;

@@ -1,7 +1,7 @@
-// The settings operations of CAdvancedDlg: five REG_DWORD values under
+// The settings operations: five REG_DWORD values under
 // HKEY_LOCAL_MACHINE\Software\Tarnwick\Polyquill, or under the same path in
 // HKEY_CURRENT_USER where the user may not have that key with full access.
-#include "settings/CAdvancedDlg.h"
+#include "settings/AdvancedSettings.h"
 
 #include "platform/Registry.h"
 
@@ -78,7 +78,7 @@ LONG ReadWord(HKEY key, const char* name, void* word)
 
 static_assert(sizeof(TXOPT) == 4 && sizeof(PolyFlags) == 4 && sizeof(std::int32_t) == 4);
 
-bool CAdvancedDlg::LoadSettings()
+bool AdvancedSettings::LoadSettings()
 {
     m_nTxOpt = TXOPT_ASSUME256;
     m_nTxHeight = 256;
@@ -112,7 +112,7 @@ bool CAdvancedDlg::LoadSettings()
     return status == ERROR_SUCCESS;
 }
 
-void CAdvancedDlg::SaveSettings()
+void AdvancedSettings::SaveSettings()
 {
     std::uint32_t custom = (m_bCustomFlags ? 2u : 1u) + (m_bResetFiles ? 8u : 4u);
     const Setting settings[] = {
@@ -164,7 +164,7 @@ void RemoveApplicationKey(HKEY hive)
 } // namespace
 
 // From both hives: the settings may have been kept in either.
-void CAdvancedDlg::RemoveSettings()
+void AdvancedSettings::RemoveSettings()
 {
     for (const HKEY hive : kHives)
         RemoveApplicationKey(hive);

@@ -1,6 +1,6 @@
 #include "t3d/DerivePolyFlags.h"
 
-#include "settings/PolyFlagTable.h"
+#include "t3d/PolyFlagTable.h"
 
 PolyFlags DerivePolyFlags(const ASE::GEOMOBJECT& object, const ASE::MATERIAL* material)
 {

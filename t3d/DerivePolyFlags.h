@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ase/ASE.h"
-#include "settings/PolyFlags.h"
+#include "t3d/PolyFlags.h"
 
 // The flag word made from the scene: a shadow property of the object, the
 // shading, transparency and two sides of its material when that material is

@@ -51,7 +51,7 @@ char* PadLeft(char* start, char* end, char fill, std::ptrdiff_t skip)
     return start + kWidth;
 }
 
-// printf pads infinities and NaNs with blanks, the zero flag notwithstanding.
+// Infinities and NaNs are padded with blanks, not zeros, to the field width.
 char* PutNonFinite(char* out, double value, bool negative)
 {
     char* p = out;

@@ -1,6 +1,6 @@
 #include "t3d/OutputFile.h"
 
-#include "ase/Utf8Path.h"
+#include "base/Utf8Path.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -101,7 +101,8 @@ struct TextureAxes {
     Vec origin, u, v;
 };
 
-// The x86 conversion's answer for values that do not fit: 0x80000000.
+// The whole tiles of a value, toward zero; a value outside the 32-bit range,
+// or not a number, counts as -2147483648 tiles.
 double WholeTiles(double value)
 {
     if (!(value > -2147483649.0 && value < 2147483648.0))

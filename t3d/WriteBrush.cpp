@@ -1,6 +1,6 @@
 #include "t3d/WriteBrush.h"
 
-#include "ase/UsableCores.h"
+#include "base/UsableCores.h"
 #include "t3d/Checked.h"
 #include "t3d/DerivePolyFlags.h"
 #include "t3d/PolygonBody.h"

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "ase/ASE.h"
-#include "settings/PolyFlags.h"
+#include "t3d/PolyFlags.h"
 #include "t3d/T3DStream.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 #include "textures/ReadImageSize.h"
 
-#include "ase/Utf8Path.h"
+#include "base/Utf8Path.h"
 #include "textures/ReadPCXSize.h"
 #include "textures/StbInfo.h"
 

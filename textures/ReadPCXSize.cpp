@@ -1,6 +1,6 @@
 #include "textures/ReadPCXSize.h"
 
-#include "ase/Utf8Path.h"
+#include "base/Utf8Path.h"
 
 #include <algorithm>
 #include <cstdint>

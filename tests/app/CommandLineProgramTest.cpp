@@ -3,6 +3,10 @@
 #include "ase/ASE.h"
 #include "support/ImageHeaders.h"
 #include "support/TempDir.h"
+#include "preview/BrushPolygons.h"
+#include "preview/Sheet.h"
+#include "preview/SvgSheet.h"
+#include "preview/WritePreview.h"
 #include "t3d/WriteT3D.h"
 
 #include <gtest/gtest.h>
@@ -186,6 +190,27 @@ TEST_F(CommandLineProgram, TextureOptionsSizeTheTexturesAndNameTheFilesNotFound)
     EXPECT_EQ(Run({"scene.ase", "--textures="}).status, 2);
 }
 
+TEST_F(CommandLineProgram, PreviewDrawsTheBrushAsWritten)
+{
+    const Outcome svg = Run({"scene.ase", "--preview", "out.svg"});
+    EXPECT_EQ(svg.status, 0) << svg.err;
+    const std::string t3d = ReadBytes(dir / "scene.t3d");
+    EXPECT_EQ(t3d, Expected(0, true));
+    EXPECT_EQ(ReadBytes(dir / "out.svg"), SheetToSvg(DrawSheet(ReadBrushDocument(t3d))));
+    if (PreviewWritesPng()) {
+        const Outcome png = Run({"scene.ase", "out.t3d", "--preview=out.png", "-64"});
+        EXPECT_EQ(png.status, 0) << png.err;
+        EXPECT_EQ(ReadBytes(dir / "out.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
+        EXPECT_EQ(ReadBytes(dir / "out.t3d"), Expected(64, false));
+    }
+    // The brush is written whatever becomes of its picture.
+    const Outcome failed = Run({"scene.ase", "again.t3d", "--preview", "no/such/folder/out.svg"});
+    EXPECT_EQ(failed.status, 4);
+    EXPECT_EQ(failed.err, "polyquill: no/such/folder/out.svg: cannot write the picture: No such file or directory; "
+                          "the brush is written\n");
+    EXPECT_EQ(ReadBytes(dir / "again.t3d"), t3d);
+}
+
 TEST_F(CommandLineProgram, AbsolutePathWritesBesideTheScene)
 {
     const std::string scene = fs::absolute(dir / "scene.ase").string();
@@ -210,6 +235,8 @@ TEST_F(CommandLineProgram, RefusesAndTouchesNothing)
         {{"scene.ase", "out.t3d", "-64", "--frobnicate"}, 2, "unknown option --frobnicate", false},
         {{"--frobnicate=1", "scene.ase"}, 2, "unknown option --frobnicate", false},
         {{"scene.ase", "--help=yes"}, 2, "--help takes no value", true},
+        {{"scene.ase", "out.t3d", "--preview", "out.jpg"}, 2, "--preview: the picture's name ends in .svg", true},
+        {{"scene.ase", "out.t3d", "--preview"}, 2, "--preview needs a value: --preview FILE", true},
         {{"scene.ase", "scene.ase"}, 2, "\"scene.ase\" names the ASE file itself", true},
         {{"scene.ase", "./scene.ase"}, 2, "\"./scene.ase\" names the ASE file itself", true},
         {{"scene.ase", "-64"}, 2, "a flag word must come after the T3D path", true},

@@ -4,6 +4,7 @@
 #include "HeadlessFixture.h"
 #include "conversion/CConverterCommandLine.h"
 #include "platform/CWinApp.h"
+#include "res/FlagResources.h"
 #include "support/ImageHeaders.h"
 #include "support/RegistryFixture.h"
 #include "support/TempDir.h"
@@ -53,27 +54,27 @@ protected:
     }
     void Run(headless::Script script)
     {
-        headless::OnDialog(102, std::move(script));
+        headless::OnDialog(res::IDD_CONVERTER_DIALOG, std::move(script));
         dlg.DoModal();
     }
     static void Choose(RunningDialog& d, const std::string& ase, const std::string& t3d)
     {
         headless::AnswerFileDialog(ase);
-        EXPECT_TRUE(d.Click(1003));
+        EXPECT_TRUE(d.Click(res::IDC_BROWSE_ASE));
         headless::AnswerFileDialog(t3d);
-        EXPECT_TRUE(d.Click(1008));
+        EXPECT_TRUE(d.Click(res::IDC_BROWSE_T3D));
     }
     static void ExpectStart(RunningDialog& d)
     {
-        EXPECT_EQ(d.Text(1002), "empty");
-        EXPECT_EQ(d.Text(1001), "empty");
-        EXPECT_TRUE(d.Enabled(1003));
-        EXPECT_FALSE(d.Enabled(1008));
-        EXPECT_FALSE(d.Enabled(1006));
-        EXPECT_TRUE(d.Enabled(1004));
-        EXPECT_TRUE(d.Enabled(2));
-        EXPECT_TRUE(d.ReadOnly(1001));
-        EXPECT_EQ(d.Focus(), 1003);
+        EXPECT_EQ(d.Text(res::IDC_ASE_NAME), "empty");
+        EXPECT_EQ(d.Text(res::IDC_T3D_NAME), "empty");
+        EXPECT_TRUE(d.Enabled(res::IDC_BROWSE_ASE));
+        EXPECT_FALSE(d.Enabled(res::IDC_BROWSE_T3D));
+        EXPECT_FALSE(d.Enabled(res::IDC_CONVERT));
+        EXPECT_TRUE(d.Enabled(res::IDC_ADVANCED));
+        EXPECT_TRUE(d.Enabled(IDCANCEL));
+        EXPECT_TRUE(d.ReadOnly(res::IDC_T3D_NAME));
+        EXPECT_EQ(d.Focus(), res::IDC_BROWSE_ASE);
     }
     // The writer's output for the file with the given texture sizes.
     static std::string Expected(const std::string& ase, const std::vector<TEXTURESIZE>& sizes, const std::string& out)
@@ -110,18 +111,19 @@ TEST_F(MainDialog, StartsWithOnlyTheAseButtonAdvancedAndExitResponding)
     Run([](RunningDialog& d) {
         EXPECT_EQ(d.Caption(), "Polyquill Convertor");
         ExpectStart(d);
-        EXPECT_TRUE(d.ReadOnly(1002));
-        EXPECT_FALSE(d.Click(1006));
-        EXPECT_FALSE(d.Click(1008));
-        EXPECT_FALSE(d.Type(1001, "x.t3d"));
-        EXPECT_FALSE(d.Type(1002, "x.ase"));
-        EXPECT_THAT(d.TabStops(), ::testing::ElementsAre(2, 1003, 1004)) << "name boxes are skipped";
+        EXPECT_TRUE(d.ReadOnly(res::IDC_ASE_NAME));
+        EXPECT_FALSE(d.Click(res::IDC_CONVERT));
+        EXPECT_FALSE(d.Click(res::IDC_BROWSE_T3D));
+        EXPECT_FALSE(d.Type(res::IDC_T3D_NAME, "x.t3d"));
+        EXPECT_FALSE(d.Type(res::IDC_ASE_NAME, "x.ase"));
+        EXPECT_THAT(d.TabStops(), ::testing::ElementsAre(IDCANCEL, res::IDC_BROWSE_ASE, res::IDC_ADVANCED))
+            << "name boxes are skipped";
         EXPECT_EQ(d.Icon(), 128);
         ASSERT_EQ(d.SystemMenu().size(), 2u);
         EXPECT_EQ(d.SystemMenu()[0].commandId, 0u);
         EXPECT_EQ(d.SystemMenu()[1].commandId, 16u);
         EXPECT_EQ(d.SystemMenu()[1].text, "About Polyquill Convertor");
-        d.Click(2);
+        d.Click(IDCANCEL);
     });
     EXPECT_EQ(SettingWord(store.tree, "PolyFlags"), 0u) << "the settings were loaded";
 }
@@ -130,10 +132,10 @@ TEST_F(MainDialog, ToolTipsOfTheSevenControlsAndNoneElsewhere)
 {
     Run([](RunningDialog& d) {
         const std::pair<int, const char*> tips[] = {
-            {1002, "Name of ASE file to convert"}, {1001, "Name of T3D file to create"},
-            {1003, "Open ASE file"},               {1008, "Choose location of T3D file"},
-            {1004, "Advanced options"},            {2, "Exit application"},
-            {1006, "Convert ASE file to T3D file"},
+            {res::IDC_ASE_NAME, "Name of ASE file to convert"}, {res::IDC_T3D_NAME, "Name of T3D file to create"},
+            {res::IDC_BROWSE_ASE, "Open ASE file"},               {res::IDC_BROWSE_T3D, "Choose location of T3D file"},
+            {res::IDC_ADVANCED, "Advanced options"},            {IDCANCEL, "Exit application"},
+            {res::IDC_CONVERT, "Convert ASE file to T3D file"},
         };
         for (const auto& [id, tip] : tips)
             EXPECT_EQ(d.ToolTip(id), std::string(tip)) << id;
@@ -147,34 +149,34 @@ TEST_F(MainDialog, ChoosingFilesEnablesTheNextStep)
 {
     Run([&](RunningDialog& d) {
         headless::AnswerFileDialog(std::nullopt);
-        d.Click(1003);
+        d.Click(res::IDC_BROWSE_ASE);
         ExpectStart(d);
 
         headless::AnswerFileDialog(dir / "scene.ase");
         const int before = d.Invalidations();
-        d.Click(1003);
-        EXPECT_EQ(d.Text(1002), "scene.ase");
-        EXPECT_EQ(d.Text(1001), "empty");
-        EXPECT_TRUE(d.Enabled(1008));
-        EXPECT_FALSE(d.Enabled(1006));
-        EXPECT_EQ(d.Focus(), 1008);
+        d.Click(res::IDC_BROWSE_ASE);
+        EXPECT_EQ(d.Text(res::IDC_ASE_NAME), "scene.ase");
+        EXPECT_EQ(d.Text(res::IDC_T3D_NAME), "empty");
+        EXPECT_TRUE(d.Enabled(res::IDC_BROWSE_T3D));
+        EXPECT_FALSE(d.Enabled(res::IDC_CONVERT));
+        EXPECT_EQ(d.Focus(), res::IDC_BROWSE_T3D);
         EXPECT_GT(d.Invalidations(), before);
 
         headless::AnswerFileDialog(std::nullopt);
-        d.Click(1008);
-        EXPECT_FALSE(d.Enabled(1006));
+        d.Click(res::IDC_BROWSE_T3D);
+        EXPECT_FALSE(d.Enabled(res::IDC_CONVERT));
         headless::AnswerFileDialog(dir / "out.t3d");
-        d.Click(1008);
-        EXPECT_EQ(d.Text(1001), "out.t3d");
-        EXPECT_TRUE(d.Enabled(1006));
-        EXPECT_EQ(d.Focus(), 1006);
+        d.Click(res::IDC_BROWSE_T3D);
+        EXPECT_EQ(d.Text(res::IDC_T3D_NAME), "out.t3d");
+        EXPECT_TRUE(d.Enabled(res::IDC_CONVERT));
+        EXPECT_EQ(d.Focus(), res::IDC_CONVERT);
 
         headless::AnswerFileDialog(dir / "other.ase");
-        d.Click(1003);
-        EXPECT_EQ(d.Text(1002), "other.ase");
-        EXPECT_EQ(d.Text(1001), "out.t3d");
-        EXPECT_TRUE(d.Enabled(1006)) << "a new ASE file keeps Convert";
-        EXPECT_EQ(d.Focus(), 1008);
+        d.Click(res::IDC_BROWSE_ASE);
+        EXPECT_EQ(d.Text(res::IDC_ASE_NAME), "other.ase");
+        EXPECT_EQ(d.Text(res::IDC_T3D_NAME), "out.t3d");
+        EXPECT_TRUE(d.Enabled(res::IDC_CONVERT)) << "a new ASE file keeps Convert";
+        EXPECT_EQ(d.Focus(), res::IDC_BROWSE_T3D);
         d.Escape();
     });
     EXPECT_EQ(dlg.m_strASEPathName, dir / "other.ase");
@@ -187,7 +189,7 @@ TEST_F(MainDialog, ChoosingFilesEnablesTheNextStep)
     EXPECT_EQ(files[0].request.defaultExt, "ase");
     EXPECT_EQ(files[0].request.flags, OFN_FILEMUSTEXIST);
     EXPECT_EQ(files[0].request.filter, "3ds ASE Files (*.ase)|*.ase|All Files (*.*)|*.*||");
-    EXPECT_EQ(files[0].ownerTemplateId, 102);
+    EXPECT_EQ(files[0].ownerTemplateId, res::IDD_CONVERTER_DIALOG);
     EXPECT_FALSE(files[2].request.open);
     EXPECT_EQ(files[2].request.defaultExt, "t3d");
     EXPECT_EQ(files[2].request.flags, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT);
@@ -201,23 +203,23 @@ TEST_F(MainDialog, ConvertWritesWhatTheCommandLineWritesAndShowsTheResults)
     ASE scene;
     ASSERT_EQ(scene.Load(ase), 0);
     Settings(5, 1); // derived flags, 256 x 256, re-use files
-    headless::OnDialog(137, [&](RunningDialog& d) {
-        EXPECT_EQ(d.OwnerTemplateId(), 102);
-        EXPECT_EQ(d.Text(1046), "out.t3d");
-        EXPECT_EQ(d.Text(1040), "ThreeCubesGreen");
-        EXPECT_EQ(d.Text(1044), std::to_string(scene.CountFaces()));
-        EXPECT_EQ(d.Text(1045), "3");
-        EXPECT_EQ(d.Text(1048), std::to_string(scene.skippedObjects));
+    headless::OnDialog(res::IDD_RESULTS, [&](RunningDialog& d) {
+        EXPECT_EQ(d.OwnerTemplateId(), res::IDD_CONVERTER_DIALOG);
+        EXPECT_EQ(d.Text(res::IDC_FILENAME_GROUP), "out.t3d");
+        EXPECT_EQ(d.Text(res::IDC_BRUSH_NAME), "ThreeCubesGreen");
+        EXPECT_EQ(d.Text(res::IDC_POLYGON_COUNT), std::to_string(scene.CountFaces()));
+        EXPECT_EQ(d.Text(res::IDC_TEXTURE_SIZES), "3");
+        EXPECT_EQ(d.Text(res::IDC_WARNING_COUNT), std::to_string(scene.skippedObjects));
         d.Enter();
     });
-    headless::OnDialog(137, [](RunningDialog& d) { d.Enter(); });
+    headless::OnDialog(res::IDD_RESULTS, [](RunningDialog& d) { d.Enter(); });
     Run([&](RunningDialog& d) {
         Choose(d, ase, dir / "out.t3d");
-        d.Click(1006);
-        EXPECT_TRUE(d.Enabled(1006)) << "Re-Use files keeps both files";
-        EXPECT_EQ(d.Text(1002), "ThreeCubesGreen.ASE");
+        d.Click(res::IDC_CONVERT);
+        EXPECT_TRUE(d.Enabled(res::IDC_CONVERT)) << "Re-Use files keeps both files";
+        EXPECT_EQ(d.Text(res::IDC_ASE_NAME), "ThreeCubesGreen.ASE");
         std::filesystem::remove(dir / "out.t3d");
-        d.Click(1006);
+        d.Click(res::IDC_CONVERT);
         d.Escape();
     });
     EXPECT_EQ(ReadBytes(dir / "out.t3d"), expected);
@@ -229,15 +231,15 @@ TEST_F(MainDialog, ConvertWritesWhatTheCommandLineWritesAndShowsTheResults)
 TEST_F(MainDialog, ResetFilesReturnsToStartButKeepsThePaths)
 {
     Settings(9, 1);
-    headless::OnDialog(137, [](RunningDialog& d) { d.Enter(); });
+    headless::OnDialog(res::IDD_RESULTS, [](RunningDialog& d) { d.Enter(); });
     Run([&](RunningDialog& d) {
         Choose(d, kFixtures + "ThreeCubesGreen.ASE", dir / "out.t3d");
-        d.Click(1006);
+        d.Click(res::IDC_CONVERT);
         ExpectStart(d);
         headless::AnswerFileDialog(kFixtures + "RotatingCube.ASE");
-        d.Click(1003);
-        EXPECT_TRUE(d.Enabled(1008));
-        EXPECT_FALSE(d.Enabled(1006)) << "the old T3D path does not enable Convert";
+        d.Click(res::IDC_BROWSE_ASE);
+        EXPECT_TRUE(d.Enabled(res::IDC_BROWSE_T3D));
+        EXPECT_FALSE(d.Enabled(res::IDC_CONVERT)) << "the old T3D path does not enable Convert";
         d.Escape();
     });
     EXPECT_EQ(dlg.m_strT3DPathName, dir / "out.t3d");
@@ -253,14 +255,15 @@ TEST_F(MainDialog, RefusedAseFileWarnsWithoutOwnerAndResetsEvenWhenReusing)
         const char* text;
     } rows[] = {
         {dir / "missing.ase", "ASE Read Error", "Anonynous error."},
-        {dir / "notes.ase", "Invalid ASE file", "The file does not appear to be a valid ASE file.\nAborting conversion."},
+        {dir / "notes.ase", "Invalid ASE file",
+         "The file does not appear to be a valid ASE file.\nAborting conversion."},
     };
     for (const auto& row : rows) {
         NextRow();
         Settings(5, 1);
         Run([&](RunningDialog& d) {
             Choose(d, row.path, dir / "out.t3d");
-            d.Click(1006);
+            d.Click(res::IDC_CONVERT);
             ExpectStart(d);
             d.Escape();
         });
@@ -310,8 +313,8 @@ TEST_F(MainDialog, FailedWriteShowsConversionErrorAndNoResults)
     headless::AnswerMessageBox(IDCANCEL); // the answer changes nothing
     Run([&](RunningDialog& d) {
         Choose(d, kFixtures + "ThreeCubesGreen.ASE", dir / "gone/out.t3d");
-        d.Click(1006);
-        EXPECT_TRUE(d.Enabled(1006)) << "Re-Use files";
+        d.Click(res::IDC_CONVERT);
+        EXPECT_TRUE(d.Enabled(res::IDC_CONVERT)) << "Re-Use files";
         d.Escape();
     });
     ASSERT_EQ(headless::MessageBoxes().size(), 1u);
@@ -319,7 +322,7 @@ TEST_F(MainDialog, FailedWriteShowsConversionErrorAndNoResults)
     EXPECT_EQ(headless::MessageBoxes()[0].text,
               "Unable to perform conversion. The ASE file may not contain the required data.");
     EXPECT_EQ(headless::MessageBoxes()[0].style, MB_OKCANCEL);
-    EXPECT_EQ(headless::MessageBoxes()[0].ownerTemplateId, 102);
+    EXPECT_EQ(headless::MessageBoxes()[0].ownerTemplateId, res::IDD_CONVERTER_DIALOG);
     EXPECT_EQ(Count("open 137"), 0u);
 }
 
@@ -329,29 +332,29 @@ TEST_F(MainDialog, PromptsWallThenFloorWithTheSharedSizeAndRedraws)
     const std::string expected =
         Expected(dir / "four.ase", {{64, 128}, {256, 256}, {64, 128}, {512, 32}}, dir / "expected.t3d");
     Settings(5, 2);
-    headless::OnDialog(140, [](RunningDialog& d) {
+    headless::OnDialog(res::IDD_TEXTURESIZE, [](RunningDialog& d) {
         EXPECT_EQ(d.Caption(), "wall.pcx");
-        EXPECT_EQ(d.Text(1061), "256");
-        EXPECT_EQ(d.OwnerTemplateId(), 102);
-        d.Type(1061, "64");
-        d.Type(1060, "128");
+        EXPECT_EQ(d.Text(res::IDC_WIDTH), "256");
+        EXPECT_EQ(d.OwnerTemplateId(), res::IDD_CONVERTER_DIALOG);
+        d.Type(res::IDC_WIDTH, "64");
+        d.Type(res::IDC_HEIGHT, "128");
         d.Enter();
     });
-    headless::OnDialog(140, [](RunningDialog& d) {
+    headless::OnDialog(res::IDD_TEXTURESIZE, [](RunningDialog& d) {
         EXPECT_EQ(d.Caption(), "floor.pcx");
-        EXPECT_EQ(d.Text(1061), "64") << "starts with the size last given";
-        EXPECT_EQ(d.Text(1060), "128");
-        d.Type(1061, "512");
-        d.Type(1060, "32");
+        EXPECT_EQ(d.Text(res::IDC_WIDTH), "64") << "starts with the size last given";
+        EXPECT_EQ(d.Text(res::IDC_HEIGHT), "128");
+        d.Type(res::IDC_WIDTH, "512");
+        d.Type(res::IDC_HEIGHT, "32");
         d.Enter();
     });
-    headless::OnDialog(137, [](RunningDialog& d) {
-        EXPECT_EQ(d.Text(1045), "4");
+    headless::OnDialog(res::IDD_RESULTS, [](RunningDialog& d) {
+        EXPECT_EQ(d.Text(res::IDC_TEXTURE_SIZES), "4");
         d.Enter();
     });
     Run([&](RunningDialog& d) {
         Choose(d, dir / "four.ase", dir / "out.t3d");
-        d.Click(1006);
+        d.Click(res::IDC_CONVERT);
         d.Escape();
     });
     EXPECT_EQ(ReadBytes(dir / "out.t3d"), expected);
@@ -391,16 +394,16 @@ TEST_F(MainDialog, EscapeAfterBrowseHandsTheBrowsedSizeToTheWriter)
     pcx[8] = pcx[10] = 15; // Xmax = Ymax = 15
     WriteBytes(dir / "img.pcx", pcx);
     Settings(5, 2);
-    headless::OnDialog(140, [&](RunningDialog& d) {
+    headless::OnDialog(res::IDD_TEXTURESIZE, [&](RunningDialog& d) {
         EXPECT_EQ(d.Caption(), "UVTransformTestImg.pcx");
         headless::AnswerFileDialog(dir / "img.pcx");
-        d.Click(1066);
+        d.Click(res::IDC_BROWSE_TEXTURE);
         d.Escape();
     });
-    headless::OnDialog(137, [](RunningDialog& d) { d.Enter(); });
+    headless::OnDialog(res::IDD_RESULTS, [](RunningDialog& d) { d.Enter(); });
     Run([&](RunningDialog& d) {
         Choose(d, ase, dir / "out.t3d");
-        d.Click(1006);
+        d.Click(res::IDC_CONVERT);
         d.Escape();
     });
     EXPECT_EQ(ReadBytes(dir / "out.t3d"), expected);
@@ -463,18 +466,18 @@ TEST_F(MainDialog, AdvancedOptionsReachTheNextConversion)
     const std::string ase = kFixtures + "ThreeCubesGreen.ASE";
     const std::string expected = CommandLineOutput({ase, dir / "cli.t3d", "-71"}); // 0x47
     Settings(5, 1);
-    headless::OnDialog(136, [](RunningDialog& d) {
-        EXPECT_EQ(d.OwnerTemplateId(), 102);
-        d.Click(1056);
-        d.Click(1038);
-        d.Click(1);
+    headless::OnDialog(res::IDD_ADVANCED, [](RunningDialog& d) {
+        EXPECT_EQ(d.OwnerTemplateId(), res::IDD_CONVERTER_DIALOG);
+        d.Click(res::IDC_CUSTOM_FLAGS);
+        d.Click(res::FlagBoxNamed("PF_NoOcclude"));
+        d.Click(IDOK);
     });
-    headless::OnDialog(137, [](RunningDialog& d) { d.Enter(); });
+    headless::OnDialog(res::IDD_RESULTS, [](RunningDialog& d) { d.Enter(); });
     Run([&](RunningDialog& d) {
         Choose(d, ase, dir / "out.t3d");
-        d.Click(1004);
-        EXPECT_TRUE(d.Enabled(1006)) << "nothing in the main dialog changes";
-        d.Click(1006);
+        d.Click(res::IDC_ADVANCED);
+        EXPECT_TRUE(d.Enabled(res::IDC_CONVERT)) << "nothing in the main dialog changes";
+        d.Click(res::IDC_CONVERT);
         d.Escape();
     });
     EXPECT_EQ(ReadBytes(dir / "out.t3d"), expected);
@@ -483,8 +486,8 @@ TEST_F(MainDialog, AdvancedOptionsReachTheNextConversion)
 
 TEST_F(MainDialog, SystemMenuOpensAboutAndClosesAsUsual)
 {
-    headless::OnDialog(100, [](RunningDialog& d) {
-        EXPECT_EQ(d.OwnerTemplateId(), 102);
+    headless::OnDialog(res::IDD_ABOUTBOX, [](RunningDialog& d) {
+        EXPECT_EQ(d.OwnerTemplateId(), res::IDD_CONVERTER_DIALOG);
         d.Enter();
     });
     Run([](RunningDialog& d) {
@@ -510,10 +513,10 @@ TEST_F(MainDialog, MinimisedItPaintsAndDragsItsIcon)
 
 TEST_F(MainDialog, InteractiveModeRunsTheMainDialogAsMainWindow)
 {
-    headless::OnDialog(102, [](RunningDialog& d) {
+    headless::OnDialog(res::IDD_CONVERTER_DIALOG, [](RunningDialog& d) {
         EXPECT_NE(AfxGetMainWnd(), nullptr);
         EXPECT_EQ(d.OwnerTemplateId(), 0);
-        d.Click(2);
+        d.Click(IDCANCEL);
     });
     EXPECT_EQ(RunMainDialog(), 0);
     EXPECT_EQ(AfxGetMainWnd(), nullptr);

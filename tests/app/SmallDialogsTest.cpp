@@ -30,36 +30,36 @@ TEST_F(SmallDialogs, ResultsShowTheFiveValuesInPlaceOfTheTemplateTexts)
         dlg.m_nPolygons = row.polygons;
         dlg.m_nTextures = row.textures;
         dlg.m_nWarnings = row.warnings;
-        headless::OnDialog(137, [&](RunningDialog& d) {
+        headless::OnDialog(res::IDD_RESULTS, [&](RunningDialog& d) {
             EXPECT_EQ(d.Caption(), "Results");
-            EXPECT_EQ(d.Text(1046), row.file);
-            EXPECT_EQ(d.Text(1040), row.brush);
-            EXPECT_EQ(d.Text(1044), row.shown[0]);
-            EXPECT_EQ(d.Text(1045), row.shown[1]);
-            EXPECT_EQ(d.Text(1048), row.shown[2]);
-            EXPECT_EQ(d.TabStops(), std::vector<int>{1});
+            EXPECT_EQ(d.Text(res::IDC_FILENAME_GROUP), row.file);
+            EXPECT_EQ(d.Text(res::IDC_BRUSH_NAME), row.brush);
+            EXPECT_EQ(d.Text(res::IDC_POLYGON_COUNT), row.shown[0]);
+            EXPECT_EQ(d.Text(res::IDC_TEXTURE_COUNT), row.shown[1]);
+            EXPECT_EQ(d.Text(res::IDC_WARNING_COUNT), row.shown[2]);
+            EXPECT_EQ(d.TabStops(), std::vector<int>{IDOK});
             EXPECT_FALSE(d.Close()) << "no close box";
             d.Enter();
         });
         EXPECT_EQ(dlg.DoModal(), IDOK);
     }
-    headless::OnDialog(137, [](RunningDialog& d) { d.Escape(); });
+    headless::OnDialog(res::IDD_RESULTS, [](RunningDialog& d) { d.Escape(); });
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
 }
 
 TEST_F(SmallDialogs, AboutShowsNameAndVersionAndClosesEveryWay)
 {
     CAboutDlg about;
-    const res::DialogTemplate& tpl = *res::FindDialog(100);
+    const res::DialogTemplate& tpl = *res::FindDialog(res::IDD_ABOUTBOX);
     EXPECT_EQ(std::string(tpl.controls[1].text), std::string("Polyquill Convertor  Version ") + kPolyquillVersion);
     EXPECT_EQ(tpl.controls[0].imageId, 135);
-    headless::OnDialog(100, [](RunningDialog& d) {
+    headless::OnDialog(res::IDD_ABOUTBOX, [](RunningDialog& d) {
         EXPECT_EQ(d.Caption(), "About Polyquill");
-        EXPECT_EQ(d.TabStops(), std::vector<int>{1});
-        d.Click(1);
+        EXPECT_EQ(d.TabStops(), std::vector<int>{IDOK});
+        d.Click(IDOK);
     });
-    headless::OnDialog(100, [](RunningDialog& d) { d.Escape(); });
-    headless::OnDialog(100, [](RunningDialog& d) { EXPECT_TRUE(d.Close()); });
+    headless::OnDialog(res::IDD_ABOUTBOX, [](RunningDialog& d) { d.Escape(); });
+    headless::OnDialog(res::IDD_ABOUTBOX, [](RunningDialog& d) { EXPECT_TRUE(d.Close()); });
     EXPECT_EQ(about.DoModal(), IDOK);
     EXPECT_EQ(about.DoModal(), IDCANCEL);
     EXPECT_EQ(about.DoModal(), IDCANCEL);

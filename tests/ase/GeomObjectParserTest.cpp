@@ -131,6 +131,18 @@ TEST(GeomObjectParser, ResultsAndFields)
          }},
         {"texture vertex count 0 with a list behind it", Replaced(kObject, "*MESH_NUMTVERTEX 3", "*MESH_NUMTVERTEX 0"),
          0, [](const ASE& s) { EXPECT_TRUE(s.objects.at(0).mesh.textureVertices.empty()); }},
+        // One texture vertex is enough for the flag and so for the textured
+        // body, whose three equal coordinates then take its fallback.
+        {"one texture vertex",
+         Replaced(Replaced(kObject, "*MESH_NUMTVERTEX 3", "*MESH_NUMTVERTEX 1"), "*MESH_TFACE 0 0 1 2",
+                  "*MESH_TFACE 0 0 0 0"),
+         0,
+         [](const ASE& s) {
+             const ASE::MESH& m = s.objects.at(0).mesh;
+             EXPECT_EQ(m.flags, 0x7u);
+             ASSERT_EQ(m.textureVertices.size(), 1u);
+             EXPECT_EQ(m.textureFaces, (std::vector<int>{0, 0, 0, 2, 1, 7}));
+         }},
         {"no normals", Replaced(kObject, "*MESH_NORMALS", "*MESH_NORMALZ"), 0,
          [](const ASE& s) {
              EXPECT_EQ(s.objects.at(0).mesh.flags, 0x3u);
@@ -180,6 +192,8 @@ TEST(GeomObjectParser, ResultsAndFields)
         {"two vertex normals behind a face normal", Replaced(kObject, "*MESH_VERTEXNORMAL 2 0 0 1", ""), 7, {}},
         {"MOTIONBLUR missing", Replaced(kObject, "*PROP_MOTIONBLUR 0", ""), 8, {}},
         {"CASTSHADOW missing", Replaced(kObject, "*PROP_CASTSHADOW 1", ""), 8, {}},
+        {"a negative RECVSHADOW counts as true", Replaced(kObject, "*PROP_RECVSHADOW 5", "*PROP_RECVSHADOW -1"), 0,
+         [](const ASE& s) { EXPECT_TRUE(s.objects.at(0).mesh.receiveShadow); }},
         {"RECVSHADOW missing", Replaced(kObject, "*PROP_RECVSHADOW 5", ""), 8, {}},
         {"no vertices: dropped", Replaced(kObject, "*MESH_NUMVERTEX 3", "*MESH_NUMVERTEX 0"), 0,
          [](const ASE& s) { EXPECT_EQ(s.skippedObjects, 1); }},

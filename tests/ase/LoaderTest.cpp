@@ -7,7 +7,6 @@
 #include <fstream>
 #include <functional>
 #include <random>
-#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -21,17 +20,17 @@ using ase_test::ReadBytes;
 class TempFile {
 public:
     explicit TempFile(const std::string& name, const std::string& bytes)
-        : path_(std::filesystem::temp_directory_path() /
+        : m_path(std::filesystem::temp_directory_path() /
                 ("pq_loader_" + std::to_string(std::random_device{}()) + "_" + name))
     {
-        std::ofstream(path_, std::ios::binary) << bytes;
+        std::ofstream(m_path, std::ios::binary) << bytes;
     }
-    ~TempFile() { std::filesystem::remove(path_); }
-    std::string Path() const { return path_.string(); }
-    std::string Name() const { return path_.filename().string(); }
+    ~TempFile() { std::filesystem::remove(m_path); }
+    std::string Path() const { return m_path.string(); }
+    std::string Name() const { return m_path.filename().string(); }
 
 private:
-    std::filesystem::path path_;
+    std::filesystem::path m_path;
 };
 
 TEST(Loader, FilesThatCannotBeReadGiveOne)
@@ -219,38 +218,10 @@ TEST(Loader, ParseStartsFromAnEmptySceneButKeepsTheName)
     EXPECT_EQ(scene.background.r, 0.0);
 }
 
-// Every prefix that ends at a line end (and, for the small files, every
-// prefix at all) gives a result code and reads nothing outside its text.
-TEST(Loader, EveryTruncationOfTheRealFilesGivesACode)
-{
-    const char* files[] = {"ThreeCubesGreen.ASE", "RotatingCube.ASE", "UVTransform_Normal.ASE",
-                           "UVTransform_ScaleUV2x_Rotate45.ASE", "ThreeCubesGreen_UTF16LE.ASE",
-                           "InvalidUVIndex.ase", "anim.ASE", "CameraRollAnim.ase"};
-    for (const char* file : files) {
-        SCOPED_TRACE(file);
-        const std::string text = ReadBytes(DataPath(file));
-        ASSERT_FALSE(text.empty());
-        const bool everyByte = text.size() < 10000;
-        std::set<int> seen;
-        for (std::size_t length = 0; length <= text.size(); ++length) {
-            if (!everyByte && length > 0 && length < text.size() && text[length] != '\n')
-                continue;
-            ASE scene;
-            const int result = ParseExact(std::string_view(text).substr(0, length), scene);
-            seen.insert(result);
-            // Only the codes of a read that met the end of its text.
-            ASSERT_TRUE(result == 0 || result == 4 || result == 6 || result == 7 || result == 8 || result == 11 ||
-                        result < 0)
-                << "length " << length << " result " << result;
-            ASSERT_NE(result, RESULT_PARSE_FAILURE);
-        }
-        EXPECT_TRUE(seen.count(ASE::NOT_ASE_FILE)); // at least the empty prefix
-    }
-}
-
 // Bytes overwritten, words glued and keywords, quotes and huge numbers pasted
-// anywhere: always a code, never a read outside the text.
-TEST(Loader, DamagedFilesGiveACode)
+// anywhere. It checks only that the reader survives them: its worth is under
+// the sanitizers, which see any read outside the text.
+TEST(Loader, DamagedFilesNeverCrashTheReader)
 {
     const std::string pieces[] = {"*GEOMOBJECT", "*MATERIAL", "*MESH_FACE", "*MESH_NUMFACES 2147483647",
                                   "*MESH_NUMVERTEX -5", "\"", "\"\"", std::string(1, '\0'), " ", "*",

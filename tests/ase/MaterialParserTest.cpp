@@ -26,6 +26,7 @@ struct MaterialCase {
     std::string text;
     std::uint32_t flags;
     std::function<void(const ASE::MATERIAL&)> check;
+    std::size_t count = 1; // the first of them is checked
 };
 
 TEST(MaterialParser, FieldsFlagsAndRewinds)
@@ -119,6 +120,15 @@ TEST(MaterialParser, FieldsFlagsAndRewinds)
              EXPECT_EQ(m.diffuse.r, 0.8);
              EXPECT_EQ(m.specular.b, 0.9);
          }},
+        {"a material without a diffuse map takes nothing of the next one's",
+         List("2", " *MATERIAL 0 { *MATERIAL_NAME \"plain\" }\n"
+                   " *MATERIAL 1 { *MAP_DIFFUSE { *BITMAP \"b.bmp\" *UVW_V_OFFSET 0.5 } }\n"),
+         ASE::MAT_NAME,
+         [](const ASE::MATERIAL& m) {
+             EXPECT_EQ(m.bitmap, "NO_BITMAP");
+             EXPECT_EQ(m.vOffset, 0.0);
+         },
+         2},
         {"a keyword whose value fails still sets its bit", One("*MATERIAL_SHINE x *MATERIAL_SHADING"),
          ASE::MAT_SHINE | ASE::MAT_SHADING,
          [](const ASE::MATERIAL& m) {
@@ -132,7 +142,7 @@ TEST(MaterialParser, FieldsFlagsAndRewinds)
         SCOPED_TRACE(c.what);
         ASE scene;
         ASSERT_EQ(ParseExact(c.text, scene), 0);
-        ASSERT_EQ(scene.materials.size(), 1u);
+        ASSERT_EQ(scene.materials.size(), c.count);
         EXPECT_EQ(scene.materials[0].flags, c.flags);
         EXPECT_EQ(scene.materials[0].error, 0);
         c.check(scene.materials[0]);
@@ -163,6 +173,13 @@ TEST(MaterialParser, ListCountAndNumbering)
         {"a huge count fails at the first missing record", List("2147483647", m0 + m1), ASE::NOT_ASE_FILE, 2},
         {"no material list", "*3DSMAX_ASCIIEXPORT 200\n*MATERIAL 0 { }", 0, 0},
         {"a list without a count", "*3DSMAX_ASCIIEXPORT\n*MATERIAL_LIST { *MATERIAL 0 { } }", 0, 0},
+        // Only the last map keyword leaves the position behind its value: the
+        // object search then passes the keyword inside the name and finds
+        // the object, which lacks its vertex count (-2, not -1).
+        {"the last map keyword of the last material sets no position back",
+         List("1", " *MATERIAL 0 { *MATERIAL_NAME \"a *GEOMOBJECT b\" *MAP_DIFFUSE { *UVW_BLUR_OFFSET 0 } }\n") +
+             geom + " *NODE_NAME \"g\" }",
+         -2, 1},
     };
     for (const ListCase& c : cases) {
         SCOPED_TRACE(c.what);

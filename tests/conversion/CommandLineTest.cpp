@@ -167,6 +167,9 @@ TEST(CommandLine, NamedOptionsStandAnywhereAndLeaveTheRestItsGrammar)
         {{"scene.ase", "--verbose=yes"}, false, false, false, "", false, 0, "--verbose takes no value", true},
         {{"scene.ase", "--"}, false, false, false, "", false, 0, "\"--\": a flag word must come", true},
         {{"scene.ase", "out.t3d", "--_1"}, true, false, false, "out.t3d", true, 0, "", true},
+        {{"--preview", "p.svg", "scene.ase", "out.t3d"}, true, false, false, "out.t3d", false, 0, "", true},
+        {{"scene.ase", "--preview=P.SVG"}, true, false, false, "scene.t3d", false, 0, "", true},
+        {{"scene.ase", "--preview", "p.gif"}, false, false, false, "", false, 0, "--preview: the picture's name", true},
     };
     for (const OptionRow& row : rows) {
         SCOPED_TRACE(testing::PrintToString(row.args));

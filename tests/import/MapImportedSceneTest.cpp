@@ -1,6 +1,6 @@
 #include "import/MapImportedScene.h"
 
-#include "settings/PolyFlagTable.h"
+#include "t3d/PolyFlagTable.h"
 #include "t3d/DerivePolyFlags.h"
 
 #include <gtest/gtest.h>

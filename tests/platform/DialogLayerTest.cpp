@@ -3,6 +3,7 @@
 #include "platform/CDialog.h"
 #include "platform/CFileDialog.h"
 #include "platform/CWinApp.h"
+#include "res/FlagResources.h"
 
 #include <gmock/gmock.h>
 
@@ -17,7 +18,7 @@ using ::testing::ElementsAre;
 // A dialog on the Advanced template that records what reaches its handlers.
 class ProbeDlg : public CDialog {
 public:
-    ProbeDlg() : CDialog(136) { EnableToolTips(); }
+    ProbeDlg() : CDialog(res::IDD_ADVANCED) { EnableToolTips(); }
 
     UINT m_nHeight = 256;
     UINT m_nWidth = 256;
@@ -33,9 +34,9 @@ protected:
     }
     void DoDataExchange(CDataExchange* pDX) override
     {
-        DDX_Text(pDX, 1060, m_nHeight);
+        DDX_Text(pDX, res::IDC_HEIGHT, m_nHeight);
         DDV_MinMaxUInt(pDX, m_nHeight, 32, 2048);
-        DDX_Text(pDX, 1061, m_nWidth);
+        DDX_Text(pDX, res::IDC_WIDTH, m_nWidth);
         DDV_MinMaxUInt(pDX, m_nWidth, 32, 2048);
     }
     void OnCancel() override
@@ -46,8 +47,8 @@ protected:
     MessageMap GetMessageMap() const override
     {
         static constexpr MessageMapEntry entries[] = {
-            ON_BN_CLICKED<&ProbeDlg::OnDerive>(1055),
-            ON_BN_CLICKED<&ProbeDlg::OnInvisible>(1009),
+            ON_BN_CLICKED<&ProbeDlg::OnDerive>(res::IDC_DERIVE_FLAGS),
+            ON_BN_CLICKED<&ProbeDlg::OnInvisible>(res::FlagBoxNamed("PF_Invisible")),
             ON_TTN_NEEDTEXT<&ProbeDlg::OnToolTipNeedText>(),
             ON_WM_SYSCOMMAND<&ProbeDlg::OnSysCommand>(),
         };
@@ -55,12 +56,15 @@ protected:
     }
 
 private:
-    void OnDerive() { m_calls.push_back("derive " + std::to_string(IsDlgButtonChecked(1055))); }
-    void OnInvisible() { m_calls.push_back("invisible " + std::to_string(GetDlgItem(1009)->GetCheck())); }
+    void OnDerive() { m_calls.push_back("derive " + std::to_string(IsDlgButtonChecked(res::IDC_DERIVE_FLAGS))); }
+    void OnInvisible()
+    {
+        m_calls.push_back("invisible " + std::to_string(GetDlgItem(res::FlagBoxNamed("PF_Invisible"))->GetCheck()));
+    }
     BOOL OnToolTipNeedText(UINT, NMHDR* pNMHDR, LRESULT* pResult)
     {
-        if (pNMHDR->idFrom == 1055)
-            reinterpret_cast<TOOLTIPTEXT*>(pNMHDR)->nResourceId = 140;
+        if (pNMHDR->idFrom == res::IDC_DERIVE_FLAGS)
+            reinterpret_cast<TOOLTIPTEXT*>(pNMHDR)->nResourceId = res::IDS_TIP_DERIVE_FLAGS;
         *pResult = 0;
         return TRUE;
     }
@@ -78,39 +82,39 @@ using DialogLayer = HeadlessTest;
 TEST_F(DialogLayer, ClicksGoToTheMessageMapAndOkAndCancelToTheirDefaults)
 {
     ProbeDlg dlg;
-    headless::OnDialog(136, [](RunningDialog& d) {
-        EXPECT_TRUE(d.Click(1055));
-        EXPECT_TRUE(d.Click(1010)); // no entry: only its check state changes
+    headless::OnDialog(res::IDD_ADVANCED, [](RunningDialog& d) {
+        EXPECT_TRUE(d.Click(res::IDC_DERIVE_FLAGS));
+        EXPECT_TRUE(d.Click(res::FlagBoxNamed("PF_Masked"))); // no entry: only its check state changes
         d.Escape();
         EXPECT_FALSE(d.IsOpen());
     });
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_THAT(dlg.m_calls, ElementsAre("init", "derive 1", "cancel"));
 
-    headless::OnDialog(136, [](RunningDialog& d) { EXPECT_TRUE(d.Click(1)); });
+    headless::OnDialog(res::IDD_ADVANCED, [](RunningDialog& d) { EXPECT_TRUE(d.Click(IDOK)); });
     EXPECT_EQ(dlg.DoModal(), IDOK);
 }
 
 TEST_F(DialogLayer, AutoCheckBoxesToggleAndRadioButtonsExcludeWithinTheirGroup)
 {
     ProbeDlg dlg;
-    headless::OnDialog(136, [](RunningDialog& d) {
-        d.Click(1009);
-        d.Click(1009);
-        d.Click(1009);
-        EXPECT_EQ(d.Check(1009), 1);
-        d.Click(1055);
-        d.Click(1057);
-        d.Click(1059);
-        d.Click(1088);
+    headless::OnDialog(res::IDD_ADVANCED, [](RunningDialog& d) {
+        d.Click(res::FlagBoxNamed("PF_Invisible"));
+        d.Click(res::FlagBoxNamed("PF_Invisible"));
+        d.Click(res::FlagBoxNamed("PF_Invisible"));
+        EXPECT_EQ(d.Check(res::FlagBoxNamed("PF_Invisible")), 1);
+        d.Click(res::IDC_DERIVE_FLAGS);
+        d.Click(res::IDC_ASSUME_256);
+        d.Click(res::IDC_CUSTOM_SIZE);
+        d.Click(res::IDC_REUSE_FILES);
         // Each group runs from a group-start control to the next one.
-        EXPECT_EQ(d.Check(1055), 1);
-        EXPECT_EQ(d.Check(1057), 0);
-        EXPECT_EQ(d.Check(1059), 1);
-        EXPECT_EQ(d.Check(1088), 1);
-        d.Click(1056);
-        EXPECT_EQ(d.Check(1055), 0);
-        EXPECT_EQ(d.Check(1059), 1);
+        EXPECT_EQ(d.Check(res::IDC_DERIVE_FLAGS), 1);
+        EXPECT_EQ(d.Check(res::IDC_ASSUME_256), 0);
+        EXPECT_EQ(d.Check(res::IDC_CUSTOM_SIZE), 1);
+        EXPECT_EQ(d.Check(res::IDC_REUSE_FILES), 1);
+        d.Click(res::IDC_CUSTOM_FLAGS);
+        EXPECT_EQ(d.Check(res::IDC_DERIVE_FLAGS), 0);
+        EXPECT_EQ(d.Check(res::IDC_CUSTOM_SIZE), 1);
         d.Escape();
     });
     dlg.DoModal();
@@ -120,11 +124,11 @@ TEST_F(DialogLayer, AutoCheckBoxesToggleAndRadioButtonsExcludeWithinTheirGroup)
 TEST_F(DialogLayer, SettingACheckLeavesTheRestOfTheGroupAlone)
 {
     ProbeDlg dlg;
-    headless::OnDialog(136, [&](RunningDialog& d) {
-        d.Click(1057);
-        dlg.CheckDlgButton(1058, BST_CHECKED);
-        EXPECT_EQ(d.Check(1057), 1);
-        EXPECT_EQ(d.Check(1058), 1);
+    headless::OnDialog(res::IDD_ADVANCED, [&](RunningDialog& d) {
+        d.Click(res::IDC_ASSUME_256);
+        dlg.CheckDlgButton(res::IDC_PROMPT_SIZE, BST_CHECKED);
+        EXPECT_EQ(d.Check(res::IDC_ASSUME_256), 1);
+        EXPECT_EQ(d.Check(res::IDC_PROMPT_SIZE), 1);
         d.Escape();
     });
     dlg.DoModal();
@@ -142,28 +146,28 @@ TEST_F(DialogLayer, DataExchangeChecksHeightThenWidthWithThePlatformMessages)
     const ExchangeCase cases[] = {
         {"32", "2048", nullptr, 0},
         {" 100 ", "64", nullptr, 0},
-        {"31", "64", "Please enter an integer between 32 and 2048.", 1060},
-        {"2049", "64", "Please enter an integer between 32 and 2048.", 1060},
-        {"64", "2049", "Please enter an integer between 32 and 2048.", 1061},
-        {"abc", "1", "Please enter a positive integer.", 1060},
-        {"", "64", "Please enter a positive integer.", 1060},
-        {"-5", "64", "Please enter a positive integer.", 1060},
-        {"+5", "64", "Please enter a positive integer.", 1060},
-        {"12 3", "64", "Please enter a positive integer.", 1060},
-        {"99999999999999", "64", "Please enter an integer between 32 and 2048.", 1060},
-        {"1e3", "1", "Please enter a positive integer.", 1060},
+        {"31", "64", "Please enter an integer between 32 and 2048.", res::IDC_HEIGHT},
+        {"2049", "64", "Please enter an integer between 32 and 2048.", res::IDC_HEIGHT},
+        {"64", "2049", "Please enter an integer between 32 and 2048.", res::IDC_WIDTH},
+        {"abc", "1", "Please enter a positive integer.", res::IDC_HEIGHT},
+        {"", "64", "Please enter a positive integer.", res::IDC_HEIGHT},
+        {"-5", "64", "Please enter a positive integer.", res::IDC_HEIGHT},
+        {"+5", "64", "Please enter a positive integer.", res::IDC_HEIGHT},
+        {"12 3", "64", "Please enter a positive integer.", res::IDC_HEIGHT},
+        {"99999999999999", "64", "Please enter an integer between 32 and 2048.", res::IDC_HEIGHT},
+        {"1e3", "1", "Please enter a positive integer.", res::IDC_HEIGHT},
     };
     for (const ExchangeCase& c : cases) {
         NextRow();
         ProbeDlg dlg;
-        headless::OnDialog(136, [&](RunningDialog& d) {
-            EXPECT_EQ(d.Text(1060), "256");
-            EXPECT_EQ(d.Text(1061), "256");
-            d.Type(1060, "");
-            d.Type(1061, "");
-            dlg.GetDlgItem(1060)->SetWindowText(c.height); // any text, as pasted
-            dlg.GetDlgItem(1061)->SetWindowText(c.width);
-            d.Click(1);
+        headless::OnDialog(res::IDD_ADVANCED, [&](RunningDialog& d) {
+            EXPECT_EQ(d.Text(res::IDC_HEIGHT), "256");
+            EXPECT_EQ(d.Text(res::IDC_WIDTH), "256");
+            d.Type(res::IDC_HEIGHT, "");
+            d.Type(res::IDC_WIDTH, "");
+            dlg.GetDlgItem(res::IDC_HEIGHT)->SetWindowText(c.height); // any text, as pasted
+            dlg.GetDlgItem(res::IDC_WIDTH)->SetWindowText(c.width);
+            d.Click(IDOK);
             EXPECT_EQ(d.IsOpen(), c.message != nullptr) << c.height << "/" << c.width;
             if (c.message) {
                 EXPECT_EQ(d.Focus(), c.focus) << c.height << "/" << c.width;
@@ -181,7 +185,7 @@ TEST_F(DialogLayer, DataExchangeChecksHeightThenWidthWithThePlatformMessages)
         EXPECT_EQ(box.text, c.message);
         EXPECT_EQ(box.caption, "polyquill");
         EXPECT_EQ(box.style, MB_OK | MB_ICONEXCLAMATION);
-        EXPECT_EQ(box.ownerTemplateId, 136);
+        EXPECT_EQ(box.ownerTemplateId, res::IDD_ADVANCED);
     }
 }
 
@@ -205,30 +209,30 @@ TEST_F(DialogLayer, ApplicationNameIsTheCaptionOfPlatformMessages)
 TEST_F(DialogLayer, UpDownControlsClampAndWriteTheirPositionIntoTheBuddy)
 {
     ProbeDlg dlg;
-    headless::OnDialog(136, [&](RunningDialog& d) {
-        CWnd* spin = dlg.GetDlgItem(1074);
+    headless::OnDialog(res::IDD_ADVANCED, [&](RunningDialog& d) {
+        CWnd* spin = dlg.GetDlgItem(res::IDC_WIDTH_SPIN);
         spin->SendMessage(UDM_SETRANGE, 0, MAKELONG(2048, 32));
-        EXPECT_EQ(d.SpinRange(1074), (std::pair{32, 2048}));
+        EXPECT_EQ(d.SpinRange(res::IDC_WIDTH_SPIN), (std::pair{32, 2048}));
         spin->SendMessage(UDM_SETPOS, 0, MAKELONG(2000, 0));
-        EXPECT_EQ(d.Text(1061), "2000");
+        EXPECT_EQ(d.Text(res::IDC_WIDTH), "2000");
         spin->SendMessage(UDM_SETPOS, 0, MAKELONG(16, 0));
-        EXPECT_EQ(d.Text(1061), "32");
+        EXPECT_EQ(d.Text(res::IDC_WIDTH), "32");
         spin->SendMessage(UDM_SETPOS, 0, MAKELONG(4096, 0));
-        EXPECT_EQ(d.Text(1061), "2048");
+        EXPECT_EQ(d.Text(res::IDC_WIDTH), "2048");
         spin->SendMessage(UDM_SETPOS, 0, MAKELONG(70000u, 0)); // low word 4464
-        EXPECT_EQ(d.Text(1061), "2048");
+        EXPECT_EQ(d.Text(res::IDC_WIDTH), "2048");
         spin->SendMessage(UDM_SETPOS, 0, MAKELONG(0xFFFFu, 0)); // low word -1
-        EXPECT_EQ(d.Text(1061), "32");
-        EXPECT_EQ(d.Text(1060), "256") << "the other spin's buddy";
+        EXPECT_EQ(d.Text(res::IDC_WIDTH), "32");
+        EXPECT_EQ(d.Text(res::IDC_HEIGHT), "256") << "the other spin's buddy";
 
-        d.Type(1061, "100");
-        d.Spin(1074, 1);
-        EXPECT_EQ(d.Text(1061), "101");
-        d.Type(1061, "2048");
-        d.Spin(1074, 1);
-        EXPECT_EQ(d.Text(1061), "2048");
-        d.Type(1061, "5000");
-        EXPECT_EQ(d.Text(1061), "5000") << "the range limits only the arrows";
+        d.Type(res::IDC_WIDTH, "100");
+        d.Spin(res::IDC_WIDTH_SPIN, 1);
+        EXPECT_EQ(d.Text(res::IDC_WIDTH), "101");
+        d.Type(res::IDC_WIDTH, "2048");
+        d.Spin(res::IDC_WIDTH_SPIN, 1);
+        EXPECT_EQ(d.Text(res::IDC_WIDTH), "2048");
+        d.Type(res::IDC_WIDTH, "5000");
+        EXPECT_EQ(d.Text(res::IDC_WIDTH), "5000") << "the range limits only the arrows";
         d.Escape();
     });
     dlg.DoModal();
@@ -237,24 +241,24 @@ TEST_F(DialogLayer, UpDownControlsClampAndWriteTheirPositionIntoTheBuddy)
 TEST_F(DialogLayer, UsersCannotReachDisabledOrReadOnlyControls)
 {
     ProbeDlg dlg;
-    headless::OnDialog(136, [&](RunningDialog& d) {
-        dlg.GetDlgItem(1055)->ModifyStyle(0, WS_DISABLED);
-        EXPECT_FALSE(d.Click(1055));
-        EXPECT_EQ(d.Check(1055), 0);
-        dlg.GetDlgItem(1055)->ModifyStyle(WS_DISABLED, 0);
-        EXPECT_TRUE(d.Enabled(1055));
-        EXPECT_FALSE(d.Click(1051)) << "a group box";
+    headless::OnDialog(res::IDD_ADVANCED, [&](RunningDialog& d) {
+        dlg.GetDlgItem(res::IDC_DERIVE_FLAGS)->ModifyStyle(0, WS_DISABLED);
+        EXPECT_FALSE(d.Click(res::IDC_DERIVE_FLAGS));
+        EXPECT_EQ(d.Check(res::IDC_DERIVE_FLAGS), 0);
+        dlg.GetDlgItem(res::IDC_DERIVE_FLAGS)->ModifyStyle(WS_DISABLED, 0);
+        EXPECT_TRUE(d.Enabled(res::IDC_DERIVE_FLAGS));
+        EXPECT_FALSE(d.Click(res::IDC_POLYGON_FLAGS)) << "a group box";
 
-        EXPECT_FALSE(d.Type(1060, "12a4"));
-        EXPECT_EQ(d.Text(1060), "124") << "digits only";
-        dlg.GetDlgItem(1060)->SendMessage(EM_SETREADONLY, TRUE);
-        EXPECT_FALSE(d.Type(1060, "5"));
-        EXPECT_EQ(d.Text(1060), "124");
+        EXPECT_FALSE(d.Type(res::IDC_HEIGHT, "12a4"));
+        EXPECT_EQ(d.Text(res::IDC_HEIGHT), "124") << "digits only";
+        dlg.GetDlgItem(res::IDC_HEIGHT)->SendMessage(EM_SETREADONLY, TRUE);
+        EXPECT_FALSE(d.Type(res::IDC_HEIGHT, "5"));
+        EXPECT_EQ(d.Text(res::IDC_HEIGHT), "124");
 
-        dlg.GetDlgItem(1061)->EnableWindow(FALSE);
+        dlg.GetDlgItem(res::IDC_WIDTH)->EnableWindow(FALSE);
         const std::vector<int> stops = d.TabStops();
-        EXPECT_EQ(std::count(stops.begin(), stops.end(), 1061), 0);
-        EXPECT_EQ(std::count(stops.begin(), stops.end(), 1060), 1);
+        EXPECT_EQ(std::count(stops.begin(), stops.end(), res::IDC_WIDTH), 0);
+        EXPECT_EQ(std::count(stops.begin(), stops.end(), res::IDC_HEIGHT), 1);
         d.Escape();
     });
     dlg.DoModal();
@@ -264,13 +268,13 @@ TEST_F(DialogLayer, UsersCannotReachDisabledOrReadOnlyControls)
 TEST_F(DialogLayer, InitialisationDecidesTheFirstFocus)
 {
     ProbeDlg dlg;
-    headless::OnDialog(136, [](RunningDialog& d) {
-        EXPECT_EQ(d.Focus(), 1) << "the first tab stop";
+    headless::OnDialog(res::IDD_ADVANCED, [](RunningDialog& d) {
+        EXPECT_EQ(d.Focus(), IDOK) << "the first tab stop";
         d.Escape();
     });
     dlg.DoModal();
     dlg.m_bInitFocusFirst = false;
-    headless::OnDialog(136, [](RunningDialog& d) {
+    headless::OnDialog(res::IDD_ADVANCED, [](RunningDialog& d) {
         EXPECT_EQ(d.Focus(), 0);
         d.Enter(); // the default button: OK
     });
@@ -280,17 +284,17 @@ TEST_F(DialogLayer, InitialisationDecidesTheFirstFocus)
 TEST_F(DialogLayer, ToolTipsAnswerByStringId)
 {
     ProbeDlg dlg;
-    headless::OnDialog(136, [](RunningDialog& d) {
-        EXPECT_EQ(d.ToolTip(1055), "Polygon flags in T3D file will be based on ASE polygon settings");
-        EXPECT_EQ(d.ToolTip(1056), std::nullopt);
+    headless::OnDialog(res::IDD_ADVANCED, [](RunningDialog& d) {
+        EXPECT_EQ(d.ToolTip(res::IDC_DERIVE_FLAGS), "Polygon flags in T3D file will be based on ASE polygon settings");
+        EXPECT_EQ(d.ToolTip(res::IDC_CUSTOM_FLAGS), std::nullopt);
         EXPECT_EQ(d.ToolTipAt(33), std::nullopt) << "the label without id";
         d.Escape();
     });
     dlg.DoModal();
 
     dlg.EnableToolTips(FALSE);
-    headless::OnDialog(136, [](RunningDialog& d) {
-        EXPECT_EQ(d.ToolTip(1055), std::nullopt);
+    headless::OnDialog(res::IDD_ADVANCED, [](RunningDialog& d) {
+        EXPECT_EQ(d.ToolTip(res::IDC_DERIVE_FLAGS), std::nullopt);
         d.Escape();
     });
     dlg.DoModal();
@@ -299,7 +303,7 @@ TEST_F(DialogLayer, ToolTipsAnswerByStringId)
 TEST_F(DialogLayer, SystemMenuCommandsReachTheHandlerOrTheDefault)
 {
     ProbeDlg dlg;
-    headless::OnDialog(136, [&](RunningDialog& d) {
+    headless::OnDialog(res::IDD_ADVANCED, [&](RunningDialog& d) {
         CMenu* menu = dlg.GetSystemMenu(FALSE);
         ASSERT_NE(menu, nullptr);
         menu->AppendMenu(MF_SEPARATOR);
@@ -318,9 +322,9 @@ TEST_F(DialogLayer, SystemMenuCommandsReachTheHandlerOrTheDefault)
 
     class NoMenuDlg : public CDialog {
     public:
-        NoMenuDlg() : CDialog(140) {}
+        NoMenuDlg() : CDialog(res::IDD_TEXTURESIZE) {}
     } plain;
-    headless::OnDialog(140, [&](RunningDialog& d) {
+    headless::OnDialog(res::IDD_TEXTURESIZE, [&](RunningDialog& d) {
         EXPECT_EQ(plain.GetSystemMenu(FALSE), nullptr);
         EXPECT_FALSE(d.Close()) << "no close box";
         d.Escape();
@@ -358,14 +362,14 @@ TEST_F(DialogLayer, MessageBoxesRecordOwnerAndAnswerFromTheQueue)
 {
     ProbeDlg dlg;
     headless::AnswerMessageBox(IDCANCEL);
-    headless::OnDialog(136, [&](RunningDialog& d) {
+    headless::OnDialog(res::IDD_ADVANCED, [&](RunningDialog& d) {
         EXPECT_EQ(dlg.MessageBox("text", "Caption", MB_OKCANCEL), IDCANCEL);
         EXPECT_EQ(MessageBoxA(nullptr, "free", "Free", MB_OK | MB_ICONWARNING), IDOK);
         d.Escape();
     });
     dlg.DoModal();
     ASSERT_EQ(headless::MessageBoxes().size(), 2u);
-    EXPECT_EQ(headless::MessageBoxes()[0].ownerTemplateId, 136);
+    EXPECT_EQ(headless::MessageBoxes()[0].ownerTemplateId, res::IDD_ADVANCED);
     EXPECT_EQ(headless::MessageBoxes()[0].style, MB_OKCANCEL);
     EXPECT_EQ(headless::MessageBoxes()[1].ownerTemplateId, 0);
     EXPECT_EQ(headless::MessageBoxes()[1].style, MB_OK | MB_ICONWARNING);
@@ -376,14 +380,14 @@ TEST_F(DialogLayer, NestedDialogsAreOwnedByTheRunningOne)
     ProbeDlg outer;
     class InnerDlg : public CDialog {
     public:
-        InnerDlg() : CDialog(137) {}
+        InnerDlg() : CDialog(res::IDD_RESULTS) {}
     } inner;
-    headless::OnDialog(136, [&](RunningDialog& d) {
+    headless::OnDialog(res::IDD_ADVANCED, [&](RunningDialog& d) {
         inner.DoModal();
         d.Escape();
     });
-    headless::OnDialog(137, [](RunningDialog& d) {
-        EXPECT_EQ(d.OwnerTemplateId(), 136);
+    headless::OnDialog(res::IDD_RESULTS, [](RunningDialog& d) {
+        EXPECT_EQ(d.OwnerTemplateId(), res::IDD_ADVANCED);
         d.Enter();
     });
     outer.DoModal();
@@ -393,12 +397,12 @@ TEST_F(DialogLayer, NestedDialogsAreOwnedByTheRunningOne)
 TEST_F(DialogLayer, ControlsDoNothingWithoutAWindow)
 {
     ProbeDlg dlg;
-    EXPECT_EQ(dlg.GetDlgItem(1055), nullptr);
+    EXPECT_EQ(dlg.GetDlgItem(res::IDC_DERIVE_FLAGS), nullptr);
     EXPECT_FALSE(dlg.IsWindow());
     dlg.SetWindowText("x");
     EXPECT_EQ(dlg.GetWindowText(), "");
     EXPECT_FALSE(dlg.UpdateData(TRUE));
-    headless::OnDialog(136, [&](RunningDialog& d) {
+    headless::OnDialog(res::IDD_ADVANCED, [&](RunningDialog& d) {
         EXPECT_EQ(dlg.GetDlgItem(4242), nullptr);
         EXPECT_EQ(dlg.GetDlgItem(res::IDC_STATIC), nullptr);
         dlg.SetWindowText("Caption");
@@ -412,11 +416,12 @@ TEST_F(DialogLayer, MisuseIsRecorded)
 {
     ProbeDlg dlg;
     dlg.DoModal(); // no script
-    headless::OnDialog(136, [](RunningDialog& d) { d.Click(1009); }); // leaves it open
+    headless::OnDialog(res::IDD_ADVANCED,
+                       [](RunningDialog &d) { d.Click(res::FlagBoxNamed("PF_Invisible")); }); // leaves it open
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
-    headless::OnDialog(136, [](RunningDialog& d) {
+    headless::OnDialog(res::IDD_ADVANCED, [](RunningDialog& d) {
         d.Escape();
-        d.Click(1); // after closing
+        d.Click(IDOK); // after closing
     });
     dlg.DoModal();
     CFileDialog unanswered(TRUE);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -128,6 +130,37 @@ TEST(Resources, StringTableHoldsExactlyTheTexts101To146)
     EXPECT_STREQ(res::FindString(139),
                  "Combination of these flags : PF_Unlit | PF_Invisible | PF_Environment | PF_FakeBackDrop");
     EXPECT_STREQ(res::FindString(146), "Width of texture in pixels");
+}
+
+// Every dialog, control and string as one text, in id order.
+std::string DumpResources()
+{
+    std::ostringstream out;
+    for (int id = 0; id < 1000; ++id) {
+        const res::DialogTemplate* dialog = res::FindDialog(id);
+        if (!dialog)
+            continue;
+        out << "dialog " << dialog->id << " \"" << dialog->caption << "\" " << dialog->cx << ' ' << dialog->cy
+            << " \"" << dialog->fontFace << "\" " << dialog->fontPoints << " styles " << dialog->styles << '\n';
+        for (const res::ControlTemplate& c : dialog->controls)
+            out << "  " << c.id << ' ' << static_cast<int>(c.kind) << " \"" << c.text << "\" " << c.x << ' ' << c.y
+                << ' ' << c.cx << ' ' << c.cy << " styles " << c.styles << " image " << c.imageId << '\n';
+    }
+    for (int id = 0; id < 1000; ++id)
+        if (const char* text = res::FindString(id))
+            out << "string " << id << " \"" << text << "\"\n";
+    return out.str();
+}
+
+// The templates and the string table are the program's, byte for byte: what
+// builds them may change, what they hold may not.
+TEST(Resources, EveryTemplateAndStringIsKept)
+{
+    std::ifstream file(PQ_TEST_DATA "/res/resources.txt", std::ios::binary);
+    ASSERT_TRUE(file) << "tests/data/res/resources.txt";
+    std::ostringstream kept;
+    kept << file.rdbuf();
+    EXPECT_EQ(DumpResources(), kept.str());
 }
 
 std::uint32_t Le32(std::span<const unsigned char> bytes, std::size_t at)

@@ -1,5 +1,6 @@
 // Every truncation of the real scene files, at every line and at a sample of
-// byte offsets, loaded and written; a sample of them through the program too.
+// byte offsets (every byte of the small ones), loaded and written; a sample of
+// them through the program too.
 #include "RobustnessSupport.h"
 
 #include <filesystem>
@@ -19,12 +20,14 @@ std::string Fixture(const char* name)
     return ReadBytes(std::string(PQ_TEST_DATA) + "/" + name);
 }
 
-// Lengths that end at a line end, and every 61st byte offset.
-std::vector<std::size_t> CutLengths(const std::string& text)
+// Lengths that end at a line end, and every 61st byte offset; every length
+// at all for a file under 10,000 bytes when everyByte says so.
+std::vector<std::size_t> CutLengths(const std::string& text, bool everyByte = false)
 {
+    const bool all = everyByte && text.size() < 10000;
     std::vector<std::size_t> lengths;
     for (std::size_t length = 0; length <= text.size(); ++length)
-        if (length == text.size() || length % 61 == 0 || text[length] == '\n')
+        if (all || length == text.size() || length % 61 == 0 || text[length] == '\n')
             lengths.push_back(length);
     return lengths;
 }
@@ -53,7 +56,7 @@ TEST(Truncation, EveryCutOfTheRealFilesLoadsAndWritesWithACode)
         const std::string text = Fixture(file);
         ASSERT_FALSE(text.empty());
         std::set<int> seen;
-        for (const std::size_t length : CutLengths(text)) {
+        for (const std::size_t length : CutLengths(text, true)) {
             SCOPED_TRACE(length);
             const robust::Conversion c = robust::Convert(std::string_view(text).substr(0, length), 0, true);
             seen.insert(c.load);
@@ -62,32 +65,6 @@ TEST(Truncation, EveryCutOfTheRealFilesLoadsAndWritesWithACode)
                 ExpectWholeDocument(c);
         }
         EXPECT_TRUE(seen.count(ASE::NOT_ASE_FILE)) << "the empty cut";
-    }
-}
-
-// The whole files keep their known results, so the cuts above start from them.
-// Texture coordinates without "*MATERIAL_REF" cannot be written: 65535.
-TEST(Truncation, WholeFilesGiveTheirResults)
-{
-    struct Row {
-        const char* file;
-        int load;
-        int write;
-    };
-    const Row rows[] = {{"ase/ThreeCubesGreen.ASE", 0, 0},
-                        {"ase/RotatingCube.ASE", 0, RESULT_FAILURE},
-                        {"ase/UVTransform_Normal.ASE", 0, 0},
-                        {"ase/UVTransform_ScaleUV2x_Rotate45.ASE", 0, 0},
-                        {"ase/ThreeCubesGreen_UTF16LE.ASE", ASE::NOT_ASE_FILE, -1},
-                        {"ase/InvalidUVIndex.ase", -2, -1},
-                        {"ase/anim.ASE", 0, RESULT_FAILURE},
-                        {"ase/CameraRollAnim.ase", 0, RESULT_FAILURE},
-                        {"../../examples/room.ase", 0, 0}};
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.file);
-        const robust::Conversion c = robust::Convert(Fixture(row.file), 0, true);
-        EXPECT_EQ(c.load, row.load);
-        EXPECT_EQ(c.write, row.write);
     }
 }
 

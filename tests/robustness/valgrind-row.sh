@@ -24,6 +24,8 @@ case $row in
   writer-failure) expected=4; set -- unwritable.ase out.t3d ;;
   uninstall) expected=0; set -- -UNINSTALL ;;
   usage) expected=2; set -- -help ;;
+  preview-svg) expected=0; set -- scene.ase out.t3d --preview out.svg ;;
+  preview-png) expected=0; set -- scene.ase out.t3d --preview out.png ;;
   *) echo "no row $row" >&2; exit 2 ;;
 esac
 
@@ -38,5 +40,7 @@ if [ -s valgrind.log ] || [ "$status" -ne "$expected" ]; then
 fi
 case $row in
   convert|custom-flags) tail -c 11 out.t3d | grep -q 'End Brush' ;;
+  preview-svg) tail -c 7 out.svg | grep -q '</svg>' ;;
+  preview-png) [ -s out.png ] ;;
   uninstall) ! grep -q Polyquill config/polyquill/registry.reg ;;
 esac

@@ -1,5 +1,5 @@
 // The settings through the user's registry file, as the Linux program keeps them.
-#include "settings/CAdvancedDlg.h"
+#include "settings/AdvancedSettings.h"
 
 #include "platform/FileRegistryStore.h"
 #include "platform/RegistryText.h"
@@ -31,29 +31,29 @@ protected:
     std::string path = dir / "polyquill/registry.reg";
     FileRegistryStore store{path};
     ScopedRegistryStore scope{store};
-    CAdvancedDlg dlg;
+    ::AdvancedSettings settings;
 };
 
 TEST_F(SettingsFile, SavedDefaultsReadAsText)
 {
-    EXPECT_FALSE(dlg.LoadSettings());
+    EXPECT_FALSE(settings.LoadSettings());
     EXPECT_EQ(ReadBytes(path), "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Tarnwick]\n\n"
                                "[HKEY_LOCAL_MACHINE\\Software\\Tarnwick\\Polyquill]\n"
                                "\"PolyFlags\"=dword:00000000\n\n");
-    dlg.SaveSettings();
+    settings.SaveSettings();
     EXPECT_EQ(ReadBytes(path), kDefaultsText);
-    EXPECT_TRUE(dlg.LoadSettings());
+    EXPECT_TRUE(settings.LoadSettings());
 }
 
 TEST_F(SettingsFile, RoundTripAndHandEditSeenAtNextLoad)
 {
-    dlg.m_bResetFiles = true;
-    dlg.m_nTxOpt = TXOPT_CUSTOM;
-    dlg.m_nTxWidth = 128;
-    dlg.m_nTxHeight = 64;
-    dlg.m_PolyFlags = 0x400091;
-    dlg.SaveSettings();
-    CAdvancedDlg other;
+    settings.m_bResetFiles = true;
+    settings.m_nTxOpt = TXOPT_CUSTOM;
+    settings.m_nTxWidth = 128;
+    settings.m_nTxHeight = 64;
+    settings.m_PolyFlags = 0x400091;
+    settings.SaveSettings();
+    ::AdvancedSettings other;
     ASSERT_TRUE(other.LoadSettings());
     EXPECT_EQ(other.GetTextureWidth(), 128);
     EXPECT_EQ(other.GetTextureHeight(), 64);
@@ -78,15 +78,15 @@ TEST_F(SettingsFile, DamagedFileLoadsWhatParsesAndNextSaveRewritesIt)
                          std::string("\x01\xFF\0garbage\n", 11) +
                          "\"TxOpt\"=dword:00000002\n"
                          "\"TxWidth\"=dwo");
-    EXPECT_FALSE(dlg.LoadSettings()) << "TxHeight is missing";
-    EXPECT_EQ(dlg.m_PolyFlags, 0x40u);
-    EXPECT_FALSE(dlg.m_bCustomFlags);
-    EXPECT_TRUE(dlg.IsPromptForSize());
-    EXPECT_EQ(dlg.m_nTxWidth, 256);
-    dlg.SaveSettings();
+    EXPECT_FALSE(settings.LoadSettings()) << "TxHeight is missing";
+    EXPECT_EQ(settings.m_PolyFlags, 0x40u);
+    EXPECT_FALSE(settings.m_bCustomFlags);
+    EXPECT_TRUE(settings.IsPromptForSize());
+    EXPECT_EQ(settings.m_nTxWidth, 256);
+    settings.SaveSettings();
     const std::string text = ReadBytes(path);
     EXPECT_EQ(FormatRegistryText(ParseRegistryText(text)), text) << "the file is whole again";
-    CAdvancedDlg other;
+    ::AdvancedSettings other;
     EXPECT_TRUE(other.LoadSettings());
     EXPECT_EQ(other.m_PolyFlags, 0x40u);
     EXPECT_EQ(other.m_nTxOpt, TXOPT_PROMPT);
@@ -95,10 +95,10 @@ TEST_F(SettingsFile, DamagedFileLoadsWhatParsesAndNextSaveRewritesIt)
 TEST_F(SettingsFile, TwoProgramsSavingInTurn)
 {
     FileRegistryStore second(path);
-    dlg.m_nTxWidth = 111;
-    dlg.m_nTxOpt = TXOPT_CUSTOM;
-    dlg.SaveSettings();
-    CAdvancedDlg other;
+    settings.m_nTxWidth = 111;
+    settings.m_nTxOpt = TXOPT_CUSTOM;
+    settings.SaveSettings();
+    ::AdvancedSettings other;
     {
         ScopedRegistryStore theirs(second);
         ASSERT_TRUE(other.LoadSettings());
@@ -106,27 +106,27 @@ TEST_F(SettingsFile, TwoProgramsSavingInTurn)
         other.m_nTxWidth = 222;
         other.SaveSettings();
     }
-    ASSERT_TRUE(dlg.LoadSettings());
-    EXPECT_EQ(dlg.GetTextureWidth(), 222);
+    ASSERT_TRUE(settings.LoadSettings());
+    EXPECT_EQ(settings.GetTextureWidth(), 222);
 }
 
 TEST_F(SettingsFile, RemovalKeepsOnlyTheMakerKey)
 {
-    dlg.SaveSettings();
-    dlg.RemoveSettings();
+    settings.SaveSettings();
+    settings.RemoveSettings();
     EXPECT_EQ(ReadBytes(path), "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Tarnwick]\n\n");
-    dlg.RemoveSettings();
+    settings.RemoveSettings();
     EXPECT_EQ(ReadBytes(path), "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Tarnwick]\n\n");
 }
 
 // What the program does on its own: the default store is the user's file.
 TEST(SettingsDefaultFile, UninstallThroughTheUsersFile)
 {
-    CAdvancedDlg dlg;
-    dlg.SaveSettings();
+    ::AdvancedSettings settings;
+    settings.SaveSettings();
     const std::string path = UserRegistryFilePath();
     ASSERT_EQ(ReadBytes(path), kDefaultsText);
-    dlg.RemoveSettings();
+    settings.RemoveSettings();
     EXPECT_EQ(ReadBytes(path), "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Tarnwick]\n\n");
 }
 

@@ -1,4 +1,4 @@
-#include "settings/CAdvancedDlg.h"
+#include "settings/AdvancedSettings.h"
 
 #include "support/RegistryFixture.h"
 
@@ -25,33 +25,33 @@ protected:
 
     MemoryRegistryStore store;
     ScopedRegistryStore scope{store};
-    CAdvancedDlg dlg;
+    ::AdvancedSettings settings;
 };
 
 TEST_F(AdvancedSettings, FirstRunCreatesKeyWithPolyFlagsOnly)
 {
-    EXPECT_FALSE(dlg.LoadSettings());
+    EXPECT_FALSE(settings.LoadSettings());
     ASSERT_TRUE(store.tree.contains(kApplicationPath));
     EXPECT_EQ(store.tree.at(kApplicationPath).size(), 1u);
     EXPECT_EQ(SettingWord(store.tree, "PolyFlags"), 0u);
     EXPECT_TRUE(store.tree.at(kMakerPath).empty());
     EXPECT_THAT(CallsStartingWith(store.calls, "RegSetValueExA"),
                 ElementsAre(R"(RegSetValueExA(Software\Tarnwick\Polyquill, PolyFlags, dword:00000000) = 0)"));
-    EXPECT_FALSE(dlg.m_bResetFiles);
-    EXPECT_EQ(dlg.m_nTxWidth, 256);
-    EXPECT_EQ(dlg.m_nTxHeight, 256);
-    EXPECT_EQ(dlg.m_nTxOpt, TXOPT_ASSUME256);
-    EXPECT_EQ(dlg.m_PolyFlags, 0u);
-    EXPECT_FALSE(dlg.m_bCustomFlags);
+    EXPECT_FALSE(settings.m_bResetFiles);
+    EXPECT_EQ(settings.m_nTxWidth, 256);
+    EXPECT_EQ(settings.m_nTxHeight, 256);
+    EXPECT_EQ(settings.m_nTxOpt, TXOPT_ASSUME256);
+    EXPECT_EQ(settings.m_PolyFlags, 0u);
+    EXPECT_FALSE(settings.m_bCustomFlags);
     // The second run finds the key and still lacks four values.
-    EXPECT_FALSE(dlg.LoadSettings());
+    EXPECT_FALSE(settings.LoadSettings());
     EXPECT_EQ(store.tree.at(kApplicationPath).size(), 1u);
 }
 
 TEST_F(AdvancedSettings, LoadOpensAfreshForEachValueInOrder)
 {
     PlantAll(0x40, 6, 3, 512, 128);
-    EXPECT_TRUE(dlg.LoadSettings());
+    EXPECT_TRUE(settings.LoadSettings());
     const std::string open = R"(RegOpenKeyExA(HKLM, Software\Tarnwick\Polyquill) = 0)";
     const std::string close = R"(RegCloseKey(Software\Tarnwick\Polyquill) = 0)";
     const auto query = [](const char* name) {
@@ -60,17 +60,17 @@ TEST_F(AdvancedSettings, LoadOpensAfreshForEachValueInOrder)
     EXPECT_THAT(store.calls, ElementsAre(open, query("PolyFlags"), close, open, query("Custom"), close, open,
                                          query("TxOpt"), close, open, query("TxWidth"), close, open,
                                          query("TxHeight"), close));
-    EXPECT_EQ(dlg.m_PolyFlags, 0x40u);
-    EXPECT_TRUE(dlg.m_bCustomFlags);
-    EXPECT_FALSE(dlg.m_bResetFiles);
-    EXPECT_EQ(dlg.m_nTxOpt, TXOPT_CUSTOM);
-    EXPECT_EQ(dlg.m_nTxWidth, 512);
-    EXPECT_EQ(dlg.m_nTxHeight, 128);
+    EXPECT_EQ(settings.m_PolyFlags, 0x40u);
+    EXPECT_TRUE(settings.m_bCustomFlags);
+    EXPECT_FALSE(settings.m_bResetFiles);
+    EXPECT_EQ(settings.m_nTxOpt, TXOPT_CUSTOM);
+    EXPECT_EQ(settings.m_nTxWidth, 512);
+    EXPECT_EQ(settings.m_nTxHeight, 128);
 }
 
 TEST_F(AdvancedSettings, SavingDefaultsWritesFiveValuesHeightBeforeWidth)
 {
-    dlg.SaveSettings();
+    settings.SaveSettings();
     const std::string key = R"(Software\Tarnwick\Polyquill)";
     EXPECT_THAT(store.calls, ElementsAre("RegOpenKeyExA(HKLM, " + key + ") = 2",
                                          "RegCreateKeyExA(HKLM, " + key + ") = 0",
@@ -91,16 +91,16 @@ TEST_F(AdvancedSettings, SavingDefaultsWritesFiveValuesHeightBeforeWidth)
 
 TEST_F(AdvancedSettings, RoundTripThroughStore)
 {
-    dlg.m_bResetFiles = true;
-    dlg.m_nTxWidth = 1024;
-    dlg.m_nTxHeight = -5;
-    dlg.m_nTxOpt = static_cast<TXOPT>(7);
-    dlg.m_PolyFlags = 0x80000001u;
-    dlg.m_bCustomFlags = true;
-    dlg.SaveSettings();
+    settings.m_bResetFiles = true;
+    settings.m_nTxWidth = 1024;
+    settings.m_nTxHeight = -5;
+    settings.m_nTxOpt = static_cast<TXOPT>(7);
+    settings.m_PolyFlags = 0x80000001u;
+    settings.m_bCustomFlags = true;
+    settings.SaveSettings();
     EXPECT_EQ(SettingWord(store.tree, "Custom"), 10u);
     EXPECT_EQ(SettingWord(store.tree, "TxHeight"), 0xFFFFFFFBu);
-    CAdvancedDlg other;
+    ::AdvancedSettings other;
     EXPECT_TRUE(other.LoadSettings());
     EXPECT_TRUE(other.m_bResetFiles);
     EXPECT_EQ(other.m_nTxWidth, 1024);
@@ -128,10 +128,10 @@ TEST_P(CustomValues, LoadFromBitsOneAndThreeSavePacked)
 {
     const CustomCase& row = GetParam();
     PlantAll(0, row.stored, 1, 256, 256);
-    EXPECT_TRUE(dlg.LoadSettings());
-    EXPECT_EQ(dlg.UseCustomFlags(), row.customFlags);
-    EXPECT_EQ(dlg.ResetFilesAfterConversion(), row.resetFiles);
-    dlg.SaveSettings();
+    EXPECT_TRUE(settings.LoadSettings());
+    EXPECT_EQ(settings.UseCustomFlags(), row.customFlags);
+    EXPECT_EQ(settings.ResetFilesAfterConversion(), row.resetFiles);
+    settings.SaveSettings();
     EXPECT_EQ(SettingWord(store.tree, "Custom"), row.saved);
 }
 
@@ -151,36 +151,36 @@ TEST_F(AdvancedSettings, TextureOptionThroughAccessors)
     for (std::int32_t option = 0; option <= 7; ++option) {
         SCOPED_TRACE(option);
         PlantAll(0, 5, static_cast<std::uint32_t>(option), 512, 300);
-        ASSERT_TRUE(dlg.LoadSettings());
-        EXPECT_EQ(dlg.m_nTxOpt, option) << "stored unchanged";
+        ASSERT_TRUE(settings.LoadSettings());
+        EXPECT_EQ(settings.m_nTxOpt, option) << "stored unchanged";
         const bool fixed = option == 1 || option == 2;
-        EXPECT_EQ(dlg.IsPromptForSize(), option == 2);
-        EXPECT_EQ(dlg.GetTextureWidth(), fixed ? 256 : 512);
-        EXPECT_EQ(dlg.GetTextureHeight(), fixed ? 256 : 300);
+        EXPECT_EQ(settings.IsPromptForSize(), option == 2);
+        EXPECT_EQ(settings.GetTextureWidth(), fixed ? 256 : 512);
+        EXPECT_EQ(settings.GetTextureHeight(), fixed ? 256 : 300);
     }
-    dlg.m_nTxOpt = TXOPT_CUSTOM;
-    dlg.m_nTxWidth = 0;
-    dlg.m_nTxHeight = -1;
-    EXPECT_EQ(dlg.GetTextureWidth(), 0);
-    EXPECT_EQ(dlg.GetTextureHeight(), -1);
+    settings.m_nTxOpt = TXOPT_CUSTOM;
+    settings.m_nTxWidth = 0;
+    settings.m_nTxHeight = -1;
+    EXPECT_EQ(settings.GetTextureWidth(), 0);
+    EXPECT_EQ(settings.GetTextureHeight(), -1);
 }
 
 TEST_F(AdvancedSettings, MissingTxHeightFailsLoadButKeepsWhatWasRead)
 {
     PlantAll(0x10, 10, 3, 640, 480);
     store.tree.at(kApplicationPath).erase("TxHeight");
-    EXPECT_FALSE(dlg.LoadSettings());
-    EXPECT_EQ(dlg.m_PolyFlags, 0x10u);
-    EXPECT_TRUE(dlg.m_bCustomFlags);
-    EXPECT_TRUE(dlg.m_bResetFiles);
-    EXPECT_EQ(dlg.m_nTxOpt, TXOPT_CUSTOM);
-    EXPECT_EQ(dlg.m_nTxWidth, 640);
-    EXPECT_EQ(dlg.m_nTxHeight, 256);
+    EXPECT_FALSE(settings.LoadSettings());
+    EXPECT_EQ(settings.m_PolyFlags, 0x10u);
+    EXPECT_TRUE(settings.m_bCustomFlags);
+    EXPECT_TRUE(settings.m_bResetFiles);
+    EXPECT_EQ(settings.m_nTxOpt, TXOPT_CUSTOM);
+    EXPECT_EQ(settings.m_nTxWidth, 640);
+    EXPECT_EQ(settings.m_nTxHeight, 256);
     // Only the last attempt counts: a missing earlier value does not.
     PlantSetting(store.tree, "TxHeight", 480);
     store.tree.at(kApplicationPath).erase("PolyFlags");
-    EXPECT_TRUE(dlg.LoadSettings());
-    EXPECT_EQ(dlg.m_PolyFlags, 0u);
+    EXPECT_TRUE(settings.LoadSettings());
+    EXPECT_EQ(settings.m_PolyFlags, 0u);
 }
 
 struct OddValueCase {
@@ -206,9 +206,9 @@ TEST_P(OddValues, ReadAtMostFourBytes)
     const OddValueCase& row = GetParam();
     PlantAll(0, 5, 3, 512, 512);
     Plant(store.tree, kApplicationPath, row.value, row.stored);
-    EXPECT_EQ(dlg.LoadSettings(), row.loaded);
-    EXPECT_EQ(dlg.m_nTxWidth, row.width);
-    EXPECT_EQ(dlg.m_nTxHeight, row.height);
+    EXPECT_EQ(settings.LoadSettings(), row.loaded);
+    EXPECT_EQ(settings.m_nTxWidth, row.width);
+    EXPECT_EQ(settings.m_nTxHeight, row.height);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -228,7 +228,7 @@ TEST_F(AdvancedSettings, RemovalDeletesValuesAndKeyButNotMaker)
 {
     PlantAll(1, 5, 1, 256, 256);
     Plant(store.tree, kMakerPath, "Owner", Dword(3));
-    dlg.RemoveSettings();
+    settings.RemoveSettings();
     EXPECT_FALSE(store.tree.contains(kApplicationPath));
     ASSERT_TRUE(store.tree.contains(kMakerPath));
     EXPECT_EQ(store.tree.at(kMakerPath).size(), 1u);
@@ -241,7 +241,7 @@ TEST_F(AdvancedSettings, RemovalDeletesValuesAndKeyButNotMaker)
                             "RegDeleteValueA(" + app + ", TxWidth) = 0", "RegDeleteKeyA(" + app + ", TxWidth) = 2",
                             R"(RegDeleteKeyA(Software\Tarnwick, Polyquill) = 0)"));
     // The next run starts over as a first run.
-    EXPECT_FALSE(dlg.LoadSettings());
+    EXPECT_FALSE(settings.LoadSettings());
     EXPECT_EQ(store.tree.at(kApplicationPath).size(), 1u);
 }
 
@@ -249,14 +249,14 @@ TEST_F(AdvancedSettings, RemovalWithoutApplicationKey)
 {
     AddRegistryKey(store.tree, kMakerPath);
     RegistryTree before = store.tree;
-    dlg.RemoveSettings();
+    settings.RemoveSettings();
     EXPECT_EQ(store.tree, before);
     EXPECT_THAT(CallsStartingWith(store.calls, "RegDelete"),
                 ElementsAre(R"(RegDeleteKeyA(Software\Tarnwick, Polyquill) = 2)"));
     // Nor does anything happen without the maker key.
     store.tree = EmptyRegistryTree();
     store.calls.clear();
-    dlg.RemoveSettings();
+    settings.RemoveSettings();
     EXPECT_EQ(store.tree, EmptyRegistryTree());
     EXPECT_TRUE(CallsStartingWith(store.calls, "RegDelete").empty());
 }
@@ -270,19 +270,19 @@ protected:
 
 TEST_F(StandardUserSettings, FirstRunSaveAndLoadUseTheUserKey)
 {
-    EXPECT_FALSE(dlg.LoadSettings());
+    EXPECT_FALSE(settings.LoadSettings());
     ASSERT_TRUE(store.tree.contains(kUserApplicationPath));
     EXPECT_EQ(store.tree.at(kUserApplicationPath).size(), 1u);
-    dlg.m_PolyFlags = 0x147;
-    dlg.m_bCustomFlags = true;
-    dlg.m_nTxOpt = TXOPT_CUSTOM;
-    dlg.m_nTxWidth = 64;
-    dlg.m_nTxHeight = 32;
-    dlg.SaveSettings();
+    settings.m_PolyFlags = 0x147;
+    settings.m_bCustomFlags = true;
+    settings.m_nTxOpt = TXOPT_CUSTOM;
+    settings.m_nTxWidth = 64;
+    settings.m_nTxHeight = 32;
+    settings.SaveSettings();
     EXPECT_EQ(SettingWord(store.tree, "PolyFlags", kUserApplicationPath), 0x147u);
     EXPECT_EQ(SettingWord(store.tree, "Custom", kUserApplicationPath), 6u);
     EXPECT_EQ(SettingWord(store.tree, "TxHeight", kUserApplicationPath), 32u);
-    CAdvancedDlg next;
+    ::AdvancedSettings next;
     EXPECT_TRUE(next.LoadSettings());
     EXPECT_EQ(next.m_PolyFlags, 0x147u);
     EXPECT_TRUE(next.m_bCustomFlags);
@@ -299,10 +299,10 @@ TEST_F(StandardUserSettings, MachineValuesAreNotReadWithoutFullAccess)
 {
     PlantAll(0x40, 10, 3, 512, 512);
     const RegistryValues machine = store.tree.at(kApplicationPath);
-    EXPECT_FALSE(dlg.LoadSettings());
-    EXPECT_EQ(dlg.m_PolyFlags, 0u);
-    EXPECT_EQ(dlg.m_nTxWidth, 256);
-    dlg.SaveSettings();
+    EXPECT_FALSE(settings.LoadSettings());
+    EXPECT_EQ(settings.m_PolyFlags, 0u);
+    EXPECT_EQ(settings.m_nTxWidth, 256);
+    settings.SaveSettings();
     EXPECT_EQ(store.tree.at(kApplicationPath), machine);
     EXPECT_EQ(store.tree.at(kUserApplicationPath).size(), 5u);
 }
@@ -312,9 +312,9 @@ TEST_F(AdvancedSettings, WhereTheMachineKeyWorksTheUserKeyIsLeftAlone)
     PlantAll(0x40, 6, 1, 256, 256);
     Plant(store.tree, kUserApplicationPath, "PolyFlags", Dword(0x99));
     const RegistryValues user = store.tree.at(kUserApplicationPath);
-    EXPECT_TRUE(dlg.LoadSettings());
-    EXPECT_EQ(dlg.m_PolyFlags, 0x40u);
-    dlg.SaveSettings();
+    EXPECT_TRUE(settings.LoadSettings());
+    EXPECT_EQ(settings.m_PolyFlags, 0x40u);
+    settings.SaveSettings();
     EXPECT_EQ(store.tree.at(kUserApplicationPath), user);
     EXPECT_TRUE(CallsStartingWith(store.calls, "RegOpenKeyExA(HKCU").empty());
 }
@@ -324,7 +324,7 @@ TEST_F(AdvancedSettings, RemovalDeletesTheKeyFromBothHivesButNotTheMakers)
     PlantAll(1, 5, 1, 256, 256);
     Plant(store.tree, kUserApplicationPath, "TxOpt", Dword(3));
     Plant(store.tree, kUserMakerPath, "Owner", Dword(3));
-    dlg.RemoveSettings();
+    settings.RemoveSettings();
     EXPECT_FALSE(store.tree.contains(kApplicationPath));
     EXPECT_FALSE(store.tree.contains(kUserApplicationPath));
     EXPECT_TRUE(store.tree.contains(kMakerPath));
@@ -334,7 +334,7 @@ TEST_F(AdvancedSettings, RemovalDeletesTheKeyFromBothHivesButNotTheMakers)
     Plant(store.tree, kUserApplicationPath, "TxOpt", Dword(3));
     PlantAll(1, 5, 1, 256, 256);
     store.refuseKeyAccess = true;
-    dlg.RemoveSettings();
+    settings.RemoveSettings();
     EXPECT_FALSE(store.tree.contains(kUserApplicationPath));
     EXPECT_TRUE(store.tree.contains(kApplicationPath));
 }

@@ -17,18 +17,18 @@ public:
         std::string pattern = (std::filesystem::temp_directory_path() / "pqhome-XXXXXX").string();
         if (!::mkdtemp(pattern.data()))
             throw std::runtime_error("mkdtemp failed");
-        root_ = pattern;
-        ::setenv("HOME", root_.c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+        m_root = pattern;
+        ::setenv("HOME", m_root.c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (m_root / "config").c_str(), 1);
     }
     ~IsolatedConfigHome()
     {
         std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
+        std::filesystem::remove_all(m_root, ec);
     }
 
 private:
-    std::filesystem::path root_;
+    std::filesystem::path m_root;
 };
 
 const IsolatedConfigHome kIsolatedConfigHome;

@@ -21,7 +21,7 @@ public:
         for (int attempt = 0; attempt < 100; ++attempt) {
             std::filesystem::path candidate = base / ("pqtest-" + std::to_string(random()));
             if (std::filesystem::create_directory(candidate)) {
-                path_ = std::move(candidate);
+                m_path = std::move(candidate);
                 return;
             }
         }
@@ -30,16 +30,16 @@ public:
     ~TempDir()
     {
         std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
+        std::filesystem::remove_all(m_path, ec);
     }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
-    const std::filesystem::path& path() const { return path_; }
-    std::string operator/(std::string_view name) const { return (path_ / name).string(); }
+    const std::filesystem::path& path() const { return m_path; }
+    std::string operator/(std::string_view name) const { return (m_path / name).string(); }
 
 private:
-    std::filesystem::path path_;
+    std::filesystem::path m_path;
 };
 
 inline void WriteBytes(const std::string& path, std::string_view bytes)

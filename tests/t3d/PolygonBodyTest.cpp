@@ -79,40 +79,86 @@ TEST(PolygonBody, WorkedExamplePlain)
     }) + kWorkedVertices);
 }
 
-TEST(PolygonBody, SquareCornerAndSwappedTextureSize)
+TEST(PolygonBody, TexturedTriangles)
 {
-    const std::string vertices = Lines({
-        "         Vertex   +00064.000000,-00000.000000,+00000.000000",
-        "         Vertex   +00000.000000,-00000.000000,+00000.000000",
-        "         Vertex   +00000.000000,-00064.000000,+00000.000000",
-    });
-    EXPECT_EQ(Textured(SquareCorner(), 256, 256), Lines({
-        "         Origin   +00000.000000,-00000.000000,+00000.000000",
-        "         Normal   -00000.000000,+00000.000000,+00001.000000",
-        "         TextureU +00004.000000,-00000.000000,+00000.000000",
-        "         TextureV +00000.000000,+00004.000000,+00000.000000",
-    }) + vertices);
-    EXPECT_EQ(Textured(SquareCorner(), 128, 64), Lines({
-        "         Origin   +00000.000000,-00000.000000,+00000.000000",
-        "         Normal   -00000.000000,+00000.000000,+00001.000000",
-        "         TextureU +00002.000000,-00000.000000,+00000.000000",
-        "         TextureV +00000.000000,+00001.000000,+00000.000000",
-    }) + vertices);
-    EXPECT_EQ(Textured(SquareCorner(), 64, 128), Lines({
-        "         Origin   +00000.000000,-00000.000000,+00000.000000",
-        "         Normal   -00000.000000,+00000.000000,+00001.000000",
-        "         TextureU +00001.000000,-00000.000000,+00000.000000",
-        "         TextureV +00000.000000,+00002.000000,+00000.000000",
-    }) + vertices);
-}
-
-TEST(PolygonBody, EqualTextureCoordinatesTakeTheFallback)
-{
-    EXPECT_EQ(Textured(SquareCorner({{0.3, 0.3}, {0.3, 0.3}, {0.3, 0.3}}), 256, 256), Lines({
+    using UV = std::pair<double, double>;
+    struct Row {
+        const char* what;
+        Vec p2;            // P0 = (0, 0, 0) and P1 = (64, 0, 0) in every row
+        UV uv0, uv1, uv2;
+        int width, height;
+        std::string body;  // Origin, Normal, TextureU, TextureV
+    };
+    const std::string kUp = "-00000.000000,+00000.000000,+00001.000000";
+    const std::string kFallback = Lines({
         "         Origin   +00064.000000,-00000.000000,+00000.000000",
-        "         Normal   -00000.000000,+00000.000000,+00001.000000",
-        "         TextureU -00000.000000,+00000.000000,+00001.000000",
-        "         TextureV -00000.000000,+00000.000000,+00001.000000",
+        "         Normal   " + kUp,
+        "         TextureU " + kUp,
+        "         TextureV " + kUp,
+    });
+    // A texture triangle of determinant Q = -a * b on the 64-unit square
+    // corner; the fallback is taken when |Q| is 1e-11 or less.
+    const double a = std::ldexp(1.0, -17);
+    const Row rows[] = {
+        {"square corner", {0, 64, 0}, {0, 0}, {1, 0}, {0, 1}, 256, 256, Lines({
+             "         Origin   +00000.000000,-00000.000000,+00000.000000",
+             "         Normal   " + kUp,
+             "         TextureU +00004.000000,-00000.000000,+00000.000000",
+             "         TextureV +00000.000000,+00004.000000,+00000.000000",
+         })},
+        {"square corner, 128 x 64", {0, 64, 0}, {0, 0}, {1, 0}, {0, 1}, 128, 64, Lines({
+             "         Origin   +00000.000000,-00000.000000,+00000.000000",
+             "         Normal   " + kUp,
+             "         TextureU +00002.000000,-00000.000000,+00000.000000",
+             "         TextureV +00000.000000,+00001.000000,+00000.000000",
+         })},
+        {"square corner, 64 x 128: only the axes swap", {0, 64, 0}, {0, 0}, {1, 0}, {0, 1}, 64, 128, Lines({
+             "         Origin   +00000.000000,-00000.000000,+00000.000000",
+             "         Normal   " + kUp,
+             "         TextureU +00001.000000,-00000.000000,+00000.000000",
+             "         TextureV +00000.000000,+00002.000000,+00000.000000",
+         })},
+        // e1 . e2 = 2048: the cross terms K of the gradients are at work, and
+        // still U grows 1/64 a unit along x and V 1/64 along y.
+        {"edges not perpendicular", {32, 64, 0}, {0, 0}, {1, 0}, {0.5, 1}, 256, 256, Lines({
+             "         Origin   +00000.000000,-00000.000000,+00000.000000",
+             "         Normal   " + kUp,
+             "         TextureU +00004.000000,-00000.000000,+00000.000000",
+             "         TextureV +00000.000000,+00004.000000,+00000.000000",
+         })},
+        // V_0 = 1.5 - (1.25 - 0.5) = 0.75 lies within the first tile, so no
+        // shift hides the constant: V is 0 at y = 48.
+        {"v_0 of 1.25 in the default placement", {0, 64, 0}, {0, 1.25}, {1, 1.25}, {0, 2.25}, 256, 256, Lines({
+             "         Origin   +00000.000000,-00048.000000,+00000.000000",
+             "         Normal   " + kUp,
+             "         TextureU +00004.000000,-00000.000000,+00000.000000",
+             "         TextureV +00000.000000,+00004.000000,+00000.000000",
+         })},
+        // |Q| = 1.5 * 2^-37, about 1.09e-11: regular, axes of 2^-15 and
+        // 1.5 * 2^-18 pixels a unit.
+        {"just above the degenerate limit", {0, 64, 0}, {0, 0}, {a, 0}, {0, 1.5 * a / 8}, 256, 256, Lines({
+             "         Origin   +00000.000000,-00000.000000,+00000.000000",
+             "         Normal   " + kUp,
+             "         TextureU +00000.000031,-00000.000000,+00000.000000",
+             "         TextureV +00000.000000,+00000.000006,+00000.000000",
+         })},
+        // |Q| = 1.25 * 2^-37, about 9.09e-12.
+        {"just below the degenerate limit", {0, 64, 0}, {0, 0}, {a, 0}, {0, 1.25 * a / 8}, 256, 256, kFallback},
+        {"equal texture coordinates", {0, 64, 0}, {0.3, 0.3}, {0.3, 0.3}, {0.3, 0.3}, 256, 256, kFallback},
+    };
+    for (const Row& row : rows) {
+        ASE scene;
+        scene.materials.push_back(TexturedMaterial("rock.pcx"));
+        ASE::GEOMOBJECT object = Triangles({{0, 0, 0}, {64, 0, 0}, row.p2});
+        AddTextureCoordinates(object, {row.uv0, row.uv1, row.uv2});
+        object.mesh.materialRef = 0;
+        scene.objects.push_back(object);
+        const std::string body = Textured(scene, row.width, row.height);
+        EXPECT_EQ(body.substr(0, row.body.size()), row.body) << row.what;
+    }
+    // The vertex lines follow: P1, P0, P2.
+    const std::string body = Textured(SquareCorner(), 256, 256);
+    EXPECT_EQ(body.substr(body.find("         Vertex")), Lines({
         "         Vertex   +00064.000000,-00000.000000,+00000.000000",
         "         Vertex   +00000.000000,-00000.000000,+00000.000000",
         "         Vertex   +00000.000000,-00064.000000,+00000.000000",
@@ -130,9 +176,9 @@ TEST(PolygonBody, WholeTileShiftTruncatesTowardZero)
 
 TEST(PolygonBody, WholeTileShiftOfHugeOrUndefinedCoordinates)
 {
-    // U_0 = 2999999999 is beyond 32 bits: the shift is -2^31, as the x86
-    // conversion gives, so U_0 becomes 5147483647 and the origin lies that
-    // many tiles of 64 units back along x.
+    // U_0 = 2999999999 is beyond 32 bits: the shift is then -2^31, so U_0
+    // becomes 5147483647 and the origin lies that many tiles of 64 units
+    // back along x.
     ASE scene = SquareCorner({{3e9, 0}, {3e9 + 1, 0}, {3e9, 1}});
     std::string body = Textured(scene, 256, 256);
     EXPECT_EQ(body.substr(0, body.find("\r\n")),
@@ -302,7 +348,6 @@ TEST(PolygonBody, FiniteScenesNeverWriteInfOrNan)
         default: return static_cast<double>(static_cast<int>(random() % 201) - 100) / 8;
         }
     };
-    int checked = 0;
     for (int i = 0; i < 20000; ++i) {
         ASE scene = SquareCorner();
         for (Vec& p : scene.objects[0].mesh.vertices)
@@ -319,9 +364,7 @@ TEST(PolygonBody, FiniteScenesNeverWriteInfOrNan)
         const std::string body = Textured(scene, width, 256) + Plain(scene);
         EXPECT_EQ(body.find("nan"), std::string::npos) << body;
         EXPECT_EQ(body.find("inf"), std::string::npos) << body;
-        ++checked;
         if (::testing::Test::HasFailure())
             break;
     }
-    EXPECT_EQ(checked, 20000);
 }

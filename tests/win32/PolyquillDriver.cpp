@@ -6,6 +6,9 @@
 // <name>.done. Exit status 0 when everything held.
 #include <windows.h>
 
+#include "res/FlagResources.h"
+#include "res/Resources.h"
+
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -58,7 +61,7 @@ bool WaitFor(const std::function<bool()>& done, const std::string& what, int sec
 
 std::string TextOf(HWND window)
 {
-    char text[1024] = {};
+    char text[res::FlagBoxNamed("PF_SmallWavy")] = {};
     DWORD_PTR length = 0;
     SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000,
                         &length);
@@ -354,35 +357,37 @@ std::string FileNameOf(const std::string& path)
 
 void MainDialogStart(HWND main)
 {
-    CheckText(main, 1002, "empty");
-    CheckText(main, 1001, "empty");
-    CheckEnabled(main, 1003, true);
-    CheckEnabled(main, 1004, true);
-    CheckEnabled(main, 2, true);
-    CheckEnabled(main, 1006, false);
-    CheckEnabled(main, 1008, false);
-    CheckEq((GetWindowLongA(Item(main, 1002), GWL_STYLE) & ES_READONLY) != 0, true, "ASE name box read-only");
+    CheckText(main, res::IDC_ASE_NAME, "empty");
+    CheckText(main, res::IDC_T3D_NAME, "empty");
+    CheckEnabled(main, res::IDC_BROWSE_ASE, true);
+    CheckEnabled(main, res::IDC_ADVANCED, true);
+    CheckEnabled(main, IDCANCEL, true);
+    CheckEnabled(main, res::IDC_CONVERT, false);
+    CheckEnabled(main, res::IDC_BROWSE_T3D, false);
+    CheckEq((GetWindowLongA(Item(main, res::IDC_ASE_NAME), GWL_STYLE) & ES_READONLY) != 0, true,
+            "ASE name box read-only");
     CheckEq((GetWindowLongA(main, GWL_STYLE) & WS_SYSMENU) != 0, true, "main dialog has a system menu");
-    CheckFocus(main, 1003);
+    CheckFocus(main, res::IDC_BROWSE_ASE);
 }
 
 void ToolTips(HWND main)
 {
-    for (const auto& [id, text] : {std::pair<int, std::string>{1003, "Open ASE file"}, {1004, "Advanced options"},
-                                   {2, "Exit application"}})
+    for (const auto &[id, text] : {std::pair<int, std::string>{res::IDC_BROWSE_ASE, "Open ASE file"},
+                                   {res::IDC_ADVANCED, "Advanced options"},
+                                   {IDCANCEL, "Exit application"}})
         CheckEq(ToolTipOf(main, id, text), text, "tool tip of " + std::to_string(id));
 }
 
 // A file that is no ASE file: the warning without owner, and the start state.
 void RefusedScene(HWND main, const std::string& notAse, const std::string& t3d)
 {
-    Click(main, 1003);
+    Click(main, res::IDC_BROWSE_ASE);
     AnswerFileDialog("Open", notAse);
-    WaitText(main, 1002, FileNameOf(notAse));
-    Click(main, 1008);
+    WaitText(main, res::IDC_ASE_NAME, FileNameOf(notAse));
+    Click(main, res::IDC_BROWSE_T3D);
     AnswerFileDialog("Save As", t3d);
-    WaitText(main, 1001, FileNameOf(t3d));
-    Click(main, 1006);
+    WaitText(main, res::IDC_T3D_NAME, FileNameOf(t3d));
+    Click(main, res::IDC_CONVERT);
     HWND box = WaitForDialog("Invalid ASE file");
     if (!box)
         return;
@@ -397,10 +402,10 @@ void RefusedScene(HWND main, const std::string& notAse, const std::string& t3d)
     CheckEq(Item(box, IDCANCEL) == nullptr, true, "warning has OK only");
     Click(box, IDOK);
     WaitGone(box, "the warning");
-    WaitText(main, 1002, "empty");
-    CheckText(main, 1001, "empty");
-    CheckEnabled(main, 1008, false);
-    CheckEnabled(main, 1006, false);
+    WaitText(main, res::IDC_ASE_NAME, "empty");
+    CheckText(main, res::IDC_T3D_NAME, "empty");
+    CheckEnabled(main, res::IDC_BROWSE_T3D, false);
+    CheckEnabled(main, res::IDC_CONVERT, false);
     CheckEq(GetFileAttributesA(t3d.c_str()) == INVALID_FILE_ATTRIBUTES, true, "no T3D file written");
 }
 
@@ -421,28 +426,32 @@ void About(HWND main)
 
 void Advanced(HWND main, DWORD flagWord)
 {
-    Click(main, 1004);
+    Click(main, res::IDC_ADVANCED);
     HWND advanced = WaitForDialog("Advanced T3D Flags");
     if (!advanced)
         return;
-    CheckEq(Checked(advanced, 1055), true, "fresh settings derive the flags");
-    CheckEq(Checked(advanced, 1057), true, "fresh settings assume 256 x 256");
-    CheckEnabled(advanced, 1009, false);
-    CheckEnabled(advanced, 1060, false);
-    Click(advanced, 1056); // Use Custom Flags
-    WaitFor([&] { return Enabled(advanced, 1009); }, "the flag boxes to be enabled");
-    Click(advanced, 1038); // PF_NoOcclude checks its four components
-    WaitFor([&] { return Checked(advanced, 1016); }, "PF_Modulated checked by PF_NoOcclude");
-    for (int id : {1009, 1010, 1011, 1016})
+    CheckEq(Checked(advanced, res::IDC_DERIVE_FLAGS), true, "fresh settings derive the flags");
+    CheckEq(Checked(advanced, res::IDC_ASSUME_256), true, "fresh settings assume 256 x 256");
+    CheckEnabled(advanced, res::FlagBoxNamed("PF_Invisible"), false);
+    CheckEnabled(advanced, res::IDC_HEIGHT, false);
+    Click(advanced, res::IDC_CUSTOM_FLAGS); // Use Custom Flags
+    WaitFor([&] { return Enabled(advanced, res::FlagBoxNamed("PF_Invisible")); }, "the flag boxes to be enabled");
+    Click(advanced, res::FlagBoxNamed("PF_NoOcclude")); // PF_NoOcclude checks its four components
+    WaitFor([&] { return Checked(advanced, res::FlagBoxNamed("PF_Modulated")); },
+            "PF_Modulated checked by PF_NoOcclude");
+    for (int id : {res::FlagBoxNamed("PF_Invisible"), res::FlagBoxNamed("PF_Masked"),
+                   res::FlagBoxNamed("PF_Translucent"), res::FlagBoxNamed("PF_Modulated")})
         CheckEq(Checked(advanced, id), true, "component " + std::to_string(id));
-    Click(advanced, 1018); // PF_TwoSided
-    Click(advanced, 1059); // Use Custom Size enables the size boxes
-    WaitFor([&] { return Enabled(advanced, 1060); }, "the size boxes to be enabled");
-    CheckText(advanced, 1060, "256");
-    Click(advanced, 1058); // Prompt for Size disables them again
-    WaitFor([&] { return !Enabled(advanced, 1060); }, "the size boxes to be disabled");
-    Click(advanced, 1089); // Reset files
-    WaitFor([&] { return Checked(advanced, 1089) && Checked(advanced, 1018); }, "Reset files and PF_TwoSided");
+    Click(advanced, res::FlagBoxNamed("PF_TwoSided")); // PF_TwoSided
+    Click(advanced, res::IDC_CUSTOM_SIZE); // Use Custom Size enables the size boxes
+    WaitFor([&] { return Enabled(advanced, res::IDC_HEIGHT); }, "the size boxes to be enabled");
+    CheckText(advanced, res::IDC_HEIGHT, "256");
+    Click(advanced, res::IDC_PROMPT_SIZE); // Prompt for Size disables them again
+    WaitFor([&] { return !Enabled(advanced, res::IDC_HEIGHT); }, "the size boxes to be disabled");
+    Click(advanced, res::IDC_RESET_FILES); // Reset files
+    WaitFor(
+        [&] { return Checked(advanced, res::IDC_RESET_FILES) && Checked(advanced, res::FlagBoxNamed("PF_TwoSided")); },
+        "Reset files and PF_TwoSided");
     Screenshot(advanced, "advanced");
     Click(advanced, IDOK);
     WaitGone(advanced, "Advanced");
@@ -475,21 +484,21 @@ void WritePcx(const std::string& path)
 void BrowseForTexture(HWND prompt, const std::string& pcx)
 {
     WritePcx(pcx);
-    Click(prompt, 1066);
+    Click(prompt, res::IDC_BROWSE_TEXTURE);
     AnswerFileDialog("Open", pcx, [](HWND dialog) { CheckFileDialog(dialog, "Unreal PCX Files (*.pcx)", true); });
     WaitFor([&] { return TextOf(prompt) == FileNameOf(pcx); }, "the PCX file's name as caption");
     CheckEq(TextOf(prompt), FileNameOf(pcx), "caption after Browse");
-    CheckText(prompt, 1061, "128");
-    CheckText(prompt, 1060, "64");
+    CheckText(prompt, res::IDC_WIDTH, "128");
+    CheckText(prompt, res::IDC_HEIGHT, "64");
     CheckFocus(prompt, IDOK);
-    for (int id : {1061, 1060})
+    for (int id : {res::IDC_WIDTH, res::IDC_HEIGHT})
         SendMessageA(Item(prompt, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("256"));
 }
 
 // Answers every texture prompt with 256 x 256; the Results.
 HWND ConvertWithPrompts(HWND main, const std::string& pcx, int& prompts)
 {
-    Click(main, 1006);
+    Click(main, res::IDC_CONVERT);
     HWND results = nullptr;
     for (;;) {
         HWND prompt = nullptr;
@@ -504,8 +513,8 @@ HWND ConvertWithPrompts(HWND main, const std::string& pcx, int& prompts)
         if (results)
             return results;
         ++prompts;
-        CheckText(prompt, 1061, "256");
-        CheckText(prompt, 1060, "256");
+        CheckText(prompt, res::IDC_WIDTH, "256");
+        CheckText(prompt, res::IDC_HEIGHT, "256");
         CheckEq((GetWindowLongA(prompt, GWL_STYLE) & WS_SYSMENU) != 0, false, "prompt without system menu");
         if (prompts == 1) {
             Screenshot(prompt, "texturesize");
@@ -529,23 +538,23 @@ int Interactive(const std::string& exe, const std::string& ase, const std::strin
     About(main);
     RefusedScene(main, notAse, t3d + ".refused.t3d");
 
-    Click(main, 1003);
+    Click(main, res::IDC_BROWSE_ASE);
     CancelFileDialog("Open");
-    CheckEnabled(main, 1008, false);
-    Click(main, 1003);
+    CheckEnabled(main, res::IDC_BROWSE_T3D, false);
+    Click(main, res::IDC_BROWSE_ASE);
     AnswerFileDialog("Open", ase, [](HWND dialog) { CheckFileDialog(dialog, "3ds ASE Files (*.ase)", true); });
-    WaitText(main, 1002, FileNameOf(ase));
-    CheckEnabled(main, 1008, true);
-    CheckEnabled(main, 1006, false);
-    CheckFocus(main, 1008);
+    WaitText(main, res::IDC_ASE_NAME, FileNameOf(ase));
+    CheckEnabled(main, res::IDC_BROWSE_T3D, true);
+    CheckEnabled(main, res::IDC_CONVERT, false);
+    CheckFocus(main, res::IDC_BROWSE_T3D);
 
     // Typed without extension: the save dialog adds the default one.
-    Click(main, 1008);
+    Click(main, res::IDC_BROWSE_T3D);
     AnswerFileDialog("Save As", t3d.substr(0, t3d.size() - 4),
                      [](HWND dialog) { CheckFileDialog(dialog, "Unreal T3D Files (*.t3d)", false); });
-    WaitText(main, 1001, FileNameOf(t3d));
-    CheckEnabled(main, 1006, true);
-    CheckFocus(main, 1006);
+    WaitText(main, res::IDC_T3D_NAME, FileNameOf(t3d));
+    CheckEnabled(main, res::IDC_CONVERT, true);
+    CheckFocus(main, res::IDC_CONVERT);
 
     Advanced(main, flagWord);
 
@@ -553,21 +562,21 @@ int Interactive(const std::string& exe, const std::string& ase, const std::strin
     HWND results = ConvertWithPrompts(main, t3d.substr(0, t3d.find_last_of("\\/") + 1) + "wall128x64.pcx", prompts);
     CheckEq(prompts, 2, "texture prompts (two bitmaps)");
     if (results) {
-        CheckText(results, 1046, FileNameOf(t3d));
-        CheckText(results, 1040, "room");
-        CheckText(results, 1044, "4");
-        CheckText(results, 1045, "2");
-        CheckText(results, 1048, "0");
+        CheckText(results, res::IDC_FILENAME_GROUP, FileNameOf(t3d));
+        CheckText(results, res::IDC_BRUSH_NAME, "room");
+        CheckText(results, res::IDC_POLYGON_COUNT, "4");
+        CheckText(results, res::IDC_TEXTURE_SIZES, "2");
+        CheckText(results, res::IDC_WARNING_COUNT, "0");
         Screenshot(results, "results");
         Click(results, IDOK);
         WaitGone(results, "Results");
     }
     // "Reset files" puts the main dialog back to its start.
-    WaitText(main, 1002, "empty");
-    CheckEnabled(main, 1006, false);
+    WaitText(main, res::IDC_ASE_NAME, "empty");
+    CheckEnabled(main, res::IDC_CONVERT, false);
     CheckEq(ReadFile(t3d) == ReadFile(expected), true, "written T3D equals " + expected);
 
-    Click(main, 2);
+    Click(main, IDCANCEL);
     CheckEq(WaitExit(process), DWORD{0}, "exit status after Exit");
     return g_failures ? 1 : 0;
 }
@@ -583,6 +592,7 @@ int main(int argc, char** argv)
         g_shots = argv[8];
         return Interactive(argv[2], argv[3], argv[4], argv[5], argv[6], static_cast<DWORD>(std::stoul(argv[7])));
     }
-    std::fprintf(stderr, "usage: polyquill_driver uninstall EXE | interactive EXE ASE NOT_ASE T3D EXPECTED FLAGS SHOTS\n");
+    std::fprintf(stderr,
+                 "usage: polyquill_driver uninstall EXE | interactive EXE ASE NOT_ASE T3D EXPECTED FLAGS SHOTS\n");
     return 2;
 }

@@ -1,6 +1,7 @@
 #include "ProbeDialog.h"
 
 #include "platform/CDialog.h"
+#include "res/FlagResources.h"
 
 #include <string>
 
@@ -58,8 +59,9 @@ private:
     BOOL OnToolTipNeedText(UINT id, NMHDR* pNMHDR, LRESULT* pResult)
     {
         m_run.calls.push_back("tip " + std::to_string(static_cast<int>(id)));
-        if (pNMHDR->idFrom >= 1009 && pNMHDR->idFrom <= 1039)
-            reinterpret_cast<TOOLTIPTEXT*>(pNMHDR)->nResourceId = static_cast<UINT>(pNMHDR->idFrom - 900);
+        if (pNMHDR->idFrom >= res::IDC_FIRST_FLAG && pNMHDR->idFrom <= res::IDC_LAST_FLAG)
+            reinterpret_cast<TOOLTIPTEXT*>(pNMHDR)->nResourceId =
+                static_cast<UINT>(res::FlagToolTipOfBox(static_cast<int>(pNMHDR->idFrom)));
         *pResult = 0;
         return TRUE;
     }

@@ -2,7 +2,7 @@
 // application key under HKEY_LOCAL_MACHINE exists but grants only reading, so
 // loading and saving go to HKEY_CURRENT_USER.
 #include "platform/Registry.h"
-#include "settings/CAdvancedDlg.h"
+#include "app/CAdvancedDlg.h"
 
 #include <sddl.h>
 

@@ -3,6 +3,7 @@
 #include "ProbeDialog.h"
 
 #include "platform/Backend.h"
+#include "res/FlagResources.h"
 #include "res/Resources.h"
 
 #include <windows.h>
@@ -180,7 +181,8 @@ TEST(Win32Dialogs, UpDownsTakeTheEditBeforeThemAndWriteTheirClampedPositionIntoI
         HWND width = GetDlgItem(dialog, res::IDC_WIDTH), height = GetDlgItem(dialog, res::IDC_HEIGHT);
         EXPECT_EQ(ClassOf(GetDlgItem(dialog, res::IDC_WIDTH_SPIN)), UPDOWN_CLASSA);
         EXPECT_EQ(reinterpret_cast<HWND>(SendDlgItemMessageA(dialog, res::IDC_WIDTH_SPIN, UDM_GETBUDDY, 0, 0)), width);
-        EXPECT_EQ(reinterpret_cast<HWND>(SendDlgItemMessageA(dialog, res::IDC_HEIGHT_SPIN, UDM_GETBUDDY, 0, 0)), height);
+        EXPECT_EQ(reinterpret_cast<HWND>(SendDlgItemMessageA(dialog, res::IDC_HEIGHT_SPIN, UDM_GETBUDDY, 0, 0)),
+                  height);
         EXPECT_EQ(backend.GetText(dialog, res::IDC_WIDTH), "256");
         EXPECT_EQ(backend.GetText(dialog, res::IDC_HEIGHT), "2048");
         EXPECT_EQ(StyleOf(width) & (ES_NUMBER | ES_CENTER | ES_AUTOHSCROLL), ES_NUMBER | ES_CENTER | ES_AUTOHSCROLL);
@@ -205,8 +207,8 @@ TEST(Win32Dialogs, AutoButtonsHaveToggledWhenTheirClickArrives)
     platform::Backend& backend = platform::GetBackend();
     const long long result = RunShown(run, [&](HWND dialog) {
         backend.SetCheck(dialog, res::IDC_ASSUME_256, 1);
-        PostClick(dialog, 1009);
-        PostClick(dialog, 1009);
+        PostClick(dialog, res::FlagBoxNamed("PF_Invisible"));
+        PostClick(dialog, res::FlagBoxNamed("PF_Invisible"));
         PostClick(dialog, res::IDC_PROMPT_SIZE);
         PostClick(dialog, IDOK);
     });
@@ -256,11 +258,11 @@ TEST(Win32Dialogs, ToolTipsCoverEveryControlAndAreAnsweredFromTheStringTable)
             SendMessageA(dialog, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info));
             return std::string(info.lpszText ? info.lpszText : "(null)");
         };
-        answered = ask(1013);
+        answered = ask(res::FlagBoxNamed("PF_Environment"));
         none = ask(IDOK);
         platform::GetBackend().EndModal(dialog, IDCANCEL);
     });
-    EXPECT_EQ(answered, res::FindString(113));
+    EXPECT_EQ(answered, res::FindString(res::FlagToolTipOfBox(res::FlagBoxNamed("PF_Environment"))));
     EXPECT_EQ(none, "");
     EXPECT_THAT(run.calls, ElementsAre("tip 1013", "tip 1"));
 }

@@ -4,6 +4,7 @@
 
 #include "platform/CWinApp.h"
 #include "platform/wx/WxTesting.h"
+#include "res/FlagResources.h"
 #include "res/Resources.h"
 
 #include <gmock/gmock.h>
@@ -96,7 +97,8 @@ TEST_F(WxBackend, EveryTemplateIsLaidOutInDialogUnitsOfTheDesktopFont)
                 EXPECT_EQ(placed.GetPosition(), wanted.GetPosition()) << "control " << i;
                 EXPECT_EQ(placed.height, wanted.height) << "control " << i;
                 if (mayGrow)
-                    EXPECT_EQ(placed.width, std::max(wanted.width, pqwx::FindControlAt(dialog, i)->GetBestSize().x)) << i;
+                    EXPECT_EQ(placed.width, std::max(wanted.width, pqwx::FindControlAt(dialog, i)->GetBestSize().x))
+                        << i;
                 else
                     EXPECT_EQ(placed.width, wanted.width) << "control " << i;
             }
@@ -116,7 +118,9 @@ TEST_F(WxBackend, UpDownsSitOnTheRightEdgeOfTheirBuddies)
         wxDialog* dialog = Open(res::IDD_TEXTURESIZE);
         for (int edit : {res::IDC_WIDTH, res::IDC_HEIGHT}) {
             const wxRect e = ControlOf(res::IDD_TEXTURESIZE, edit)->GetRect();
-            const wxRect s = ControlOf(res::IDD_TEXTURESIZE, edit == res::IDC_WIDTH ? res::IDC_WIDTH_SPIN : res::IDC_HEIGHT_SPIN)->GetRect();
+            const wxRect s =
+                ControlOf(res::IDD_TEXTURESIZE, edit == res::IDC_WIDTH ? res::IDC_WIDTH_SPIN : res::IDC_HEIGHT_SPIN)
+                    ->GetRect();
             const wxRect whole = TemplateRect(dialog, *res::FindControl(*res::FindDialog(res::IDD_TEXTURESIZE), edit));
             EXPECT_EQ(e.GetLeft(), whole.GetLeft());
             EXPECT_EQ(s.GetLeft(), e.GetRight() + 1);
@@ -222,14 +226,15 @@ TEST_F(WxBackend, AutoRadioButtonsSelectWithinTheirGroupAndSetCheckTouchesOneCon
         .Wait("1009 clicked again", [&] { return dlg.clicks.size() == 5; })
         .Do([&] {
             EXPECT_EQ(dlg.GetDlgItem(res::IDC_FIRST_FLAG)->GetCheck(), 0);
-            dlg.GetDlgItem(1010)->EnableWindow(FALSE);
+            dlg.GetDlgItem(res::FlagBoxNamed("PF_Masked"))->EnableWindow(FALSE);
         })
-        .Click(kAdv, 1010)
+        .Click(kAdv, res::FlagBoxNamed("PF_Masked"))
         .Click(kAdv, IDOK)
         .WaitClosed(kAdv);
     EXPECT_EQ(Run(dlg, script), IDOK);
     // The disabled box took no click.
-    EXPECT_THAT(dlg.clicks, ElementsAre(1058, 1059, 1089, 1009, 1009, IDOK));
+    EXPECT_THAT(dlg.clicks, ElementsAre(res::IDC_PROMPT_SIZE, res::IDC_CUSTOM_SIZE, res::IDC_RESET_FILES,
+                                        res::FlagBoxNamed("PF_Invisible"), res::FlagBoxNamed("PF_Invisible"), IDOK));
 }
 
 TEST_F(WxBackend, DigitsOnlyEditsRefuseOtherKeysAndOthersTakeThem)

@@ -5,6 +5,7 @@
 
 #include "app/RunMainDialog.h"
 #include "platform/wx/WxTesting.h"
+#include "res/FlagResources.h"
 #include "res/Resources.h"
 #include "support/IsolatedConfigHome.h"
 #include "support/TempDir.h"
@@ -134,10 +135,14 @@ TEST_F(WxMainDialog, AdvancedThenAPromptedConversionThroughTheWidgets)
         .Wait("custom size controls disabled", [] { return !Enabled(kAdv, res::IDC_WIDTH); })
         .Click(kAdv, res::IDC_CUSTOM_FLAGS)
         .Wait("flag boxes enabled", [] { return Enabled(kAdv, res::IDC_FIRST_FLAG); })
-        .Click(kAdv, 1038) // PF_NoOcclude checks its four components
-        .Wait("components checked", [] {
-            return Checked(kAdv, 1009) && Checked(kAdv, 1010) && Checked(kAdv, 1011) && Checked(kAdv, 1016);
-        })
+        .Click(kAdv, res::FlagBoxNamed("PF_NoOcclude")) // PF_NoOcclude checks its four components
+        .Wait("components checked",
+              [] {
+                  return Checked(kAdv, res::FlagBoxNamed("PF_Invisible")) &&
+                         Checked(kAdv, res::FlagBoxNamed("PF_Masked")) &&
+                         Checked(kAdv, res::FlagBoxNamed("PF_Translucent")) &&
+                         Checked(kAdv, res::FlagBoxNamed("PF_Modulated"));
+              })
         .Click(kAdv, res::IDC_OK)
         .WaitClosed(kAdv)
         .Do([] {
@@ -256,7 +261,8 @@ TEST_F(WxMainDialog, ScreenshotsOfTheFiveDialogs)
         .Click(kMain, res::IDC_CANCEL)
         .WaitClosed(kMain);
     EXPECT_EQ(Run(script), 0);
-    EXPECT_THAT(taken, ::testing::ElementsAre("main.png", "advanced.png", "texturesize.png", "results.png", "about.png"));
+    EXPECT_THAT(taken,
+                ::testing::ElementsAre("main.png", "advanced.png", "texturesize.png", "results.png", "about.png"));
 }
 
 } // namespace

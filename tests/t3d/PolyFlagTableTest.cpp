@@ -1,5 +1,6 @@
-#include "settings/PolyFlagTable.h"
+#include "t3d/PolyFlagTable.h"
 
+#include "res/FlagResources.h"
 #include "res/Resources.h"
 
 #include <gtest/gtest.h>
@@ -39,8 +40,8 @@ using Names = std::vector<std::string>;
 TEST(PolyFlagTable, IdsRiseByRowAndToolTipsSit900Below)
 {
     for (std::size_t i = 0; i < kPolyFlagCount; ++i) {
-        EXPECT_EQ(PolyFlagTable[i].checkBoxId, 1009 + static_cast<int>(i)) << i;
-        EXPECT_EQ(PolyFlagTable[i].toolTipId, PolyFlagTable[i].checkBoxId - 900) << i;
+        EXPECT_EQ(res::FlagBox(i), 1009 + static_cast<int>(i)) << i;
+        EXPECT_EQ(res::FlagToolTip(i), res::FlagBox(i) - 900) << i;
     }
     EXPECT_EQ(PolyFlagTable.front().name, "PF_Invisible");
     EXPECT_EQ(PolyFlagTable.back().name, "PF_NoShadows");
@@ -121,7 +122,8 @@ TEST(PolyFlagTable, ShowThenComposeClearsOnlyTheUnnamedBits)
 TEST(PolyFlagTable, FindsExactNamesOnly)
 {
     ASSERT_NE(FindPolyFlag("PF_CLoudWavy"), nullptr);
-    EXPECT_EQ(FindPolyFlag("PF_CLoudWavy")->checkBoxId, 1028);
+    EXPECT_EQ(FindPolyFlag("PF_CLoudWavy") - PolyFlagTable.data(), 1028 - 1009);
+    EXPECT_EQ(res::FlagBoxNamed("PF_CLoudWavy"), 1028);
     EXPECT_EQ(FindPolyFlag("PF_CloudWavy"), nullptr);
     EXPECT_EQ(FindPolyFlag(""), nullptr);
 }
@@ -130,11 +132,12 @@ TEST(PolyFlagTable, AgreesWithTheResources)
 {
     const res::DialogTemplate* advanced = res::FindDialog(res::IDD_ADVANCED);
     ASSERT_NE(advanced, nullptr);
-    for (const PolyFlagRow& row : PolyFlagTable) {
-        const char* text = res::FindString(row.toolTipId);
+    for (std::size_t i = 0; i < kPolyFlagCount; ++i) {
+        const PolyFlagRow& row = PolyFlagTable[i];
+        const char* text = res::FindString(res::FlagToolTip(i));
         ASSERT_NE(text, nullptr) << row.name;
         EXPECT_EQ(row.toolTip, text) << row.name;
-        const res::ControlTemplate* box = res::FindControl(*advanced, row.checkBoxId);
+        const res::ControlTemplate* box = res::FindControl(*advanced, res::FlagBox(i));
         ASSERT_NE(box, nullptr) << row.name;
         EXPECT_EQ(box->kind, res::ControlKind::CheckBox) << row.name;
         EXPECT_EQ(row.name, box->text);

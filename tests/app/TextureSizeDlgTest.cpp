@@ -1,4 +1,4 @@
-#include "textures/CTextureSizeDlg.h"
+#include "app/CTextureSizeDlg.h"
 
 #include "HeadlessFixture.h"
 #include "support/TempDir.h"
@@ -23,7 +23,7 @@ class TextureSizeDialog : public HeadlessTest {
 protected:
     void Run(headless::Script script)
     {
-        headless::OnDialog(140, std::move(script));
+        headless::OnDialog(res::IDD_TEXTURESIZE, std::move(script));
         dlg.DoModal();
     }
     std::string Pcx(const char* name, unsigned width, unsigned height, unsigned char manufacturer = 10)
@@ -41,11 +41,11 @@ TEST_F(TextureSizeDialog, FirstPromptShows256UnderTheExpectedFileName)
     dlg.m_strTitle = "wall.pcx";
     Run([](RunningDialog& d) {
         EXPECT_EQ(d.Caption(), "wall.pcx");
-        EXPECT_EQ(d.Text(1061), "256");
-        EXPECT_EQ(d.Text(1060), "256");
-        EXPECT_EQ(d.SpinRange(1074), (std::pair{32, 2048}));
-        EXPECT_EQ(d.SpinRange(1076), (std::pair{32, 2048}));
-        EXPECT_EQ(d.Focus(), 1);
+        EXPECT_EQ(d.Text(res::IDC_WIDTH), "256");
+        EXPECT_EQ(d.Text(res::IDC_HEIGHT), "256");
+        EXPECT_EQ(d.SpinRange(res::IDC_WIDTH_SPIN), (std::pair{32, 2048}));
+        EXPECT_EQ(d.SpinRange(res::IDC_HEIGHT_SPIN), (std::pair{32, 2048}));
+        EXPECT_EQ(d.Focus(), IDOK);
         EXPECT_FALSE(d.Close()) << "no close box";
         d.Escape();
     });
@@ -69,18 +69,18 @@ TEST_F(TextureSizeDialog, OkChecksHeightThenWidthWithinTheRange)
     } rows[] = {
         {"32", "2048", nullptr, 0},
         {"2048", "32", nullptr, 0},
-        {"31", "100", "Please enter an integer between 32 and 2048.", 1061},
-        {"100", "2049", "Please enter an integer between 32 and 2048.", 1060},
-        {"31", "2049", "Please enter an integer between 32 and 2048.", 1060},
-        {"100", "abc", "Please enter a positive integer.", 1060},
-        {"", "100", "Please enter a positive integer.", 1061},
+        {"31", "100", "Please enter an integer between 32 and 2048.", res::IDC_WIDTH},
+        {"100", "2049", "Please enter an integer between 32 and 2048.", res::IDC_HEIGHT},
+        {"31", "2049", "Please enter an integer between 32 and 2048.", res::IDC_HEIGHT},
+        {"100", "abc", "Please enter a positive integer.", res::IDC_HEIGHT},
+        {"", "100", "Please enter a positive integer.", res::IDC_WIDTH},
     };
     for (const auto& row : rows) {
         NextRow();
         CTextureSizeDlg prompt;
-        headless::OnDialog(140, [&](RunningDialog& d) {
-            d.Type(1061, row.width);
-            d.Type(1060, row.height);
+        headless::OnDialog(res::IDD_TEXTURESIZE, [&](RunningDialog& d) {
+            d.Type(res::IDC_WIDTH, row.width);
+            d.Type(res::IDC_HEIGHT, row.height);
             d.Enter();
             EXPECT_EQ(d.IsOpen(), row.message != nullptr) << row.width << " x " << row.height;
             if (d.IsOpen()) {
@@ -98,7 +98,7 @@ TEST_F(TextureSizeDialog, OkChecksHeightThenWidthWithinTheRange)
         EXPECT_EQ(headless::MessageBoxes()[0].text, row.message);
         EXPECT_EQ(headless::MessageBoxes()[0].caption, "polyquill");
         EXPECT_EQ(headless::MessageBoxes()[0].style, MB_OK | MB_ICONEXCLAMATION);
-        EXPECT_EQ(headless::MessageBoxes()[0].ownerTemplateId, 140);
+        EXPECT_EQ(headless::MessageBoxes()[0].ownerTemplateId, res::IDD_TEXTURESIZE);
         EXPECT_EQ(prompt.GetWidth(), 256u) << "Escape keeps what the members held";
     }
 }
@@ -106,13 +106,13 @@ TEST_F(TextureSizeDialog, OkChecksHeightThenWidthWithinTheRange)
 TEST_F(TextureSizeDialog, OnlyTheWidthRefusesLettersWhileTyping)
 {
     Run([](RunningDialog& d) {
-        EXPECT_FALSE(d.Type(1061, "6a4"));
-        EXPECT_EQ(d.Text(1061), "64");
-        EXPECT_TRUE(d.Type(1060, "6a4"));
-        EXPECT_EQ(d.Text(1060), "6a4");
-        d.Spin(1074, 1);
-        EXPECT_EQ(d.Text(1061), "65");
-        d.Type(1060, "64");
+        EXPECT_FALSE(d.Type(res::IDC_WIDTH, "6a4"));
+        EXPECT_EQ(d.Text(res::IDC_WIDTH), "64");
+        EXPECT_TRUE(d.Type(res::IDC_HEIGHT, "6a4"));
+        EXPECT_EQ(d.Text(res::IDC_HEIGHT), "6a4");
+        d.Spin(res::IDC_WIDTH_SPIN, 1);
+        EXPECT_EQ(d.Text(res::IDC_WIDTH), "65");
+        d.Type(res::IDC_HEIGHT, "64");
         d.Enter();
     });
     EXPECT_EQ(dlg.GetWidth(), 65u);
@@ -124,11 +124,11 @@ TEST_F(TextureSizeDialog, BrowseReadsThePcxSizeAndPutsTheFocusOnOk)
     headless::AnswerFileDialog(Pcx("brick.pcx", 128, 64));
     dlg.m_strTitle = "wall.pcx";
     Run([](RunningDialog& d) {
-        d.Click(1066);
+        d.Click(res::IDC_BROWSE_TEXTURE);
         EXPECT_EQ(d.Caption(), "brick.pcx");
-        EXPECT_EQ(d.Text(1061), "128");
-        EXPECT_EQ(d.Text(1060), "64");
-        EXPECT_EQ(d.Focus(), 1);
+        EXPECT_EQ(d.Text(res::IDC_WIDTH), "128");
+        EXPECT_EQ(d.Text(res::IDC_HEIGHT), "64");
+        EXPECT_EQ(d.Focus(), IDOK);
         d.Enter();
     });
     EXPECT_EQ(dlg.GetWidth(), 128u);
@@ -140,7 +140,7 @@ TEST_F(TextureSizeDialog, BrowseReadsThePcxSizeAndPutsTheFocusOnOk)
     EXPECT_EQ(request.fileName, "");
     EXPECT_EQ(request.flags, OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST);
     EXPECT_EQ(request.filter, "Unreal PCX Files (*.pcx)|*.pcx|All Files (*.*)|*.*||");
-    EXPECT_EQ(headless::FileDialogs()[0].ownerTemplateId, 140);
+    EXPECT_EQ(headless::FileDialogs()[0].ownerTemplateId, res::IDD_TEXTURESIZE);
 }
 
 TEST_F(TextureSizeDialog, BrowseFailuresShowThePcxErrorAndChangeNoNumber)
@@ -157,9 +157,9 @@ TEST_F(TextureSizeDialog, BrowseFailuresShowThePcxErrorAndChangeNoNumber)
         NextRow();
         headless::AnswerFileDialog(row.path);
         Run([&](RunningDialog& d) {
-            d.Click(1066);
+            d.Click(res::IDC_BROWSE_TEXTURE);
             EXPECT_EQ(d.Caption(), row.name);
-            EXPECT_EQ(d.Text(1061), "256");
+            EXPECT_EQ(d.Text(res::IDC_WIDTH), "256");
             EXPECT_TRUE(d.IsOpen());
             d.Escape();
         });
@@ -167,7 +167,7 @@ TEST_F(TextureSizeDialog, BrowseFailuresShowThePcxErrorAndChangeNoNumber)
         EXPECT_EQ(headless::MessageBoxes()[0].text, row.message);
         EXPECT_EQ(headless::MessageBoxes()[0].caption, "PCX Error");
         EXPECT_EQ(headless::MessageBoxes()[0].style, MB_OK);
-        EXPECT_EQ(headless::MessageBoxes()[0].ownerTemplateId, 140);
+        EXPECT_EQ(headless::MessageBoxes()[0].ownerTemplateId, res::IDD_TEXTURESIZE);
         EXPECT_EQ(dlg.GetWidth(), 256u);
     }
 
@@ -175,7 +175,7 @@ TEST_F(TextureSizeDialog, BrowseFailuresShowThePcxErrorAndChangeNoNumber)
     headless::AnswerFileDialog(std::nullopt);
     dlg.m_strTitle = "wall.pcx";
     Run([](RunningDialog& d) {
-        d.Click(1066);
+        d.Click(res::IDC_BROWSE_TEXTURE);
         EXPECT_EQ(d.Caption(), "wall.pcx");
         d.Escape();
     });
@@ -185,23 +185,23 @@ TEST_F(TextureSizeDialog, BrowsedSizeSurvivesEscapeAndCarriesToTheNextPrompt)
 {
     headless::AnswerFileDialog(Pcx("tiny.pcx", 16, 4096));
     Run([](RunningDialog& d) {
-        d.Click(1066);
+        d.Click(res::IDC_BROWSE_TEXTURE);
         // The spins show a size outside their range as the nearest limit.
-        EXPECT_EQ(d.Text(1061), "32");
-        EXPECT_EQ(d.Text(1060), "2048");
+        EXPECT_EQ(d.Text(res::IDC_WIDTH), "32");
+        EXPECT_EQ(d.Text(res::IDC_HEIGHT), "2048");
         d.Escape();
     });
     EXPECT_EQ(dlg.GetWidth(), 16u);
     EXPECT_EQ(dlg.GetHeight(), 4096u);
 
     Run([](RunningDialog& d) {
-        d.Type(1061, "100");
-        d.Type(1060, "200");
+        d.Type(res::IDC_WIDTH, "100");
+        d.Type(res::IDC_HEIGHT, "200");
         d.Enter();
     });
     Run([](RunningDialog& d) {
-        EXPECT_EQ(d.Text(1061), "100");
-        EXPECT_EQ(d.Text(1060), "200");
+        EXPECT_EQ(d.Text(res::IDC_WIDTH), "100");
+        EXPECT_EQ(d.Text(res::IDC_HEIGHT), "200");
         d.Escape();
     });
     EXPECT_EQ(dlg.GetWidth(), 100u);

@@ -1,4 +1,4 @@
-#include "ase/Utf8Path.h"
+#include "base/Utf8Path.h"
 
 #ifdef _WIN32
 #include <windows.h>

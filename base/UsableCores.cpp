@@ -1,4 +1,4 @@
-#include "ase/UsableCores.h"
+#include "base/UsableCores.h"
 
 #include <algorithm>
 #include <thread>

@@ -1,19 +1,9 @@
-#include "textures/CTextureSizeDlg.h"
+#include "app/CTextureSizeDlg.h"
 
+#include "app/TextureSizeRange.h"
 #include "platform/CFileDialog.h"
 #include "res/Resources.h"
 #include "textures/ReadPCXSize.h"
-
-namespace {
-constexpr UINT kMinSize = 32;
-constexpr UINT kMaxSize = 2048;
-
-// The up-down control takes a 16-bit position.
-LPARAM PositionOf(UINT value)
-{
-    return MAKELONG(value & 0xFFFFu, 0);
-}
-} // namespace
 
 CTextureSizeDlg::CTextureSizeDlg(CWnd* pParent) : CDialog(res::IDD_TEXTURESIZE, pParent), m_nHeight(256), m_nWidth(256)
 {
@@ -34,9 +24,9 @@ void CTextureSizeDlg::DoDataExchange(CDataExchange* pDX)
     UINT height = m_nHeight;
     UINT width = m_nWidth;
     DDX_Text(pDX, res::IDC_HEIGHT, height);
-    DDV_MinMaxUInt(pDX, height, kMinSize, kMaxSize);
+    DDV_MinMaxUInt(pDX, height, kMinTextureSize, kMaxTextureSize);
     DDX_Text(pDX, res::IDC_WIDTH, width);
-    DDV_MinMaxUInt(pDX, width, kMinSize, kMaxSize);
+    DDV_MinMaxUInt(pDX, width, kMinTextureSize, kMaxTextureSize);
     m_nHeight = height;
     m_nWidth = width;
 }
@@ -46,7 +36,7 @@ BOOL CTextureSizeDlg::OnInitDialog()
     CDialog::OnInitDialog();
     SetWindowText(m_strTitle);
     for (int spin : {res::IDC_WIDTH_SPIN, res::IDC_HEIGHT_SPIN})
-        GetDlgItem(spin)->SendMessage(UDM_SETRANGE, 0, MAKELONG(kMaxSize, kMinSize));
+        GetDlgItem(spin)->SendMessage(UDM_SETRANGE, 0, MAKELONG(kMaxTextureSize, kMinTextureSize));
     SetSpinPositions();
     return TRUE;
 }

@@ -1,44 +1,29 @@
-// The window of CAdvancedDlg: template 136, the rules between its controls,
-// tool tips, and what OK and Cancel keep. The settings operations are in
-// AdvancedSettings.cpp.
-#include "settings/CAdvancedDlg.h"
+// The window of CAdvancedDlg: the rules between its controls, tool tips, and
+// what OK and Cancel keep. The settings operations are in
+// settings/AdvancedSettings.cpp.
+#include "app/CAdvancedDlg.h"
 
+#include "app/TextureSizeRange.h"
+#include "conversion/CConverterCommandLine.h"
+#include "res/FlagResources.h"
 #include "res/Resources.h"
-#include "settings/PolyFlagTable.h"
-
-#include <algorithm>
-#include <climits>
-#include <string_view>
+#include "t3d/PolyFlagTable.h"
 
 namespace {
 
-constexpr int kMinSize = 32;
-constexpr int kMaxSize = 2048;
+// The flag boxes that rules tie together.
+constexpr int kBoxInvisible = res::FlagBoxNamed("PF_Invisible");
+constexpr int kBoxMasked = res::FlagBoxNamed("PF_Masked");
+constexpr int kBoxTranslucent = res::FlagBoxNamed("PF_Translucent");
+constexpr int kBoxEnvironment = res::FlagBoxNamed("PF_Environment");
+constexpr int kBoxModulated = res::FlagBoxNamed("PF_Modulated");
+constexpr int kBoxFakeBackdrop = res::FlagBoxNamed("PF_FakeBackdrop");
+constexpr int kBoxUnlit = res::FlagBoxNamed("PF_Unlit");
+constexpr int kBoxNoOcclude = res::FlagBoxNamed("PF_NoOcclude");
+constexpr int kBoxNoShadows = res::FlagBoxNamed("PF_NoShadows");
 
 constexpr int kCustomSizeControls[] = {res::IDC_HEIGHT, res::IDC_WIDTH, res::IDC_CUSTOM_SIZE_GROUP,
                                        res::IDC_HEIGHT_LABEL, res::IDC_WIDTH_LABEL};
-
-// atoi as the run-time has it: leading white space, one sign, digits up to the
-// first other character; no digits give 0. Saturates instead of overflowing.
-std::int32_t AtoiOf(std::string_view text)
-{
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
-    long long value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        value = std::min<long long>(value * 10 + (text[i] - '0'), 1LL + INT_MAX);
-    value = negative ? -value : value;
-    return static_cast<std::int32_t>(std::clamp<long long>(value, INT_MIN, INT_MAX));
-}
-
-LPARAM PositionOf(std::int32_t value)
-{
-    return MAKELONG(static_cast<std::uint32_t>(value) & 0xFFFFu, 0);
-}
 
 } // namespace
 
@@ -51,15 +36,15 @@ MessageMap CAdvancedDlg::GetMessageMap() const
 {
     static constexpr MessageMapEntry entries[] = {
         ON_TTN_NEEDTEXT<&CAdvancedDlg::OnToolTipNeedText>(),
-        ON_BN_CLICKED<&CAdvancedDlg::OnNoShadows>(1039),
-        ON_BN_CLICKED<&CAdvancedDlg::OnNoOcclude>(1038),
-        ON_BN_CLICKED<&CAdvancedDlg::OnMasked>(1010),
-        ON_BN_CLICKED<&CAdvancedDlg::OnTranslucent>(1011),
-        ON_BN_CLICKED<&CAdvancedDlg::OnInvisible>(1009),
-        ON_BN_CLICKED<&CAdvancedDlg::OnModulated>(1016),
-        ON_BN_CLICKED<&CAdvancedDlg::OnUnlit>(1034),
-        ON_BN_CLICKED<&CAdvancedDlg::OnEnvironment>(1013),
-        ON_BN_CLICKED<&CAdvancedDlg::OnFakeBackdrop>(1017),
+        ON_BN_CLICKED<&CAdvancedDlg::OnNoShadows>(kBoxNoShadows),
+        ON_BN_CLICKED<&CAdvancedDlg::OnNoOcclude>(kBoxNoOcclude),
+        ON_BN_CLICKED<&CAdvancedDlg::OnMasked>(kBoxMasked),
+        ON_BN_CLICKED<&CAdvancedDlg::OnTranslucent>(kBoxTranslucent),
+        ON_BN_CLICKED<&CAdvancedDlg::OnInvisible>(kBoxInvisible),
+        ON_BN_CLICKED<&CAdvancedDlg::OnModulated>(kBoxModulated),
+        ON_BN_CLICKED<&CAdvancedDlg::OnUnlit>(kBoxUnlit),
+        ON_BN_CLICKED<&CAdvancedDlg::OnEnvironment>(kBoxEnvironment),
+        ON_BN_CLICKED<&CAdvancedDlg::OnFakeBackdrop>(kBoxFakeBackdrop),
         ON_BN_CLICKED<&CAdvancedDlg::OnDeriveFlags>(res::IDC_DERIVE_FLAGS),
         ON_BN_CLICKED<&CAdvancedDlg::OnCustomFlags>(res::IDC_CUSTOM_FLAGS),
         ON_BN_CLICKED<&CAdvancedDlg::OnAssume256>(res::IDC_ASSUME_256),
@@ -102,16 +87,17 @@ void CAdvancedDlg::UpdateControls()
         std::int32_t value;
     } spins[] = {{res::IDC_WIDTH_SPIN, m_nTxWidth}, {res::IDC_HEIGHT_SPIN, m_nTxHeight}};
     for (const auto& spin : spins) {
-        GetDlgItem(spin.spin)->SendMessage(UDM_SETRANGE, 0, MAKELONG(kMaxSize, kMinSize));
-        GetDlgItem(spin.spin)->SendMessage(UDM_SETPOS, 0, PositionOf(spin.value));
+        GetDlgItem(spin.spin)->SendMessage(UDM_SETRANGE, 0, MAKELONG(kMaxTextureSize, kMinTextureSize));
+        GetDlgItem(spin.spin)->SendMessage(UDM_SETPOS, 0, PositionOf(static_cast<std::uint32_t>(spin.value)));
     }
     if (m_nTxOpt >= TXOPT_ASSUME256 && m_nTxOpt <= TXOPT_CUSTOM) {
         CheckDlgButton(res::IDC_ASSUME_256 + (m_nTxOpt - TXOPT_ASSUME256), BST_CHECKED);
         EnableCustomSize(m_nTxOpt == TXOPT_CUSTOM);
     }
-    for (const PolyFlagRow& row : PolyFlagTable) {
-        CheckDlgButton(row.checkBoxId, ShowsPolyFlag(m_PolyFlags, row) ? BST_CHECKED : BST_UNCHECKED);
-        GetDlgItem(row.checkBoxId)->EnableWindow(m_bCustomFlags);
+    for (std::size_t row = 0; row < kPolyFlagCount; ++row) {
+        const int box = res::FlagBox(row);
+        CheckDlgButton(box, ShowsPolyFlag(m_PolyFlags, PolyFlagTable[row]) ? BST_CHECKED : BST_UNCHECKED);
+        GetDlgItem(box)->EnableWindow(m_bCustomFlags);
     }
     CheckDlgButton(res::IDC_DERIVE_FLAGS, m_bCustomFlags ? BST_UNCHECKED : BST_CHECKED);
     CheckDlgButton(res::IDC_CUSTOM_FLAGS, m_bCustomFlags ? BST_CHECKED : BST_UNCHECKED);
@@ -123,12 +109,12 @@ void CAdvancedDlg::UpdateControls()
 void CAdvancedDlg::OnOK()
 {
     if (m_nTxOpt == TXOPT_CUSTOM) {
-        m_nTxHeight = AtoiOf(GetDlgItem(res::IDC_HEIGHT)->GetWindowText());
-        m_nTxWidth = AtoiOf(GetDlgItem(res::IDC_WIDTH)->GetWindowText());
+        m_nTxHeight = SaturatingAtoi(GetDlgItem(res::IDC_HEIGHT)->GetWindowText());
+        m_nTxWidth = SaturatingAtoi(GetDlgItem(res::IDC_WIDTH)->GetWindowText());
     }
     PolyFlagChoice chosen{};
-    for (std::size_t i = 0; i < kPolyFlagCount; ++i)
-        chosen[i] = IsDlgButtonChecked(PolyFlagTable[i].checkBoxId) == BST_CHECKED;
+    for (std::size_t row = 0; row < kPolyFlagCount; ++row)
+        chosen[row] = IsDlgButtonChecked(res::FlagBox(row)) == BST_CHECKED;
     m_PolyFlags = ComposePolyFlags(chosen);
     m_bResetFiles = IsDlgButtonChecked(res::IDC_RESET_FILES) == BST_CHECKED;
     CDialog::OnOK();
@@ -136,12 +122,21 @@ void CAdvancedDlg::OnOK()
 
 BOOL CAdvancedDlg::OnToolTipNeedText(UINT, NMHDR* pNMHDR, LRESULT* pResult)
 {
+    static constexpr struct {
+        int control, text;
+    } tips[] = {
+        {res::IDC_DERIVE_FLAGS, res::IDS_TIP_DERIVE_FLAGS}, {res::IDC_CUSTOM_FLAGS, res::IDS_TIP_CUSTOM_FLAGS},
+        {res::IDC_ASSUME_256, res::IDS_TIP_ASSUME_256},     {res::IDC_PROMPT_SIZE, res::IDS_TIP_PROMPT_SIZE},
+        {res::IDC_CUSTOM_SIZE, res::IDS_TIP_CUSTOM_SIZE},   {res::IDC_HEIGHT, res::IDS_TIP_HEIGHT},
+        {res::IDC_WIDTH, res::IDS_TIP_WIDTH},
+    };
     const auto id = static_cast<int>(pNMHDR->idFrom);
     UINT text = 0;
     if (id >= res::IDC_FIRST_FLAG && id <= res::IDC_LAST_FLAG)
-        text = static_cast<UINT>(id - 900);
-    else if (id >= res::IDC_DERIVE_FLAGS && id <= res::IDC_WIDTH)
-        text = static_cast<UINT>(140 + (id - res::IDC_DERIVE_FLAGS));
+        text = static_cast<UINT>(res::FlagToolTipOfBox(id));
+    for (const auto& tip : tips)
+        if (tip.control == id)
+            text = static_cast<UINT>(tip.text);
     reinterpret_cast<TOOLTIPTEXT*>(pNMHDR)->nResourceId = text;
     *pResult = 0;
     return TRUE;
@@ -162,15 +157,23 @@ void CAdvancedDlg::UncheckWhenUnchecked(int component, std::initializer_list<int
             CheckDlgButton(id, BST_UNCHECKED);
 }
 
-void CAdvancedDlg::OnNoOcclude() { CheckWhenChecked(1038, {1010, 1011, 1009, 1016}); }
-void CAdvancedDlg::OnNoShadows() { CheckWhenChecked(1039, {1034, 1013, 1009, 1017}); }
-void CAdvancedDlg::OnMasked() { UncheckWhenUnchecked(1010, {1038}); }
-void CAdvancedDlg::OnTranslucent() { UncheckWhenUnchecked(1011, {1038}); }
-void CAdvancedDlg::OnModulated() { UncheckWhenUnchecked(1016, {1038}); }
-void CAdvancedDlg::OnUnlit() { UncheckWhenUnchecked(1034, {1039}); }
-void CAdvancedDlg::OnEnvironment() { UncheckWhenUnchecked(1013, {1039}); }
-void CAdvancedDlg::OnFakeBackdrop() { UncheckWhenUnchecked(1017, {1039}); }
-void CAdvancedDlg::OnInvisible() { UncheckWhenUnchecked(1009, {1038, 1039}); }
+void CAdvancedDlg::OnNoOcclude()
+{
+    CheckWhenChecked(kBoxNoOcclude, {kBoxMasked, kBoxTranslucent, kBoxInvisible, kBoxModulated});
+}
+
+void CAdvancedDlg::OnNoShadows()
+{
+    CheckWhenChecked(kBoxNoShadows, {kBoxUnlit, kBoxEnvironment, kBoxInvisible, kBoxFakeBackdrop});
+}
+
+void CAdvancedDlg::OnMasked() { UncheckWhenUnchecked(kBoxMasked, {kBoxNoOcclude}); }
+void CAdvancedDlg::OnTranslucent() { UncheckWhenUnchecked(kBoxTranslucent, {kBoxNoOcclude}); }
+void CAdvancedDlg::OnModulated() { UncheckWhenUnchecked(kBoxModulated, {kBoxNoOcclude}); }
+void CAdvancedDlg::OnUnlit() { UncheckWhenUnchecked(kBoxUnlit, {kBoxNoShadows}); }
+void CAdvancedDlg::OnEnvironment() { UncheckWhenUnchecked(kBoxEnvironment, {kBoxNoShadows}); }
+void CAdvancedDlg::OnFakeBackdrop() { UncheckWhenUnchecked(kBoxFakeBackdrop, {kBoxNoShadows}); }
+void CAdvancedDlg::OnInvisible() { UncheckWhenUnchecked(kBoxInvisible, {kBoxNoOcclude, kBoxNoShadows}); }
 
 // Both flag-source buttons end in UpdateControls: unsaved box changes go.
 void CAdvancedDlg::OnDeriveFlags()
