@@ -117,6 +117,8 @@ public:
         double uvwBlurOffset = 0;
         int error = 0;
         std::uint32_t flags = 0;
+        // Not read from ASE files: the importers of other formats set it.
+        bool twoSided = false;
 
         // A diffuse map with a bitmap name: the one test the writer and the
         // Convert command use.

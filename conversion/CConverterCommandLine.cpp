@@ -1,14 +1,17 @@
 #include "conversion/CConverterCommandLine.h"
 
 #include "ase/ASE.h"
+#include "ase/FileNameOf.h"
 #include "base/Utf8Path.h"
 #include "conversion/ConversionReport.h"
 #include "conversion/ConvertCommand.h"
 #include "conversion/ConvertFile.h"
 #include "conversion/ResultMessages.h"
+#include "import/ImportScene.h"
 #include "preview/WritePreview.h"
 #include "t3d/StemOf.h"
 #include "t3d/WriteT3D.h"
+#include "textures/ReadImageSize.h"
 
 #include <algorithm>
 #include <cctype>
@@ -27,6 +30,35 @@ bool StoreTrue(bool CommandLineOptions::*field, CommandLineOptions& options)
 {
     options.*field = true;
     return true;
+}
+
+bool StoreTextureSize(CommandLineOptions& options, std::string_view value, std::string& why)
+{
+    if (ParseTextureSize(value, options.textures.size))
+        return true;
+    why = "\"" + std::string(value) + "\" is not a size: give WxH, two whole numbers above 0 (512x256)";
+    return false;
+}
+
+bool StoreTextureFolder(CommandLineOptions& options, std::string_view value, std::string& why)
+{
+    if (value.empty()) {
+        why = "needs a folder (--textures .. for the scene's parent folder)";
+        return false;
+    }
+    options.textures.readFiles = true;
+    options.textures.folders.emplace_back(value);
+    return true;
+}
+
+bool StoreUpAxis(CommandLineOptions& options, std::string_view value, std::string& why)
+{
+    if (value == "y" || value == "Y" || value == "z" || value == "Z") {
+        options.yUp = value == "y" || value == "Y";
+        return true;
+    }
+    why = "\"" + std::string(value) + "\" is not an axis: give y or z";
+    return false;
 }
 
 #ifdef _WIN32
@@ -91,6 +123,11 @@ const CommandLineOption kOptionRows[] = {
      "read what exporters write beyond the strict rules (UTF-16 text, faces without AB: BC: CA:, texture "
      "coordinates without a material or texture vertex: written untextured), each with a warning",
      [](CommandLineOptions& o, std::string_view, std::string&) { return StoreTrue(&CommandLineOptions::lenient, o); }},
+    {"texture-size", "", "WxH", "every texture's size in pixels (and the size of one --textures cannot read)",
+     StoreTextureSize},
+    {"textures", "", "DIR", "read each texture's size from its image file, beside the scene or in DIR (repeatable)",
+     StoreTextureFolder},
+    {"up", "", "y|z", "the up axis of a scene in another format than ASE (default y; ASE keeps its own)", StoreUpAxis},
     {"preview", "", "FILE", PreviewHelp(), StorePreview},
     {"flags", "", "N", "the polygon flag word N for every polygon (as a flag word parameter gives it)",
      [](CommandLineOptions& o, std::string_view v, std::string&) {
@@ -383,6 +420,8 @@ FileConversion FileConversionFor(const CConverterCommandLine& cmdInfo, const std
     job.flagWordMarker = cmdInfo.GetPolyFlagsMarker();
     job.placement = cmdInfo.GetOptions().placement;
     job.lenient = cmdInfo.GetOptions().lenient;
+    job.import.yUp = cmdInfo.GetOptions().yUp;
+    job.textureSizes = cmdInfo.GetOptions().textures;
     return job;
 }
 

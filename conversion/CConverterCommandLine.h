@@ -5,6 +5,7 @@
 #pragma once
 
 #include "conversion/CCommandLineInfo.h"
+#include "conversion/TextureSizeOptions.h"
 #include "conversion/Placement.h"
 
 #include <iosfwd>
@@ -22,6 +23,8 @@ struct CommandLineOptions {
     bool verbose = false;
     bool lenient = false;
     std::string preview; // the picture to write after a conversion; empty: none
+    TextureSizeOptions textures; // --texture-size, --textures
+    bool yUp = true;              // --up: the up axis of a scene in another format than ASE
     Placement placement;
     // --flags N: the flag word, in either mode.
     bool flagsGiven = false;
@@ -134,8 +137,8 @@ enum ConversionStatus : int {
     STATUS_NOT_WRITTEN = 4,
 };
 
-// Converts with 256 x 256 for every texture and derived flags unless a flag
-// word was given. Says what failed in one line on diagnostics, when given,
+// Converts with the texture sizes of the options (256 x 256 for every
+// texture without them) and derived flags unless a flag word was given. Says what failed in one line on diagnostics, when given,
 // and after a success each warning there; the verbose summary goes to output.
 int ConvertFromCommandLine(CConverterCommandLine& cmdInfo, std::ostream* diagnostics,
                            std::ostream* output = nullptr);

@@ -1,30 +1,78 @@
 #include "conversion/ConvertFile.h"
 
 #include "ase/ASE.h"
+#include "ase/FileNameOf.h"
 #include "conversion/CConverterCommandLine.h"
 #include "conversion/ConversionReport.h"
 #include "conversion/ResultMessages.h"
 #include "t3d/WriteT3D.h"
+#include "textures/HeaderSource.h"
+#include "textures/ReadImageSize.h"
 
 #include <cerrno>
+
+namespace {
+
+// An image a scene embeds, sized by the same header readers as a file.
+bool EmbeddedImageSize(const unsigned char* bytes, std::size_t size, int& width, int& height)
+{
+    MemoryHeaderSource source(bytes, size);
+    const ImageSize read = ReadImageSizeFrom(source, "");
+    if (read.outcome != ImageOutcome::Read || read.width <= 0 || read.height <= 0)
+        return false;
+    width = read.width;
+    height = read.height;
+    return true;
+}
+
+// An ASE scene by our own reader; another format by its importer. A file no
+// importer of this build knows is refused by the ASE reader, as it always
+// was. embedded: one size per material of an imported scene, 0 x 0 where the
+// file embeds no image. What was read leniently goes to the outcome's
+// warnings, also when the reading then fails.
+bool LoadScene(const FileConversion& job, bool report, ASE& scene, std::vector<TEXTURESIZE>& embedded,
+               FileOutcome& outcome)
+{
+    if (!ReadsAsASE(job.asePath)) {
+        ImportOptions options = job.import;
+        options.embeddedImageSize = EmbeddedImageSize;
+        std::string reason;
+        const int imported = ImportScene(job.asePath, options, scene, embedded, reason);
+        if (imported == IMPORT_READ) {
+            scene.name = FileNameOfPath(job.asePath);
+            return true;
+        }
+        if (imported == IMPORT_REFUSED) {
+            outcome.status = STATUS_NOT_READ;
+            outcome.failure = ImportFailureMessage(job.asePath, reason);
+            return false;
+        }
+    }
+    const int loaded = scene.Load(job.asePath, job.lenient);
+    if (report)
+        for (const ASE::ACCOMMODATION& note : scene.accommodations)
+            outcome.warnings.push_back(job.asePath + ":" + std::to_string(note.line) + ": " + note.text);
+    if (loaded == RESULT_SUCCESS)
+        return true;
+    outcome.status = STATUS_NOT_READ;
+    outcome.failure = LoadFailureMessage(job.asePath, scene, loaded);
+    return false;
+}
+
+} // namespace
 
 FileOutcome ConvertFile(const FileConversion& job, bool report)
 {
     FileOutcome outcome;
     ASE scene;
-    const int loaded = scene.Load(job.asePath, job.lenient);
-    if (report)
-        for (const ASE::ACCOMMODATION& note : scene.accommodations)
-            outcome.warnings.push_back(job.asePath + ":" + std::to_string(note.line) + ": " + note.text);
-    if (loaded != RESULT_SUCCESS) {
-        outcome.status = STATUS_NOT_READ;
-        outcome.failure = LoadFailureMessage(job.asePath, scene, loaded);
+    std::vector<TEXTURESIZE> embedded;
+    if (!LoadScene(job, report, scene, embedded, outcome))
         return outcome;
-    }
     PlaceScene(scene, job.placement);
 
     std::vector<std::string> sizeWarnings;
-    const std::vector<TEXTURESIZE> sizes = CommandLineTextureSizes(scene, job.asePath, job.textureSizes, sizeWarnings);
+    const std::vector<TEXTURESIZE> sizes =
+        CommandLineTextureSizes(scene, job.asePath, job.textureSizes, embedded, sizeWarnings);
     errno = 0;
     const int written = WriteT3D(scene, job.t3dPath, sizes, job.customFlags, job.deriveFlags);
     const int systemError = errno;

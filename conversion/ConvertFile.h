@@ -5,6 +5,7 @@
 
 #include "conversion/Placement.h"
 #include "conversion/TextureSizeOptions.h"
+#include "import/ImportScene.h"
 #include "t3d/PolyFlags.h"
 
 #include <string>
@@ -23,6 +24,7 @@ struct FileConversion {
     std::string flagWordText;
     std::string flagWordMarker = "-"; // "-" or "--flags "
     bool lenient = false;
+    ImportOptions import; // a scene in another format than ASE
     Placement placement;
     TextureSizeOptions textureSizes;
 };
@@ -36,6 +38,7 @@ struct FileOutcome {
     std::string summary; // the verbose line
 };
 
-// Loads, places, writes. With report false only the status and the failure
+// Loads (an ASE scene by our reader, another format by its importer),
+// places, writes. With report false only the status and the failure
 // are filled (the editor's warnings cost a pass over the faces).
 FileOutcome ConvertFile(const FileConversion& job, bool report);

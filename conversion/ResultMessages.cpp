@@ -62,6 +62,11 @@ std::string LoadFailureMessage(const std::string& asePath, const ASE& scene, int
     return where + ": " + reason + Suffix(result);
 }
 
+std::string ImportFailureMessage(const std::string& path, const std::string& reason)
+{
+    return path + ": " + reason + Suffix(RESULT_IMPORT_REFUSED);
+}
+
 std::string SceneIndexFault(const ASE& scene, const std::vector<TEXTURESIZE>& sizes)
 {
     for (const ASE::GEOMOBJECT& object : scene.objects) {

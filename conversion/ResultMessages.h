@@ -20,3 +20,7 @@ std::string SceneIndexFault(const ASE& scene, const std::vector<TEXTURESIZE>& si
 // is errno as the writer left it (0: unknown).
 std::string WriteFailureMessage(const std::string& t3dPath, const ASE& scene, const std::vector<TEXTURESIZE>& sizes,
                                 int result, int systemError);
+
+// "model.obj: OBJ: a face names a vertex that is not there (result 13)" from
+// the importer's reason, which begins with the format's name.
+std::string ImportFailureMessage(const std::string& path, const std::string& reason);

@@ -5,6 +5,7 @@
 #include "textures/TextureFiles.h"
 
 #include <charconv>
+#include <set>
 
 namespace {
 
@@ -93,10 +94,32 @@ bool ParsePositive(std::string_view text, int& value)
 std::vector<TEXTURESIZE> CommandLineTextureSizes(const ASE& scene, const std::string& asePath,
                                                  const TextureSizeOptions& options, std::vector<std::string>& warnings)
 {
-    if (!options.readFiles)
-        return std::vector<TEXTURESIZE>(scene.materials.size(), options.size);
-    const SizeFinder finder(asePath, options, warnings);
-    return SizesPerBitmap(scene, std::cref(finder));
+    return CommandLineTextureSizes(scene, asePath, options, {}, warnings);
+}
+
+std::vector<TEXTURESIZE> CommandLineTextureSizes(const ASE& scene, const std::string& asePath,
+                                                 const TextureSizeOptions& options,
+                                                 const std::vector<TEXTURESIZE>& embedded,
+                                                 std::vector<std::string>& warnings)
+{
+    const auto isEmbedded = [&](std::size_t k) {
+        return k < embedded.size() && embedded[k].width > 0 && embedded[k].height > 0;
+    };
+    std::vector<TEXTURESIZE> sizes(scene.materials.size(), options.size);
+    if (options.readFiles) {
+        std::set<std::string> inScene; // bitmaps the scene itself holds: never looked up
+        for (std::size_t k = 0; k < scene.materials.size(); ++k)
+            if (isEmbedded(k))
+                inScene.insert(scene.materials[k].bitmap);
+        const SizeFinder finder(asePath, options, warnings);
+        sizes = SizesPerBitmap(scene, [&](const std::string& bitmap) {
+            return inScene.count(bitmap) != 0 ? options.size : finder(bitmap);
+        });
+    }
+    for (std::size_t k = 0; k < sizes.size(); ++k)
+        if (isEmbedded(k))
+            sizes[k] = embedded[k];
+    return sizes;
 }
 
 bool ParseTextureSize(std::string_view text, TEXTURESIZE& size)

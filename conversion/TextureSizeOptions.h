@@ -22,5 +22,13 @@ struct TextureSizeOptions {
 std::vector<TEXTURESIZE> CommandLineTextureSizes(const ASE& scene, const std::string& asePath,
                                                  const TextureSizeOptions& options, std::vector<std::string>& warnings);
 
+// The same for a scene that embeds some of its images: embedded holds one
+// size per material (0 x 0 where none is embedded, as far as it goes), and a
+// material with one keeps it and is not looked up.
+std::vector<TEXTURESIZE> CommandLineTextureSizes(const ASE& scene, const std::string& asePath,
+                                                 const TextureSizeOptions& options,
+                                                 const std::vector<TEXTURESIZE>& embedded,
+                                                 std::vector<std::string>& warnings);
+
 // "WxH" (or "WXH"): two positive decimal numbers within 32 bits.
 bool ParseTextureSize(std::string_view text, TEXTURESIZE& size);

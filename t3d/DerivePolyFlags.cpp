@@ -13,5 +13,7 @@ PolyFlags DerivePolyFlags(const ASE::GEOMOBJECT& object, const ASE::MATERIAL* ma
         word |= PF_Gouraud;
     if (material->transparency > 0) // false for NaN as well
         word |= PF_Translucent;
+    if (material->twoSided)
+        word |= PF_TwoSided;
     return word;
 }

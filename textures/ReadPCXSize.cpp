@@ -1,5 +1,7 @@
 #include "textures/ReadPCXSize.h"
 
+#include "base/Utf8Path.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -39,9 +41,9 @@ PCXSize ReadPCXSize(const std::string& path)
 {
     // A folder opens as a stream on some systems; it is not a readable file on any.
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
+    if (std::filesystem::is_directory(FileSystemPath(path), ec))
         return PCXSize{};
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = OpenFileUtf8(path, "rb");
     if (!file)
         return PCXSize{};
     // A read error is not told apart from a short file.

@@ -2,6 +2,7 @@
 // writes, exits with and says, and what it leaves untouched.
 #include "ase/ASE.h"
 #include "conversion/CConverterCommandLine.h"
+#include "support/ImageHeaders.h"
 #include "support/TempDir.h"
 #include "preview/BrushPolygons.h"
 #include "preview/Sheet.h"
@@ -108,11 +109,11 @@ protected:
     }
 
     // What the library writes for the fixture with these options.
-    std::string Expected(PolyFlags flags, bool derive)
+    std::string Expected(PolyFlags flags, bool derive, TEXTURESIZE size = {})
     {
         ASE scene;
         EXPECT_EQ(scene.Load(dir / "scene.ase"), 0);
-        const std::vector<TEXTURESIZE> sizes(scene.materials.size());
+        const std::vector<TEXTURESIZE> sizes(scene.materials.size(), size);
         const std::string path = dir / "expected.t3d";
         EXPECT_EQ(WriteT3D(scene, path, sizes, flags, derive), 0);
         return ReadBytes(path);
@@ -152,6 +153,43 @@ TEST_F(CommandLineProgram, ConvertsAsAScriptExpects)
         EXPECT_EQ(ReadBytes(dir / row.written), Expected(row.flags, row.derive));
         fs::remove(dir / row.written);
     }
+}
+
+TEST_F(CommandLineProgram, TextureOptionsSizeTheTexturesAndNameTheFilesNotFound)
+{
+    fs::create_directories(dir / "empty");
+    fs::create_directories(dir / "more");
+    WriteBytes(dir / "more/uvtransformtestimg.PCX", images::Pcx(64, 32));
+    const std::string missing = "polyquill: warning: scene.ase: texture \"UVTransformTestImg.png\": not found beside "
+                                "the scene or in the --textures folders; taken as ";
+    struct Row {
+        std::vector<std::string> args;
+        TEXTURESIZE size;
+        std::string err;
+    };
+    const Row rows[] = {
+        {{"--texture-size", "128x64", "scene.ase", "out.t3d"}, {128, 64}, ""},
+        {{"scene.ase", "--textures", "empty", "out.t3d", "--textures=more"}, {64, 32}, ""},
+        {{"--textures", "empty", "scene.ase", "out.t3d"}, {256, 256}, missing + "256 x 256\n"},
+        {{"--textures", "empty", "--texture-size=16X1024", "scene.ase", "out.t3d"}, {16, 1024}, missing + "16 x 1024\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::PrintToString(row.args));
+        const Outcome outcome = Run(row.args);
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.err, row.err);
+        EXPECT_EQ(ReadBytes(dir / "out.t3d"), Expected(0, true, row.size));
+        fs::remove(dir / "out.t3d");
+    }
+    for (const char* bad : {"0x64", "64", "64x", "x64", "-1x5", "64x64x", "99999999999x1"}) {
+        const Outcome outcome = Run({"scene.ase", "out.t3d", "--texture-size", bad});
+        EXPECT_EQ(outcome.status, 2) << bad;
+        EXPECT_EQ(outcome.err.rfind("polyquill: --texture-size: \"" + std::string(bad) + "\" is not a size", 0), 0u)
+            << outcome.err;
+        EXPECT_FALSE(fs::exists(dir / "out.t3d"));
+    }
+    EXPECT_EQ(Run({"scene.ase", "--textures"}).status, 2);
+    EXPECT_EQ(Run({"scene.ase", "--textures="}).status, 2);
 }
 
 TEST_F(CommandLineProgram, PreviewDrawsTheBrushAsWritten)

@@ -3,7 +3,6 @@
 
 #include "HeadlessFixture.h"
 #include "conversion/CConverterCommandLine.h"
-#include "conversion/TextureSizeOptions.h"
 #include "platform/CWinApp.h"
 #include "res/FlagResources.h"
 #include "support/ImageHeaders.h"
@@ -15,6 +14,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 
 namespace {
 
@@ -409,21 +409,20 @@ TEST_F(MainDialog, EscapeAfterBrowseHandsTheBrowsedSizeToTheWriter)
     EXPECT_EQ(ReadBytes(dir / "out.t3d"), expected);
 }
 
-// The sizes read from the texture files give the bytes of the same sizes
-// typed into the prompt.
-TEST_F(MainDialog, SizesReadFromTextureFilesWriteWhatThePromptWrites)
+// --textures gives the bytes of the sizes of its files typed into the prompt.
+TEST_F(MainDialog, TexturesOptionWritesWhatThePromptWrites)
 {
     WriteBytes(dir / "four.ase", FourMaterialScene());
     WriteBytes(dir / "WALL.png", images::Png(64, 128));
     std::filesystem::create_directory(dir.path() / "tex");
     WriteBytes(dir / "tex/floor.dds", images::Dds(512, 32));
-    ASE scene;
-    ASSERT_EQ(scene.Load(dir / "four.ase"), 0);
-    std::vector<std::string> warnings;
-    const std::vector<TEXTURESIZE> read =
-        CommandLineTextureSizes(scene, dir / "four.ase", TextureSizeOptions{{256, 256}, true, {dir / "tex"}}, warnings);
-    EXPECT_TRUE(warnings.empty());
-    ASSERT_EQ(WriteT3D(scene, dir / "files.t3d", read, 0, true), 0);
+    const std::string tex = dir / "tex", ase = dir / "four.ase", t3d = dir / "files.t3d";
+    const char* argv[] = {"polyquill", "--textures", tex.c_str(), ase.c_str(), t3d.c_str()};
+    CConverterCommandLine cmdInfo;
+    ParseCommandLine(cmdInfo, 5, argv);
+    std::ostringstream diagnostics;
+    ASSERT_EQ(ConvertFromCommandLine(cmdInfo, &diagnostics), STATUS_CONVERTED);
+    EXPECT_EQ(diagnostics.str(), "");
 
     Settings(5, 2);
     for (const auto& [width, height] : {std::pair{"64", "128"}, std::pair{"512", "32"}})
@@ -441,6 +440,25 @@ TEST_F(MainDialog, SizesReadFromTextureFilesWriteWhatThePromptWrites)
     EXPECT_EQ(ReadBytes(dir / "files.t3d"), ReadBytes(dir / "out.t3d"));
     EXPECT_NE(ReadBytes(dir / "out.t3d"), Expected(dir / "four.ase", std::vector<TEXTURESIZE>(4), dir / "default.t3d"))
         << "the sizes must matter to the document";
+}
+
+// --texture-size is the command line's "Use Custom Size".
+TEST_F(MainDialog, TextureSizeOptionWritesWhatTheCustomSizeWrites)
+{
+    WriteBytes(dir / "four.ase", FourMaterialScene());
+    const std::string expected = CommandLineOutput({dir / "four.ase", dir / "cli.t3d", "--texture-size=96x48"});
+    Settings(5, 3);
+    PlantSetting(store.tree, "TxWidth", 96);
+    PlantSetting(store.tree, "TxHeight", 48);
+    headless::OnDialog(137, [](RunningDialog& d) { d.Enter(); });
+    Run([&](RunningDialog& d) {
+        Choose(d, dir / "four.ase", dir / "out.t3d");
+        d.Click(1006);
+        d.Escape();
+    });
+    EXPECT_EQ(ReadBytes(dir / "out.t3d"), expected);
+    EXPECT_NE(expected, Expected(dir / "four.ase", std::vector<TEXTURESIZE>(4), dir / "default.t3d"))
+        << "the size must matter to the document";
 }
 
 TEST_F(MainDialog, AdvancedOptionsReachTheNextConversion)

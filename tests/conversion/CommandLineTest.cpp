@@ -191,6 +191,44 @@ TEST(CommandLine, NamedOptionsStandAnywhereAndLeaveTheRestItsGrammar)
     }
 }
 
+TEST(CommandLine, ValueOptionsStoreWhatTheyAreGiven)
+{
+    struct ValueRow {
+        std::vector<std::string> args;
+        const char* reason; // start of the reason of an invalid line; empty: valid
+        TEXTURESIZE size;
+        std::vector<std::string> folders;
+        bool yUp;
+    };
+    const ValueRow rows[] = {
+        {{"scene.ase"}, "", {256, 256}, {}, true},
+        {{"scene.ase", "--texture-size", "64x32"}, "", {64, 32}, {}, true},
+        {{"--textures=a", "scene.ase", "--textures", "b b", "--texture-size=1X2"}, "", {1, 2}, {"a", "b b"}, true},
+        {{"scene.ase", "--up", "z"}, "", {256, 256}, {}, false},
+        {{"--up=Y", "scene.ase"}, "", {256, 256}, {}, true},
+        {{"scene.ase", "--up", "x"}, "--up: \"x\" is not an axis", {256, 256}, {}, true},
+        {{"scene.ase", "--texture-size", "64"}, "--texture-size: \"64\" is not a size", {256, 256}, {}, true},
+        {{"scene.ase", "--textures="}, "--textures: needs a folder", {256, 256}, {}, true},
+        {{"scene.ase", "--up"}, "--up needs a value: --up y|z", {256, 256}, {}, true},
+    };
+    for (const ValueRow& row : rows) {
+        SCOPED_TRACE(testing::PrintToString(row.args));
+        std::vector<const char*> argv{"polyquill"};
+        for (const std::string& arg : row.args)
+            argv.push_back(arg.c_str());
+        CConverterCommandLine cmd;
+        ParseCommandLine(cmd, static_cast<int>(argv.size()), argv.data());
+        EXPECT_EQ(cmd.IsValid(), *row.reason == '\0');
+        EXPECT_EQ(cmd.GetInvalidReason().rfind(row.reason, 0), 0u) << cmd.GetInvalidReason();
+        const CommandLineOptions& options = cmd.GetOptions();
+        EXPECT_EQ(options.textures.size.width, row.size.width);
+        EXPECT_EQ(options.textures.size.height, row.size.height);
+        EXPECT_EQ(options.textures.folders, row.folders);
+        EXPECT_EQ(options.textures.readFiles, !row.folders.empty());
+        EXPECT_EQ(options.yUp, row.yUp);
+    }
+}
+
 TEST(CommandLine, EveryOptionOfTheTableIsInTheHelp)
 {
     const std::string help = CommandLineHelp();

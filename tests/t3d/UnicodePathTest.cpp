@@ -1,6 +1,8 @@
 // Windows: a scene and a brush whose names hold letters of no single ANSI
 // code page, named to the core by UTF-8 paths.
 #include "ase/ASE.h"
+#include "import/ImportScene.h"
+#include "textures/ReadPCXSize.h"
 #include "t3d/WriteT3D.h"
 
 #include <gtest/gtest.h>
@@ -106,4 +108,31 @@ TEST_F(UnicodePath, FileHeldOpenIsNotReplaced)
     EXPECT_EQ(result, RESULT_CANNOT_CREATE);
     EXPECT_EQ(ReadWide(out), "previous");
     EXPECT_EQ(Names(), std::set<std::wstring>{kWideName + L".t3d"});
+}
+
+// An OBJ scene and its material library, and a PCX texture, by such names.
+TEST_F(UnicodePath, ObjSceneAndPcxTextureAreReadByUtf8Path)
+{
+    WriteWide(m_folder / (kWideName + L".obj"), "mtllib " + kUtf8Name + ".mtl\nv 0 0 0\nv 1 0 0\nv 0 0 -1\nvt 0 0\n"
+                                                "vt 1 0\nvt 0 1\nusemtl brick\nf 1/1 2/2 3/3\n");
+    WriteWide(m_folder / (kWideName + L".mtl"), "newmtl brick\nmap_Kd brick.bmp\n");
+    const std::string obj = m_utf8Folder + "\\" + kUtf8Name + ".obj";
+    EXPECT_FALSE(ReadsAsASE(obj));
+    ASE scene;
+    std::vector<TEXTURESIZE> sizes;
+    std::string reason;
+    ASSERT_EQ(ImportScene(obj, ImportOptions{}, scene, sizes, reason), IMPORT_READ) << reason;
+    ASSERT_EQ(scene.materials.size(), 1u);
+    EXPECT_EQ(scene.materials[0].bitmap, "brick.bmp");
+    EXPECT_EQ(scene.CountFaces(), 1);
+
+    std::string pcx(128, '\0');
+    pcx[0] = 10;
+    pcx[8] = 63; // Xmax
+    pcx[10] = 31; // Ymax
+    WriteWide(m_folder / (kWideName + L".pcx"), pcx);
+    const PCXSize size = ReadPCXSize(m_utf8Folder + "\\" + kUtf8Name + ".pcx");
+    EXPECT_EQ(size.outcome, PCXOutcome::Read);
+    EXPECT_EQ(size.width, 64);
+    EXPECT_EQ(size.height, 32);
 }

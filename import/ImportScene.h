@@ -1,0 +1,26 @@
+// Scenes of other formats than ASE, read by an importer and mapped onto our
+// scene model for the same writer.
+#pragma once
+
+#include "import/MapImportedScene.h"
+
+#include <string>
+#include <vector>
+
+enum ImportResult : int {
+    IMPORT_READ = 0,
+    IMPORT_NO_READER = 1, // no importer of this build knows the file
+    IMPORT_REFUSED = 2,   // reason says why, naming the format
+};
+
+// True when the file goes to our own ASE reader: its first word is
+// "*3DSMAX_ASCIIEXPORT", its extension is .ase in any case, or it cannot be
+// opened (so that its refusal reads as it always has).
+bool ReadsAsASE(const std::string& path);
+
+// OBJ by its extension, with the header-only reader on every platform; any
+// other format through the Open Asset Import Library where the build has it.
+// On IMPORT_READ embeddedSizes holds one element per material (0 x 0 where
+// none is embedded); the scene's name is left to the caller.
+int ImportScene(const std::string& path, const ImportOptions& options, ASE& scene,
+                std::vector<TEXTURESIZE>& embeddedSizes, std::string& reason);

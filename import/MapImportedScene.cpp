@@ -1,0 +1,192 @@
+#include "import/MapImportedScene.h"
+
+#include "import/Triangulate.h"
+
+#include <climits>
+#include <cstddef>
+#include <new>
+#include <stdexcept>
+#include <utility>
+
+namespace {
+
+// A refusal of the mapping, caught at its boundary and turned into the reason.
+struct Refusal {
+    const char* text;
+};
+
+Matrix4 Multiply(const Matrix4& a, const Matrix4& b)
+{
+    Matrix4 m{};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            for (int k = 0; k < 4; ++k)
+                m[static_cast<std::size_t>(r * 4 + c)] +=
+                    a[static_cast<std::size_t>(r * 4 + k)] * b[static_cast<std::size_t>(k * 4 + c)];
+    return m;
+}
+
+ASE::VECTOR3 Place(const Matrix4& m, const ASE::VECTOR3& v, bool yUp)
+{
+    const ASE::VECTOR3 p{m[0] * v.x + m[1] * v.y + m[2] * v.z + m[3], m[4] * v.x + m[5] * v.y + m[6] * v.z + m[7],
+                         m[8] * v.x + m[9] * v.y + m[10] * v.z + m[11]};
+    if (!yUp)
+        return p;
+    return {p.x, -p.z, p.y};
+}
+
+// A placement that mirrors (negative determinant) turns every face inside
+// out unless its corners are taken in the other order.
+bool Mirrors(const Matrix4& m)
+{
+    const double det = m[0] * (m[5] * m[10] - m[6] * m[9]) - m[1] * (m[4] * m[10] - m[6] * m[8]) +
+                       m[2] * (m[4] * m[9] - m[5] * m[8]);
+    return det < 0;
+}
+
+ASE::MATERIAL MaterialOf(const ImportedMaterial& in)
+{
+    ASE::MATERIAL m;
+    m.name = in.name;
+    m.flags = ASE::MAT_NAME;
+    if (!in.shading.empty()) {
+        m.shading = in.shading;
+        m.flags |= ASE::MAT_SHADING;
+    }
+    if (in.opacity < 1) { // NaN stays opaque
+        m.transparency = 1 - in.opacity;
+        m.flags |= ASE::MAT_TRANSPARENCY;
+    }
+    m.twoSided = in.twoSided;
+    if (!in.diffuseTexture.empty()) {
+        m.mapName = in.diffuseTexture;
+        m.bitmap = TextureFileName(in.diffuseTexture);
+        m.flags |= ASE::MAT_MAP_DIFFUSE | ASE::MAT_MAP_NAME | ASE::MAT_BITMAP;
+    }
+    return m;
+}
+
+int Count(std::size_t n, const char* what)
+{
+    if (n > static_cast<std::size_t>(INT_MAX))
+        throw Refusal{what};
+    return static_cast<int>(n);
+}
+
+template <typename T>
+const T& Named(const std::vector<T>& items, int index, const char* what)
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= items.size())
+        throw Refusal{what};
+    return items[static_cast<std::size_t>(index)];
+}
+
+void MapMesh(const ImportedScene& imported, const ImportedMesh& in, const Matrix4& place, const std::string& name,
+             const ImportOptions& options, ASE& scene)
+{
+    if (in.material != -1)
+        Named(imported.materials, in.material, "a mesh names a material that is not there");
+    if (!in.uvIndices.empty() && in.uvIndices.size() != in.positionIndices.size())
+        throw Refusal{"a mesh has texture corners that do not match its corners"};
+    // Texture coordinates without a material would leave the writer no placement.
+    const bool textured = !in.uvs.empty() && !in.uvIndices.empty() && in.material >= 0;
+
+    ASE::GEOMOBJECT object;
+    object.name = name;
+    ASE::MESH& mesh = object.mesh;
+    mesh.vertices.reserve(in.positions.size());
+    for (const ASE::VECTOR3& p : in.positions)
+        mesh.vertices.push_back(Place(place, p, options.yUp));
+
+    const bool mirrored = Mirrors(place);
+    std::size_t first = 0;
+    std::vector<ASE::VECTOR3> corners;
+    for (const int size : in.faceSizes) {
+        if (size < 0 || static_cast<std::size_t>(size) > in.positionIndices.size() - first)
+            throw Refusal{"a mesh's polygons have more corners than it lists"};
+        corners.clear();
+        for (int k = 0; k < size; ++k) {
+            const std::size_t at = first + static_cast<std::size_t>(k);
+            corners.push_back(Named(mesh.vertices, in.positionIndices[at], "a polygon names a vertex that is not there"));
+            if (textured)
+                Named(in.uvs, in.uvIndices[at], "a polygon names a texture vertex that is not there");
+        }
+        for (auto triangle : Triangulate(corners)) {
+            if (mirrored)
+                std::swap(triangle[1], triangle[2]);
+            for (const int corner : triangle) {
+                const std::size_t at = first + static_cast<std::size_t>(corner);
+                mesh.faces.push_back(in.positionIndices[at]);
+                if (textured)
+                    mesh.textureFaces.push_back(in.uvIndices[at]);
+            }
+        }
+        first += static_cast<std::size_t>(size);
+    }
+
+    mesh.numVertices = Count(mesh.vertices.size(), "a mesh has too many vertices");
+    mesh.numFaces = Count(mesh.faces.size() / 3, "a mesh has too many faces");
+    if (mesh.numVertices == 0 || mesh.numFaces == 0) {
+        ++scene.skippedObjects; // points, lines or an empty mesh: dropped as an ASE object would be
+        return;
+    }
+    mesh.faceEdges.assign(mesh.faces.size(), 1);
+    if (textured) {
+        mesh.textureVertices.reserve(in.uvs.size());
+        for (const ASE::VECTOR3& uv : in.uvs)
+            mesh.textureVertices.push_back({uv.x, uv.y, 0});
+        mesh.flags |= ASE::MESH_HAS_TVERTS;
+    }
+    mesh.materialRef = in.material;
+    scene.objects.push_back(std::move(object));
+}
+
+void Map(const ImportedScene& imported, const ImportOptions& options, ASE& scene,
+         std::vector<TEXTURESIZE>& embeddedSizes)
+{
+    for (const ImportedMaterial& m : imported.materials) {
+        scene.materials.push_back(MaterialOf(m));
+        const bool known = m.embeddedWidth > 0 && m.embeddedHeight > 0;
+        embeddedSizes.push_back(known ? TEXTURESIZE{m.embeddedWidth, m.embeddedHeight} : TEXTURESIZE{0, 0});
+    }
+    std::vector<Matrix4> placed;
+    placed.reserve(imported.nodes.size());
+    for (std::size_t i = 0; i < imported.nodes.size(); ++i) {
+        const ImportedNode& node = imported.nodes[i];
+        if (node.parent < -1 || node.parent >= static_cast<int>(i))
+            throw Refusal{"a node's parent does not come before it"};
+        placed.push_back(node.parent < 0 ? node.transform
+                                         : Multiply(placed[static_cast<std::size_t>(node.parent)], node.transform));
+        for (const int meshIndex : node.meshes)
+            MapMesh(imported, Named(imported.meshes, meshIndex, "a node names a mesh that is not there"), placed.back(),
+                    node.name, options, scene);
+    }
+}
+
+} // namespace
+
+int MapImportedScene(const ImportedScene& imported, const ImportOptions& options, ASE& scene,
+                     std::vector<TEXTURESIZE>& embeddedSizes, std::string& reason)
+{
+    scene.materials.clear();
+    scene.objects.clear();
+    scene.skippedObjects = 0;
+    embeddedSizes.clear();
+    try {
+        Map(imported, options, scene, embeddedSizes);
+        return 0;
+    } catch (const Refusal& refusal) {
+        reason = refusal.text;
+    } catch (const std::bad_alloc&) {
+        reason = "out of memory";
+    } catch (const std::length_error&) {
+        reason = "out of memory";
+    }
+    return 1;
+}
+
+std::string TextureFileName(const std::string& path)
+{
+    const std::size_t cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}

@@ -1,0 +1,32 @@
+// An imported scene as our scene model, ready for the same writer as an ASE
+// scene: node transforms applied, Y turned into Z, polygons cut into triangles.
+#pragma once
+
+#include "import/ImportedScene.h"
+#include "t3d/WriteT3D.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// The pixel size of an image held in memory, from its header; false when
+// it has none that the reader knows.
+using ImageSizeReader = bool (*)(const unsigned char* bytes, std::size_t size, int& width, int& height);
+
+struct ImportOptions {
+    // The file's up axis is Y (every importer's convention): (x, y, z)
+    // becomes (x, -z, y). False keeps the axes as they come.
+    bool yUp = true;
+    // Sizes the images a file embeds; none: their sizes stay unknown.
+    ImageSizeReader embeddedImageSize = nullptr;
+};
+
+// 0 and the scene's materials and objects; or non-zero with the reason in
+// one line. embeddedSizes gets one element per material, 0 x 0 where the
+// file embeds no image for it. Never touches scene.name.
+int MapImportedScene(const ImportedScene& imported, const ImportOptions& options, ASE& scene,
+                     std::vector<TEXTURESIZE>& embeddedSizes, std::string& reason);
+
+// The part of a texture path behind its last "/" or "\": files made on
+// either system name their textures with either.
+std::string TextureFileName(const std::string& path);

@@ -1,0 +1,173 @@
+#include "import/ReadAssimpScene.h"
+
+#include <assimp/Importer.hpp>
+#include <assimp/importerdesc.h>
+#include <assimp/material.h>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+const char* ShadingWord(int mode)
+{
+    switch (mode) {
+    case aiShadingMode_Flat: return "Flat";
+    case aiShadingMode_Gouraud: return "Gouraud";
+    case aiShadingMode_Phong: return "Phong";
+    case aiShadingMode_Blinn: return "Blinn";
+    case aiShadingMode_Toon: return "Toon";
+    case aiShadingMode_OrenNayar: return "OrenNayar";
+    case aiShadingMode_Minnaert: return "Minnaert";
+    case aiShadingMode_CookTorrance: return "CookTorrance";
+    case aiShadingMode_NoShading: return "Unlit";
+    case aiShadingMode_Fresnel: return "Fresnel";
+    case aiShadingMode_PBR_BRDF: return "PBR";
+    default: return "";
+    }
+}
+
+// An embedded image is named by its own file name, else after its material.
+std::string EmbeddedName(const aiTexture& texture, const std::string& path, const std::string& material)
+{
+    const std::string own = texture.mFilename.C_Str();
+    if (!own.empty() && own[0] != '*')
+        return own;
+    if (path.empty() || path[0] != '*')
+        return path;
+    return (material.empty() ? std::string("texture") : material) + "_" + path.substr(1);
+}
+
+void SizeOf(const aiTexture& texture, ImageSizeReader imageSize, ImportedMaterial& m)
+{
+    if (texture.mHeight != 0) { // raw texels
+        m.embeddedWidth = static_cast<int>(texture.mWidth);
+        m.embeddedHeight = static_cast<int>(texture.mHeight);
+        return;
+    }
+    int width = 0, height = 0; // mWidth is the size in bytes of a compressed image
+    if (imageSize != nullptr &&
+        imageSize(reinterpret_cast<const unsigned char*>(texture.pcData), texture.mWidth, width, height)) {
+        m.embeddedWidth = width;
+        m.embeddedHeight = height;
+    }
+}
+
+ImportedMaterial MaterialOf(const aiScene& scene, const aiMaterial& in, ImageSizeReader imageSize)
+{
+    ImportedMaterial m;
+    aiString text;
+    if (in.Get(AI_MATKEY_NAME, text) == AI_SUCCESS)
+        m.name = text.C_Str();
+    int twoSided = 0;
+    if (in.Get(AI_MATKEY_TWOSIDED, twoSided) == AI_SUCCESS)
+        m.twoSided = twoSided != 0;
+    float opacity = 1;
+    if (in.Get(AI_MATKEY_OPACITY, opacity) == AI_SUCCESS)
+        m.opacity = opacity;
+    int shading = 0;
+    if (in.Get(AI_MATKEY_SHADING_MODEL, shading) == AI_SUCCESS)
+        m.shading = ShadingWord(shading);
+    aiString path;
+    if (in.GetTexture(aiTextureType_DIFFUSE, 0, &path) != AI_SUCCESS &&
+        in.GetTexture(aiTextureType_BASE_COLOR, 0, &path) != AI_SUCCESS)
+        return m;
+    m.diffuseTexture = path.C_Str();
+    if (const aiTexture* embedded = scene.GetEmbeddedTexture(path.C_Str())) {
+        m.diffuseTexture = EmbeddedName(*embedded, m.diffuseTexture, m.name);
+        SizeOf(*embedded, imageSize, m);
+    }
+    return m;
+}
+
+ImportedMesh MeshOf(const aiMesh& in)
+{
+    ImportedMesh m;
+    m.material = static_cast<int>(in.mMaterialIndex);
+    m.positions.reserve(in.mNumVertices);
+    for (unsigned i = 0; i < in.mNumVertices; ++i)
+        m.positions.push_back({in.mVertices[i].x, in.mVertices[i].y, in.mVertices[i].z});
+    const bool hasUvs = in.mTextureCoords[0] != nullptr;
+    if (hasUvs)
+        for (unsigned i = 0; i < in.mNumVertices; ++i)
+            m.uvs.push_back({in.mTextureCoords[0][i].x, in.mTextureCoords[0][i].y, 0});
+    for (unsigned f = 0; f < in.mNumFaces; ++f) {
+        const aiFace& face = in.mFaces[f];
+        m.faceSizes.push_back(static_cast<int>(face.mNumIndices));
+        for (unsigned k = 0; k < face.mNumIndices; ++k)
+            m.positionIndices.push_back(static_cast<int>(face.mIndices[k]));
+    }
+    if (hasUvs)
+        m.uvIndices = m.positionIndices;
+    return m;
+}
+
+// Parents before children, as the mapping wants them.
+void AddNodes(const aiNode& node, int parent, ImportedScene& scene)
+{
+    ImportedNode n;
+    n.name = node.mName.C_Str();
+    n.parent = parent;
+    const aiMatrix4x4& t = node.mTransformation;
+    n.transform = {t.a1, t.a2, t.a3, t.a4, t.b1, t.b2, t.b3, t.b4, t.c1, t.c2, t.c3, t.c4, t.d1, t.d2, t.d3, t.d4};
+    for (unsigned i = 0; i < node.mNumMeshes; ++i)
+        n.meshes.push_back(static_cast<int>(node.mMeshes[i]));
+    const int self = static_cast<int>(scene.nodes.size());
+    scene.nodes.push_back(std::move(n));
+    for (unsigned i = 0; i < node.mNumChildren; ++i)
+        AddNodes(*node.mChildren[i], self, scene);
+}
+
+std::string OneLine(std::string text)
+{
+    for (char& c : text)
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    while (!text.empty() && (text.back() == ' ' || text.back() == '.'))
+        text.pop_back();
+    return text;
+}
+
+// The importer the library chose, by its name: "glTF2 Importer" says "glTF2".
+std::string FormatName(const Assimp::Importer& importer, const std::string& path)
+{
+    const int chosen = importer.GetPropertyInteger("importerIndex", -1);
+    const aiImporterDesc* desc = chosen < 0 ? nullptr : importer.GetImporterInfo(static_cast<std::size_t>(chosen));
+    if (desc == nullptr || desc->mName == nullptr) {
+        const std::string extension = std::filesystem::path(path).extension().string();
+        return extension.size() > 1 ? extension.substr(1) : std::string("the file's format");
+    }
+    std::string name = desc->mName;
+    for (const char* tail : {" Importer", " importer", " Reader", " reader", " Loader", " loader"}) {
+        const std::size_t n = std::strlen(tail);
+        if (name.size() > n && name.compare(name.size() - n, n, tail) == 0)
+            name.erase(name.size() - n);
+    }
+    return name;
+}
+
+} // namespace
+
+AssimpOutcome ReadAssimpScene(const std::string& path, ImageSizeReader imageSize, ImportedScene& scene,
+                              std::string& format, std::string& reason)
+{
+    Assimp::Importer importer;
+    const aiScene* in = importer.ReadFile(path, aiProcess_ValidateDataStructure);
+    format = FormatName(importer, path);
+    if (in == nullptr) {
+        reason = OneLine(importer.GetErrorString());
+        return reason.rfind("No suitable reader found", 0) == 0 ? AssimpOutcome::NoReader : AssimpOutcome::Refused;
+    }
+    if ((in->mFlags & AI_SCENE_FLAGS_INCOMPLETE) != 0 || in->mRootNode == nullptr) {
+        reason = "the scene holds no meshes";
+        return AssimpOutcome::Refused;
+    }
+    for (unsigned i = 0; i < in->mNumMaterials; ++i)
+        scene.materials.push_back(MaterialOf(*in, *in->mMaterials[i], imageSize));
+    for (unsigned i = 0; i < in->mNumMeshes; ++i)
+        scene.meshes.push_back(MeshOf(*in->mMeshes[i]));
+    AddNodes(*in->mRootNode, -1, scene);
+    return AssimpOutcome::Read;
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "import/ImportedScene.h"
+#include "import/MapImportedScene.h"
+
+#include <string>
+
+enum class AssimpOutcome { Read, NoReader, Refused };
+
+// Any scene the Open Asset Import Library reads, chosen by it by extension
+// and content. format names the format (its importer's name) when one was
+// chosen; reason holds the library's reason in one line when not Read.
+// imageSize, when given, sizes the compressed images the file embeds.
+AssimpOutcome ReadAssimpScene(const std::string& path, ImageSizeReader imageSize, ImportedScene& scene,
+                              std::string& format, std::string& reason);

@@ -1,0 +1,258 @@
+#include "import/MapImportedScene.h"
+
+#include "t3d/PolyFlagTable.h"
+#include "t3d/DerivePolyFlags.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// One textured quad in the floor plane of a Y-up scene, under one node.
+ImportedScene Quad()
+{
+    ImportedScene s;
+    ImportedMaterial m;
+    m.name = "brick";
+    m.diffuseTexture = "textures\\brick.wall.png";
+    s.materials.push_back(m);
+    ImportedMesh mesh;
+    mesh.positions = {{0, 0, 0}, {64, 0, 0}, {64, 0, -64}, {0, 0, -64}};
+    mesh.uvs = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    mesh.faceSizes = {4};
+    mesh.positionIndices = {0, 1, 2, 3};
+    mesh.uvIndices = {0, 1, 2, 3};
+    mesh.material = 0;
+    s.meshes.push_back(mesh);
+    ImportedNode node;
+    node.name = "Floor";
+    node.meshes = {0};
+    s.nodes.push_back(node);
+    return s;
+}
+
+struct Mapped {
+    int result;
+    ASE scene;
+    std::vector<TEXTURESIZE> sizes;
+    std::string reason;
+};
+
+Mapped Map(const ImportedScene& s, ImportOptions options = {})
+{
+    Mapped m;
+    m.result = MapImportedScene(s, options, m.scene, m.sizes, m.reason);
+    return m;
+}
+
+void ExpectPoint(const ASE::VECTOR3& p, double x, double y, double z)
+{
+    EXPECT_DOUBLE_EQ(p.x, x);
+    EXPECT_DOUBLE_EQ(p.y, y);
+    EXPECT_DOUBLE_EQ(p.z, z);
+}
+
+} // namespace
+
+TEST(MapImportedScene, QuadBecomesATexturedObjectWithZUp)
+{
+    const Mapped m = Map(Quad());
+    ASSERT_EQ(m.result, 0) << m.reason;
+    ASSERT_EQ(m.scene.objects.size(), 1u);
+    const ASE::GEOMOBJECT& o = m.scene.objects[0];
+    EXPECT_EQ(o.name, "Floor");
+    EXPECT_EQ(o.mesh.numFaces, 2);
+    EXPECT_EQ(o.mesh.numVertices, 4);
+    EXPECT_EQ(o.mesh.faces, (std::vector<int>{0, 1, 2, 0, 2, 3}));
+    EXPECT_EQ(o.mesh.textureFaces, (std::vector<int>{0, 1, 2, 0, 2, 3}));
+    EXPECT_EQ(o.mesh.faceEdges.size(), 6u);
+    EXPECT_EQ(o.mesh.flags, ASE::MESH_HAS_TVERTS);
+    EXPECT_EQ(o.mesh.materialRef, 0);
+    ExpectPoint(o.mesh.vertices[2], 64, 64, 0); // (x, y, z) -> (x, -z, y)
+
+    ASSERT_EQ(m.scene.materials.size(), 1u);
+    const ASE::MATERIAL& mat = m.scene.materials[0];
+    EXPECT_TRUE(mat.IsTextured());
+    EXPECT_EQ(mat.bitmap, "brick.wall.png");
+    EXPECT_EQ(mat.uOffset, 0);
+    EXPECT_EQ(mat.uTiling, 1);
+    EXPECT_EQ(mat.uvwAngle, 0);
+    EXPECT_EQ(m.sizes.size(), 1u);
+    EXPECT_EQ(m.sizes[0].width, 0);
+}
+
+TEST(MapImportedScene, UpZKeepsTheAxes)
+{
+    const Mapped m = Map(Quad(), ImportOptions{false});
+    ASSERT_EQ(m.result, 0);
+    ExpectPoint(m.scene.objects[0].mesh.vertices[2], 64, 0, -64);
+}
+
+// A mirroring transform keeps each face facing the way the modeller shows it:
+// the floor, facing up, still faces up when mirrored across a wall, and down
+// when mirrored across the floor itself.
+TEST(MapImportedScene, MirroringTransformsKeepTheFacesFacing)
+{
+    struct Row {
+        const char* what;
+        Matrix4 parent, child;
+        double facing; // the sign of z of every triangle's (b - a) x (c - a)
+        std::vector<int> faces;
+    };
+    const Matrix4 mirrorX{-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const Matrix4 mirrorY{1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const Matrix4 mirrorZ{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1};
+    const Row rows[] = {
+        {"none", kIdentity, kIdentity, 1, {0, 1, 2, 0, 2, 3}},
+        {"across a wall", kIdentity, mirrorX, 1, {0, 2, 1, 0, 3, 2}},
+        {"across the other wall", mirrorZ, kIdentity, 1, {0, 2, 1, 0, 3, 2}},
+        {"across the floor", kIdentity, mirrorY, -1, {0, 2, 1, 0, 3, 2}},
+        {"twice: a turn", mirrorX, mirrorZ, 1, {0, 1, 2, 0, 2, 3}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ImportedScene s = Quad();
+        ImportedNode root;
+        root.transform = row.parent;
+        s.nodes[0].parent = 0;
+        s.nodes[0].transform = row.child;
+        s.nodes.insert(s.nodes.begin(), root);
+        const Mapped m = Map(s);
+        ASSERT_EQ(m.result, 0) << m.reason;
+        const ASE::MESH& mesh = m.scene.objects.at(0).mesh;
+        EXPECT_EQ(mesh.faces, row.faces);
+        EXPECT_EQ(mesh.textureFaces, row.faces); // each corner keeps its texture corner
+        for (std::size_t f = 0; f + 2 < mesh.faces.size(); f += 3) {
+            const ASE::VECTOR3& a = mesh.vertices[static_cast<std::size_t>(mesh.faces[f])];
+            const ASE::VECTOR3& b = mesh.vertices[static_cast<std::size_t>(mesh.faces[f + 1])];
+            const ASE::VECTOR3& c = mesh.vertices[static_cast<std::size_t>(mesh.faces[f + 2])];
+            const double z = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+            EXPECT_GT(z * row.facing, 0) << "face " << f / 3;
+        }
+    }
+}
+
+TEST(MapImportedScene, NodeTransformsApplyParentFirst)
+{
+    ImportedScene s = Quad();
+    ImportedNode root;
+    root.name = "Root";
+    root.transform = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1}; // scale 2
+    s.nodes[0].transform = {1, 0, 0, 10, 0, 1, 0, 20, 0, 0, 1, 30, 0, 0, 0, 1}; // move
+    s.nodes[0].parent = 0;
+    s.nodes.insert(s.nodes.begin(), root);
+    const Mapped m = Map(s);
+    ASSERT_EQ(m.result, 0) << m.reason;
+    // (64, 0, -64) moved to (74, 20, -34), scaled to (148, 40, -68), then Z up.
+    ExpectPoint(m.scene.objects[0].mesh.vertices[2], 148, 68, 40);
+}
+
+TEST(MapImportedScene, RefusalsNameWhatIsWrong)
+{
+    struct Row {
+        const char* what;
+        void (*spoil)(ImportedScene&);
+        const char* reason;
+    };
+    const Row rows[] = {
+        {"later parent", [](ImportedScene& s) { s.nodes[0].parent = 0; }, "a node's parent does not come before it"},
+        {"missing mesh", [](ImportedScene& s) { s.nodes[0].meshes = {3}; }, "a node names a mesh that is not there"},
+        {"missing material", [](ImportedScene& s) { s.meshes[0].material = 1; },
+         "a mesh names a material that is not there"},
+        {"missing vertex", [](ImportedScene& s) { s.meshes[0].positionIndices[3] = 4; },
+         "a polygon names a vertex that is not there"},
+        {"missing texture vertex", [](ImportedScene& s) { s.meshes[0].uvIndices[3] = -1; },
+         "a polygon names a texture vertex that is not there"},
+        {"corners beyond the list", [](ImportedScene& s) { s.meshes[0].faceSizes = {4, 1}; },
+         "a mesh's polygons have more corners than it lists"},
+        {"texture corners short", [](ImportedScene& s) { s.meshes[0].uvIndices.pop_back(); },
+         "a mesh has texture corners that do not match its corners"},
+    };
+    for (const Row& row : rows) {
+        ImportedScene s = Quad();
+        row.spoil(s);
+        const Mapped m = Map(s);
+        EXPECT_NE(m.result, 0) << row.what;
+        EXPECT_EQ(m.reason, row.reason) << row.what;
+    }
+}
+
+TEST(MapImportedScene, MeshWithoutFacesIsDroppedAndCounted)
+{
+    ImportedScene s = Quad();
+    ImportedMesh lines;
+    lines.positions = {{0, 0, 0}, {1, 0, 0}};
+    lines.faceSizes = {2};
+    lines.positionIndices = {0, 1};
+    s.meshes.push_back(lines);
+    s.nodes[0].meshes.push_back(1);
+    const Mapped m = Map(s);
+    ASSERT_EQ(m.result, 0);
+    EXPECT_EQ(m.scene.objects.size(), 1u);
+    EXPECT_EQ(m.scene.skippedObjects, 1);
+}
+
+TEST(MapImportedScene, TextureCoordinatesWithoutAMaterialAreDropped)
+{
+    ImportedScene s = Quad();
+    s.meshes[0].material = -1;
+    const Mapped m = Map(s);
+    ASSERT_EQ(m.result, 0);
+    EXPECT_TRUE(m.scene.objects[0].mesh.textureVertices.empty());
+    EXPECT_TRUE(m.scene.objects[0].mesh.textureFaces.empty());
+    EXPECT_EQ(m.scene.objects[0].mesh.materialRef, -1);
+}
+
+TEST(MapImportedScene, EmbeddedSizesFollowTheMaterials)
+{
+    ImportedScene s = Quad();
+    s.materials[0].embeddedWidth = 128;
+    s.materials[0].embeddedHeight = 32;
+    s.materials.push_back(ImportedMaterial{});
+    const Mapped m = Map(s);
+    ASSERT_EQ(m.sizes.size(), 2u);
+    EXPECT_EQ(m.sizes[0].width, 128);
+    EXPECT_EQ(m.sizes[0].height, 32);
+    EXPECT_EQ(m.sizes[1].width, 0);
+}
+
+// What the importers give, through the derived-flag rules.
+TEST(MapImportedScene, DerivedFlagsFromTwoSidesOpacityAndShading)
+{
+    struct Row {
+        bool textured, twoSided;
+        double opacity;
+        const char* shading;
+        PolyFlags flags;
+    };
+    const Row rows[] = {
+        {true, false, 1.0, "", 0},
+        {true, false, 1.0, "Blinn", PF_Gouraud},
+        {true, false, 1.0, "Phong", 0},
+        {true, false, 0.5, "", PF_Translucent},
+        {true, false, NAN, "", 0},
+        {true, true, 1.0, "", PF_TwoSided},
+        {true, true, 0.25, "Blinn", PF_TwoSided | PF_Translucent | PF_Gouraud},
+        {false, true, 0.25, "Blinn", 0},
+    };
+    for (const Row& row : rows) {
+        ImportedScene s = Quad();
+        s.materials[0].twoSided = row.twoSided;
+        s.materials[0].opacity = row.opacity;
+        s.materials[0].shading = row.shading;
+        if (!row.textured)
+            s.materials[0].diffuseTexture.clear();
+        const Mapped m = Map(s);
+        ASSERT_EQ(m.result, 0);
+        EXPECT_EQ(DerivePolyFlags(m.scene.objects[0], &m.scene.materials[0]), row.flags)
+            << row.shading << " " << row.opacity << " " << row.twoSided;
+    }
+}
+
+TEST(MapImportedScene, TextureFileNameDropsEitherFolderSeparator)
+{
+    EXPECT_EQ(TextureFileName("a/b\\c.png"), "c.png");
+    EXPECT_EQ(TextureFileName("a\\b/c.png"), "c.png");
+    EXPECT_EQ(TextureFileName("c.png"), "c.png");
+}
