@@ -99,10 +99,19 @@ std::string WarningOf(const BatchFile& file, const std::string& warning)
     return warning.rfind(file.asePath + ":", 0) == 0 ? warning : file.asePath + ": " + warning;
 }
 
+std::string PicturePathFor(const std::string& t3dPath, const std::string& pictureDir)
+{
+    if (pictureDir.empty())
+        return {};
+    fs::path name = FileSystemPath(t3dPath).filename();
+    name.replace_extension(".svg");
+    return Utf8Of(FileSystemPath(pictureDir) / name);
+}
+
 } // namespace
 
 bool PlanBatch(const std::vector<std::string>& paths, bool recursive, const std::string& outDir,
-               std::vector<BatchFile>& files, std::string& why)
+               const std::string& pictureDir, std::vector<BatchFile>& files, std::string& why)
 {
     std::vector<std::string> inputs;
     for (const std::string& path : paths) {
@@ -114,34 +123,41 @@ bool PlanBatch(const std::vector<std::string>& paths, bool recursive, const std:
             inputs.push_back(path); // a missing file fails as a single conversion of it would
         }
     }
-    // Every input's key first: no T3D path may name an input.
+    // Every input's key first: nothing written may name an input.
     std::map<std::string, std::string> inputOf;
     files.clear();
     for (const std::string& input : inputs)
-        if (inputOf.emplace(PathKey(input), input).second)
-            files.push_back({input, T3DPathFor(input, outDir)});
+        if (inputOf.emplace(PathKey(input), input).second) {
+            const std::string t3dPath = T3DPathFor(input, outDir);
+            files.push_back({input, t3dPath, PicturePathFor(t3dPath, pictureDir)});
+        }
+    // Pictures of files of several folders share one folder: their names
+    // may meet where the T3D paths do not.
     std::map<std::string, const BatchFile*> writerOf;
-    for (const BatchFile& file : files) {
-        const std::string key = PathKey(file.t3dPath);
+    const auto claim = [&](const BatchFile& file, const std::string& path) {
+        const std::string key = PathKey(path);
         const auto input = inputOf.find(key);
         if (input != inputOf.end()) {
-            why = Quoted(file.asePath) + " would write " + Quoted(file.t3dPath) + ", which is " +
+            why = Quoted(file.asePath) + " would write " + Quoted(path) + ", which is " +
                   (input->second == file.asePath ? "the file itself" : "the input " + Quoted(input->second)) +
                   "; nothing was converted";
             return false;
         }
-        if (IsAseScene(file.t3dPath)) {
-            why = Quoted(file.asePath) + " would write " + Quoted(file.t3dPath) +
-                  ", which is an ASE scene; nothing was converted";
+        if (IsAseScene(path)) {
+            why = Quoted(file.asePath) + " would write " + Quoted(path) + ", which is an ASE scene; nothing was converted";
             return false;
         }
         const auto [at, fresh] = writerOf.emplace(key, &file);
         if (!fresh) {
-            why = Quoted(at->second->asePath) + " and " + Quoted(file.asePath) + " would both write " +
-                  Quoted(file.t3dPath) + "; rename one or convert them apart; nothing was converted";
+            why = Quoted(at->second->asePath) + " and " + Quoted(file.asePath) + " would both write " + Quoted(path) +
+                  "; rename one or convert them apart; nothing was converted";
             return false;
         }
-    }
+        return true;
+    };
+    for (const BatchFile& file : files)
+        if (!claim(file, file.t3dPath) || (!file.picturePath.empty() && !claim(file, file.picturePath)))
+            return false;
     return true;
 }
 
@@ -172,7 +188,8 @@ public:
                     *m_diagnostics << "polyquill: warning: " << WarningOf(file, warning) << '\n';
                 m_diagnostics->flush();
             }
-            if (m_output && outcome.status == STATUS_CONVERTED)
+            // A file whose picture failed has its brush written all the same.
+            if (m_output && !outcome.summary.empty())
                 *m_output << outcome.summary << '\n' << std::flush;
         }
         if (m_settings.progress && m_diagnostics) {
@@ -263,7 +280,7 @@ int ConvertBatchFromCommandLine(const CConverterCommandLine& cmdInfo, bool progr
     const CommandLineOptions& options = cmdInfo.GetOptions();
     std::vector<BatchFile> files;
     std::string why;
-    if (!PlanBatch(cmdInfo.GetBatchPaths(), options.recursive, options.outDir, files, why)) {
+    if (!PlanBatch(cmdInfo.GetBatchPaths(), options.recursive, options.outDir, options.preview, files, why)) {
         if (diagnostics)
             *diagnostics << "polyquill: " << why << '\n';
         return STATUS_INVALID;
@@ -278,12 +295,19 @@ int ConvertBatchFromCommandLine(const CConverterCommandLine& cmdInfo, bool progr
             return STATUS_NOT_WRITTEN;
         }
     }
+    if (!options.preview.empty() && !files.empty()) {
+        // A folder that cannot be made fails each file's picture, with its reason.
+        std::error_code ignored;
+        fs::create_directories(FileSystemPath(options.preview), ignored);
+    }
     BatchSettings settings;
     settings.jobs = options.jobs != 0 ? options.jobs : UsableCores();
     settings.verbose = options.verbose;
     settings.progress = progress;
     settings.conversionFor = [&cmdInfo](const BatchFile& file) {
-        return FileConversionFor(cmdInfo, file.asePath, file.t3dPath);
+        FileConversion job = FileConversionFor(cmdInfo, file.asePath, file.t3dPath);
+        job.picturePath = file.picturePath;
+        return job;
     };
     return RunBatch(files, settings, diagnostics, output);
 }

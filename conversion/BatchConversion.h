@@ -15,15 +15,17 @@ class CConverterCommandLine;
 struct BatchFile {
     std::string asePath;
     std::string t3dPath;
+    std::string picturePath; // empty: no picture
 };
 
 // The files to convert, in the order given (a folder's in name order), each
-// once, with its T3D path: beside it, or in outDir when not empty. False
-// with why when a folder cannot be listed, two files would write one T3D
-// path, or a T3D path names an input or another ASE scene: then nothing may
-// be written.
+// once, with its T3D path: beside it, or in outDir when not empty; and when
+// pictureDir is not empty, its picture there, named after its T3D file with
+// .svg. False with why when a folder cannot be listed, two files would write
+// one T3D path or one picture, or a path to write names an input or another
+// ASE scene: then nothing may be written.
 bool PlanBatch(const std::vector<std::string>& paths, bool recursive, const std::string& outDir,
-               std::vector<BatchFile>& files, std::string& why);
+               const std::string& pictureDir, std::vector<BatchFile>& files, std::string& why);
 
 struct BatchSettings {
     unsigned jobs = 1;

@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <filesystem>
@@ -92,19 +91,23 @@ bool StoreJobs(CommandLineOptions& options, std::string_view value, std::string&
 constexpr std::string_view PreviewHelp()
 {
 #ifdef _WIN32
-    return "after a conversion, a picture of the brush: four views (FILE ends in .svg)";
+    return "after a conversion, a picture of the brush: four views (FILE ends in .svg); with --batch, a "
+           "folder DIR that gets one NAME.svg per NAME.t3d";
 #else
-    return "after a conversion, a picture of the brush: four views (FILE ends in .svg or .png)";
+    return "after a conversion, a picture of the brush: four views (FILE ends in .svg or .png); with --batch, "
+           "a folder DIR that gets one NAME.svg per NAME.t3d";
 #endif
 }
 
+// The name is checked once the mode is known: --batch may follow it.
 bool StorePreview(CommandLineOptions& options, std::string_view value, std::string& why)
 {
+    if (value.empty()) {
+        why = "needs the picture's name (with --batch, its folder)";
+        return false;
+    }
     options.preview = std::string(value);
-    if (PreviewNameAccepted(options.preview))
-        return true;
-    why = PreviewWritesPng() ? "the picture's name ends in .svg or .png" : "the picture's name ends in .svg";
-    return false;
+    return true;
 }
 
 } // namespace
@@ -128,7 +131,7 @@ const CommandLineOption kOptionRows[] = {
     {"textures", "", "DIR", "read each texture's size from its image file, beside the scene or in DIR (repeatable)",
      StoreTextureFolder},
     {"up", "", "y|z", "the up axis of a scene in another format than ASE (default y; ASE keeps its own)", StoreUpAxis},
-    {"preview", "", "FILE", PreviewHelp(), StorePreview},
+    {"preview", "", "FILE|DIR", PreviewHelp(), StorePreview},
     {"flags", "", "N", "the polygon flag word N for every polygon (as a flag word parameter gives it)",
      [](CommandLineOptions& o, std::string_view v, std::string&) {
          o.flagsGiven = true;
@@ -263,10 +266,11 @@ void CConverterCommandLine::CheckOptions()
     if (o.batch) {
         if (m_batchPaths.empty())
             MakeInvalid("--batch needs the files or folders to convert (polyquill --batch maps/)");
-        else if (!o.preview.empty())
-            MakeInvalid("--preview draws one brush: give it to a single conversion, not to --batch");
         return;
     }
+    if (!o.preview.empty() && !PreviewNameAccepted(o.preview))
+        MakeInvalid(std::string("--preview: ") + (PreviewWritesPng() ? "the picture's name ends in .svg or .png"
+                                                                       : "the picture's name ends in .svg"));
     for (const auto& [given, name] : {std::pair{o.recursive, "--recursive"}, std::pair{!o.outDir.empty(), "--out-dir"},
                                       std::pair{o.jobs != 0, "--jobs"}})
         if (given) {
@@ -422,34 +426,10 @@ FileConversion FileConversionFor(const CConverterCommandLine& cmdInfo, const std
     job.lenient = cmdInfo.GetOptions().lenient;
     job.import.yUp = cmdInfo.GetOptions().yUp;
     job.textureSizes = cmdInfo.GetOptions().textures;
+    if (!cmdInfo.GetOptions().batch)
+        job.picturePath = cmdInfo.GetOptions().preview;
     return job;
 }
-
-namespace {
-
-// The picture is drawn from the T3D file as written, so it shows what the
-// editor will read.
-int WritePicture(const std::string& picture, const std::string& t3dPath, std::ostream* diagnostics)
-{
-    if (picture.empty())
-        return STATUS_CONVERTED;
-    errno = 0;
-    const PreviewResult result = WritePreviewOfFile(t3dPath, picture);
-    const int systemError = errno;
-    if (result == PreviewResult::kWritten)
-        return STATUS_CONVERTED;
-    if (diagnostics) {
-        const bool read = result != PreviewResult::kNotRead;
-        *diagnostics << "polyquill: " << (read ? picture : t3dPath)
-                     << (read ? ": cannot write the picture" : ": cannot read the brush back for its picture");
-        if (systemError != 0)
-            *diagnostics << ": " << std::strerror(systemError);
-        *diagnostics << "; the brush is written\n";
-    }
-    return STATUS_NOT_WRITTEN;
-}
-
-} // namespace
 
 int ConvertFromCommandLine(CConverterCommandLine& cmdInfo, std::ostream* diagnostics, std::ostream* output)
 {
@@ -459,14 +439,12 @@ int ConvertFromCommandLine(CConverterCommandLine& cmdInfo, std::ostream* diagnos
     if (diagnostics)
         for (const std::string& warning : outcome.warnings)
             *diagnostics << "polyquill: warning: " << warning << '\n';
-    if (outcome.status != STATUS_CONVERTED) {
-        if (diagnostics)
-            *diagnostics << "polyquill: " << outcome.failure << '\n';
-        return outcome.status;
-    }
-    if (output && cmdInfo.GetOptions().verbose)
+    // A picture that failed follows the summary of the brush that was written.
+    if (output && cmdInfo.GetOptions().verbose && !outcome.summary.empty())
         *output << outcome.summary << '\n';
-    return WritePicture(cmdInfo.GetOptions().preview, job.t3dPath, diagnostics);
+    if (outcome.status != STATUS_CONVERTED && diagnostics)
+        *diagnostics << "polyquill: " << outcome.failure << '\n';
+    return outcome.status;
 }
 
 const char* CommandLineUsage()

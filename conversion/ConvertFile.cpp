@@ -5,11 +5,13 @@
 #include "conversion/CConverterCommandLine.h"
 #include "conversion/ConversionReport.h"
 #include "conversion/ResultMessages.h"
+#include "preview/WritePreview.h"
 #include "t3d/WriteT3D.h"
 #include "textures/HeaderSource.h"
 #include "textures/ReadImageSize.h"
 
 #include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -59,6 +61,40 @@ bool LoadScene(const FileConversion& job, bool report, ASE& scene, std::vector<T
     return false;
 }
 
+void AddReport(const FileConversion& job, const ASE& scene, const std::vector<TEXTURESIZE>& sizes,
+               std::vector<std::string>& sizeWarnings, FileOutcome& outcome)
+{
+    for (std::string& warning : sizeWarnings)
+        outcome.warnings.push_back(std::move(warning));
+    for (std::string& warning : ConversionWarnings(scene, sizes, job.customFlags, job.deriveFlags))
+        outcome.warnings.push_back(std::move(warning));
+    if (job.flagWordGiven) {
+        std::string flagWord = FlagWordWarning(job.flagWordText, static_cast<int>(job.customFlags), job.flagWordMarker);
+        if (!flagWord.empty())
+            outcome.warnings.push_back(std::move(flagWord));
+    }
+    outcome.summary = ConversionSummary(job.asePath, job.t3dPath, scene, static_cast<int>(outcome.warnings.size()),
+                                        PlacementText(job.placement));
+}
+
+// The picture is drawn from the T3D file as written, so it shows what the
+// editor will read.
+void WritePicture(const FileConversion& job, FileOutcome& outcome)
+{
+    errno = 0;
+    const PreviewResult result = WritePreviewOfFile(job.t3dPath, job.picturePath);
+    const int systemError = errno;
+    if (result == PreviewResult::kWritten)
+        return;
+    const bool read = result != PreviewResult::kNotRead;
+    outcome.status = STATUS_NOT_WRITTEN;
+    outcome.failure = (read ? job.picturePath : job.t3dPath) +
+                      (read ? ": cannot write the picture" : ": cannot read the brush back for its picture");
+    if (systemError != 0)
+        outcome.failure += std::string(": ") + std::strerror(systemError);
+    outcome.failure += "; the brush is written";
+}
+
 } // namespace
 
 FileOutcome ConvertFile(const FileConversion& job, bool report)
@@ -81,18 +117,9 @@ FileOutcome ConvertFile(const FileConversion& job, bool report)
         outcome.failure = WriteFailureMessage(job.t3dPath, scene, sizes, written, systemError);
         return outcome;
     }
-    if (!report)
-        return outcome;
-    for (std::string& warning : sizeWarnings)
-        outcome.warnings.push_back(std::move(warning));
-    for (std::string& warning : ConversionWarnings(scene, sizes, job.customFlags, job.deriveFlags))
-        outcome.warnings.push_back(std::move(warning));
-    if (job.flagWordGiven) {
-        std::string flagWord = FlagWordWarning(job.flagWordText, static_cast<int>(job.customFlags), job.flagWordMarker);
-        if (!flagWord.empty())
-            outcome.warnings.push_back(std::move(flagWord));
-    }
-    outcome.summary = ConversionSummary(job.asePath, job.t3dPath, scene, static_cast<int>(outcome.warnings.size()),
-                                        PlacementText(job.placement));
+    if (report)
+        AddReport(job, scene, sizes, sizeWarnings, outcome);
+    if (!job.picturePath.empty())
+        WritePicture(job, outcome);
     return outcome;
 }

@@ -27,6 +27,9 @@ struct FileConversion {
     ImportOptions import; // a scene in another format than ASE
     Placement placement;
     TextureSizeOptions textureSizes;
+    // The picture of the brush to write after it (.svg, or .png where the
+    // build writes it); empty: none.
+    std::string picturePath;
 };
 
 struct FileOutcome {
@@ -35,10 +38,12 @@ struct FileOutcome {
     // What was read leniently ("x.ase:12: ..."), also when it then failed,
     // then, after a success, what the editor will drop or misread.
     std::vector<std::string> warnings;
-    std::string summary; // the verbose line
+    std::string summary; // the verbose line; empty unless the T3D file was written
 };
 
 // Loads (an ASE scene by our reader, another format by its importer),
-// places, writes. With report false only the status and the failure
-// are filled (the editor's warnings cost a pass over the faces).
+// places, writes, then draws the picture when one is asked for: one that
+// cannot be written gives STATUS_NOT_WRITTEN with the T3D file written. With
+// report false only the status and the failure are filled (the editor's
+// warnings cost a pass over the faces).
 FileOutcome ConvertFile(const FileConversion& job, bool report);

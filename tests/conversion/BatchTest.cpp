@@ -61,7 +61,9 @@ TEST(BatchGrammar, OptionsAndPaths)
         {{"--batch", "--jobs", "0", "a.ase"}, false, "--jobs: the number of jobs must be 1 to 1024", {}, 0, -1},
         {{"--batch", "--jobs=x", "a.ase"}, false, "the number of jobs", {}, 0, -1},
         {{"--batch", "--out-dir="}, false, "--out-dir: the folder is empty", {}, 0, -1},
-        {{"--batch", "--preview", "a.svg", "maps"}, false, "--preview draws one brush", {}, 0, -1},
+        {{"--preview", "pictures", "--batch", "maps"}, true, "", {"maps"}, 0, -1},
+        {{"--batch", "--preview=", "maps"}, false, "--preview: needs the picture's name", {}, 0, -1},
+        {{"a.ase", "--preview", "pictures"}, false, "--preview: the picture's name ends in .svg", {}, 0, -1},
         {{"--recursive", "a.ase"}, false, "--recursive belongs to --batch", {}, 0, -1},
         {{"a.ase", "--out-dir", "x"}, false, "--out-dir belongs to --batch", {}, 0, -1},
         {{"a.ase", "--jobs", "2"}, false, "--jobs belongs to --batch", {}, 0, -1},
@@ -138,7 +140,7 @@ TEST_F(BatchFiles, FoldersGiveTheirAseFilesInAnyCase)
         std::vector<BatchFile> files;
         std::string why;
         // A file named twice, once through its folder, is converted once.
-        ASSERT_TRUE(PlanBatch({dir / "maps", dir / "x.v1.ase", dir / "maps/./b.ase"}, row.recursive, row.outDir,
+        ASSERT_TRUE(PlanBatch({dir / "maps", dir / "x.v1.ase", dir / "maps/./b.ase"}, row.recursive, row.outDir, "",
                               files, why))
             << why;
         EXPECT_EQ(Inputs(files), row.expected);
@@ -152,10 +154,13 @@ TEST_F(BatchFiles, TwoFilesForOneTargetOrAnInputAsTargetWriteNothing)
     Put("maps/a.ase");
     Put("b.ase");
     Put("b.t3d"); // an ASE scene under a T3D name
+    Put("c.ase");
+    Put("pictures/c.svg"); // an ASE scene under a picture's name
     struct Row {
         std::vector<std::string> paths;
         std::string outDir;
         std::vector<std::string> words;
+        std::string pictureDir = {};
     };
     const Row rows[] = {
         {{dir / "a.v1.ase", dir / "a.v2.ase"}, "", {"a.v1.ase\" and \"", "a.v2.ase\" would both write \"", "a.t3d\""}},
@@ -163,12 +168,16 @@ TEST_F(BatchFiles, TwoFilesForOneTargetOrAnInputAsTargetWriteNothing)
         {{dir / "b.ase"}, "", {"b.ase\" would write \"", "b.t3d\", which is an ASE scene"}},
         {{dir / "b.ase", dir / "b.t3d"}, "", {"which is the input \"", "b.t3d\""}},
         {{dir / "b.t3d"}, "", {"which is the file itself"}},
+        // maps/a.t3d and a.t3d differ; their pictures would not.
+        {{dir / "maps", dir / "a.v1.ase"}, "", {"a.ase\" and \"", "a.v1.ase\" would both write \"", "shown/a.svg\""},
+         dir / "shown"},
+        {{dir / "c.ase"}, "", {"c.ase\" would write \"", "c.svg\", which is an ASE scene"}, dir / "pictures"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::PrintToString(row.paths));
         std::vector<BatchFile> files;
         std::string why;
-        EXPECT_FALSE(PlanBatch(row.paths, false, row.outDir, files, why));
+        EXPECT_FALSE(PlanBatch(row.paths, false, row.outDir, row.pictureDir, files, why));
         for (const std::string& word : row.words)
             EXPECT_NE(why.find(word), std::string::npos) << word << " in " << why;
     }
@@ -209,7 +218,7 @@ TEST_F(BatchFiles, AFailingFileAmongGoodOnesGivesItsStatusAndLeavesTheOthersConv
             fs::create_directory(dir / "good3.t3d");
         std::vector<BatchFile> files;
         std::string why;
-        ASSERT_TRUE(PlanBatch({dir.path().string()}, false, "", files, why)) << why;
+        ASSERT_TRUE(PlanBatch({dir.path().string()}, false, "", "", files, why)) << why;
         BatchSettings settings;
         settings.jobs = row.jobs;
         settings.progress = row.progress;
