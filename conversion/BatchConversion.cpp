@@ -245,12 +245,13 @@ int RunBatch(const std::vector<BatchFile>& files, const BatchSettings& settings,
     reporter.ClearProgress();
 
     int status = STATUS_CONVERTED;
-    std::size_t refused = 0, notWritten = 0, warnings = 0;
+    std::size_t refused = 0, notWritten = 0, noPicture = 0, warnings = 0;
     for (std::size_t i = 0; i < files.size(); ++i) {
         const FileOutcome& outcome = outcomes[i];
         status = std::max(status, outcome.status);
         refused += outcome.status == STATUS_NOT_READ;
-        notWritten += outcome.status == STATUS_NOT_WRITTEN;
+        notWritten += outcome.status == STATUS_NOT_WRITTEN && !outcome.t3dWritten;
+        noPicture += outcome.status == STATUS_NOT_WRITTEN && outcome.t3dWritten;
         warnings += outcome.warnings.size();
         if (!diagnostics)
             continue;
@@ -269,6 +270,8 @@ int RunBatch(const std::vector<BatchFile>& files, const BatchSettings& settings,
                 << " converted, " << refused << " refused, ";
         if (notWritten != 0)
             *output << notWritten << " not written, ";
+        if (noPicture != 0)
+            *output << Count(noPicture, "picture", "pictures") << " not written, ";
         *output << Count(warnings, "warning", "warnings") << '\n';
     }
     return status;

@@ -117,6 +117,7 @@ FileOutcome ConvertFile(const FileConversion& job, bool report)
         outcome.failure = WriteFailureMessage(job.t3dPath, scene, sizes, written, systemError);
         return outcome;
     }
+    outcome.t3dWritten = true;
     if (report)
         AddReport(job, scene, sizes, sizeWarnings, outcome);
     if (!job.picturePath.empty())

@@ -689,6 +689,37 @@ TEST_F(CommandLineProgram, BatchConvertsEachFileAsASingleRunWould)
     EXPECT_FALSE(fs::exists(dir / "maps/sub/c.t3d"));
 }
 
+TEST_F(CommandLineProgram, BatchPreviewDrawsEachFileAsASingleRunWould)
+{
+    fs::create_directories(dir / "maps");
+    fs::create_directories(dir / "single");
+    fs::copy_file(dir / "scene.ase", dir / "maps/a.ase");
+    fs::copy_file(std::string(PQ_TEST_DATA) + "/ase/ThreeCubesGreen.ASE", dir / "maps/b.ase");
+    for (const std::string name : {"a", "b"})
+        ASSERT_EQ(Run({"maps/" + name + ".ase", "single/" + name + ".t3d", "--preview", "single/" + name + ".svg"})
+                      .status,
+                  0);
+
+    const Outcome batch = Run({"--preview", "pictures", "--batch", "--out-dir", "out", "maps"});
+    EXPECT_EQ(batch.status, 0) << batch.err;
+    EXPECT_EQ(batch.out, "2 files: 2 converted, 0 refused, 0 warnings\n");
+    for (const std::string name : {"a", "b"}) {
+        EXPECT_EQ(ReadBytes(dir / ("out/" + name + ".t3d")), ReadBytes(dir / ("single/" + name + ".t3d"))) << name;
+        EXPECT_TRUE(ReadBytes(dir / ("pictures/" + name + ".svg")) == ReadBytes(dir / ("single/" + name + ".svg")))
+            << name;
+    }
+
+    // A file where the folder should be: each picture fails, each brush is written.
+    WriteBytes(dir / "blocked", "");
+    const Outcome failed = Run({"--batch", "--preview", "blocked", "--jobs", "1", "maps"});
+    EXPECT_EQ(failed.status, 4);
+    EXPECT_EQ(failed.out, "2 files: 2 converted, 0 refused, 2 pictures not written, 0 warnings\n");
+    EXPECT_EQ(failed.err, "polyquill: blocked/a.svg: cannot write the picture: Not a directory; the brush is written\n"
+                          "polyquill: blocked/b.svg: cannot write the picture: Not a directory; the brush is written\n");
+    for (const std::string name : {"a", "b"})
+        EXPECT_EQ(ReadBytes(dir / ("maps/" + name + ".t3d")), ReadBytes(dir / ("single/" + name + ".t3d"))) << name;
+}
+
 TEST_F(CommandLineProgram, BatchRefusesTwoFilesForOneTargetBeforeWritingAny)
 {
     fs::copy_file(dir / "scene.ase", dir / "a.v1.ase");
