@@ -485,7 +485,9 @@ std::string CommandLineHelp()
     out << "\nMany files at once: polyquill --batch [options] PATH...\n"
         << "  Converts every file named and every *.ase (any case) in each folder named, each to the T3D path its\n"
         << "  name gives (or into --out-dir), several at a time; the options apply to every file and the flag word\n"
-        << "  is --flags N. Two files that would write one T3D path make the line invalid. At the end, one line\n"
+        << "  is --flags N; --preview DIR writes one picture per file into DIR (made when missing), named after\n"
+        << "  its T3D file with .svg (a.t3d gives DIR/a.svg). Two files that would write one T3D path or one\n"
+        << "  picture make the line invalid. At the end, one line\n"
         << "  for each file that failed or warned and a count: \"40 files: 37 converted, 3 refused, 5 warnings\".\n"
         << "  The exit status is 0 when every file converted, else the highest status of a failed file.\n";
     out << "\nA flag word " << kFlagMarker << "N gives every polygon the Unreal polygon flag word N (" << kFlagMarker
