@@ -169,7 +169,7 @@ TEST_F(BatchFiles, TwoFilesForOneTargetOrAnInputAsTargetWriteNothing)
         {{dir / "b.ase", dir / "b.t3d"}, "", {"which is the input \"", "b.t3d\""}},
         {{dir / "b.t3d"}, "", {"which is the file itself"}},
         // maps/a.t3d and a.t3d differ; their pictures would not.
-        {{dir / "maps", dir / "a.v1.ase"}, "", {"a.ase\" and \"", "a.v1.ase\" would both write \"", "shown/a.svg\""},
+        {{dir / "maps", dir / "a.v1.ase"}, "", {"a.ase\" and \"", "a.v1.ase\" would both write \"", (fs::path("shown") / "a.svg").string() + "\""},
          dir / "shown"},
         {{dir / "c.ase"}, "", {"c.ase\" would write \"", "c.svg\", which is an ASE scene"}, dir / "pictures"},
     };
