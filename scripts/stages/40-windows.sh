@@ -101,8 +101,12 @@ if [ -e /usr/share/wine/fonts/marlett.ttf ]; then
 fi
 echo "Wine prefix ready after $((SECONDS - start)) s"
 
+# Wine now and then fails to start a process when many start at once
+# ("ShellExecuteEx failed: Internal error"): at most 8 at a time, and a test
+# that did not pass gets one more run.
+wine_jobs=$((jobs < 8 ? jobs : 8))
 for dir in build-win32 build-win64; do
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+  ctest --test-dir "$dir" --output-on-failure -j "$wine_jobs" --repeat until-pass:2
 done
 
 # The bits may differ in the last place; the printed digits must not.
