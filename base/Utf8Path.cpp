@@ -44,3 +44,15 @@ std::filesystem::path FileSystemPath(const std::string& path)
 }
 
 #endif
+
+std::string FolderOfPath(const std::string& path)
+{
+    const std::size_t cut = path.find_last_of(
+#ifdef _WIN32
+        "\\/:"
+#else
+        "/"
+#endif
+    );
+    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}

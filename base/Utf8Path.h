@@ -9,6 +9,10 @@
 // std::fopen of a UTF-8 path.
 std::FILE* OpenFileUtf8(const std::string& path, const char* mode);
 
+// The folder part of a path as given, with its last separator; "" for the
+// current folder.
+std::string FolderOfPath(const std::string& path);
+
 // The path as the file system library takes it.
 std::filesystem::path FileSystemPath(const std::string& path);
 

@@ -1,5 +1,6 @@
 #include "conversion/TextureSizeOptions.h"
 
+#include "base/Utf8Path.h"
 #include "conversion/ConvertCommand.h"
 #include "textures/ReadImageSize.h"
 #include "textures/TextureFiles.h"
@@ -8,19 +9,6 @@
 #include <set>
 
 namespace {
-
-// The folder of the ASE path as given, "" for the current one.
-std::string SceneFolder(const std::string& asePath)
-{
-    const std::size_t cut = asePath.find_last_of(
-#ifdef _WIN32
-        "\\/:"
-#else
-        "/"
-#endif
-    );
-    return cut == std::string::npos ? std::string() : asePath.substr(0, cut + 1);
-}
 
 std::string SizeText(TEXTURESIZE size)
 {
@@ -69,7 +57,7 @@ public:
 private:
     static TextureFolders Folders(const std::string& asePath, const TextureSizeOptions& options)
     {
-        std::vector<std::string> folders = {SceneFolder(asePath)};
+        std::vector<std::string> folders = {FolderOfPath(asePath)};
         folders.insert(folders.end(), options.folders.begin(), options.folders.end());
         return TextureFolders(folders);
     }

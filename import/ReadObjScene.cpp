@@ -124,19 +124,6 @@ void AddShape(const tinyobj::attrib_t& attrib, const tinyobj::shape_t& shape, in
     }
 }
 
-// The folder of the OBJ file as given, "" for the current one.
-std::string FolderOf(const std::string& path)
-{
-    const std::size_t cut = path.find_last_of(
-#ifdef _WIN32
-        "\\/:"
-#else
-        "/"
-#endif
-    );
-    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-}
-
 // The material libraries the file names, beside it, opened by UTF-8 path as
 // the file itself is (the library's own reader takes narrow paths).
 class MaterialLibraries final : public tinyobj::MaterialReader {
@@ -183,7 +170,7 @@ bool ReadObjScene(const std::string& path, ImportedScene& scene, std::string& re
     std::vector<tinyobj::shape_t> shapes;
     std::vector<tinyobj::material_t> materials;
     std::string warning, error;
-    MaterialLibraries libraries(FolderOf(path));
+    MaterialLibraries libraries(FolderOfPath(path));
     // Polygons stay whole (the mapping cuts them the same way for every
     // format); no vertex colours.
     if (!tinyobj::LoadObj(&attrib, &shapes, &materials, &warning, &error, &in, &libraries, false, false)) {
