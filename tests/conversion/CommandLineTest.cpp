@@ -18,13 +18,18 @@ struct Parsed {
     int flags;
 };
 
-Parsed Parse(std::vector<std::string> args)
+void ParseInto(CConverterCommandLine& cmd, const std::vector<std::string>& args)
 {
     std::vector<const char*> argv{"polyquill"};
     for (const std::string& arg : args)
         argv.push_back(arg.c_str());
-    CConverterCommandLine cmd;
     ParseCommandLine(cmd, static_cast<int>(argv.size()), argv.data());
+}
+
+Parsed Parse(std::vector<std::string> args)
+{
+    CConverterCommandLine cmd;
+    ParseInto(cmd, args);
     return {cmd.HasParams(), cmd.IsValid(), cmd.IsUninstall(), cmd.GetASEPath(), cmd.GetT3DPath(),
             cmd.HasPolyFlags(), cmd.GetPolyFlags()};
 }
@@ -173,11 +178,8 @@ TEST(CommandLine, NamedOptionsStandAnywhereAndLeaveTheRestItsGrammar)
     };
     for (const OptionRow& row : rows) {
         SCOPED_TRACE(testing::PrintToString(row.args));
-        std::vector<const char*> argv{"polyquill"};
-        for (const std::string& arg : row.args)
-            argv.push_back(arg.c_str());
         CConverterCommandLine cmd;
-        ParseCommandLine(cmd, static_cast<int>(argv.size()), argv.data());
+        ParseInto(cmd, row.args);
         EXPECT_EQ(cmd.IsValid(), row.valid);
         EXPECT_EQ(cmd.GetOptions().verbose, row.verbose);
         EXPECT_EQ(cmd.GetOptions().help, row.help);
@@ -213,11 +215,8 @@ TEST(CommandLine, ValueOptionsStoreWhatTheyAreGiven)
     };
     for (const ValueRow& row : rows) {
         SCOPED_TRACE(testing::PrintToString(row.args));
-        std::vector<const char*> argv{"polyquill"};
-        for (const std::string& arg : row.args)
-            argv.push_back(arg.c_str());
         CConverterCommandLine cmd;
-        ParseCommandLine(cmd, static_cast<int>(argv.size()), argv.data());
+        ParseInto(cmd, row.args);
         EXPECT_EQ(cmd.IsValid(), *row.reason == '\0');
         EXPECT_EQ(cmd.GetInvalidReason().rfind(row.reason, 0), 0u) << cmd.GetInvalidReason();
         const CommandLineOptions& options = cmd.GetOptions();
