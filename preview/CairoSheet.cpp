@@ -46,7 +46,7 @@ void DrawText(cairo_t* cr, const SheetText& t)
 
 }  // namespace
 
-bool WriteSheetPng(const Sheet& sheet, const std::string& path)
+bool SheetToPng(const Sheet& sheet, std::string& png)
 {
     std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
         cairo_image_surface_create(CAIRO_FORMAT_RGB24, sheet.width, sheet.height), cairo_surface_destroy);
@@ -73,5 +73,11 @@ bool WriteSheetPng(const Sheet& sheet, const std::string& path)
         DrawText(cr.get(), t);
     if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS)
         return false;
-    return cairo_surface_write_to_png(surface.get(), path.c_str()) == CAIRO_STATUS_SUCCESS;
+    // Into memory: the file is written as every output is, whole or not at all.
+    const auto append = [](void* out, const unsigned char* data, unsigned int length) {
+        static_cast<std::string*>(out)->append(reinterpret_cast<const char*>(data), length);
+        return CAIRO_STATUS_SUCCESS;
+    };
+    png.clear();
+    return cairo_surface_write_to_png_stream(surface.get(), append, &png) == CAIRO_STATUS_SUCCESS;
 }

@@ -5,5 +5,5 @@
 
 #include <string>
 
-// False when cairo could not draw or write the file.
-bool WriteSheetPng(const Sheet& sheet, const std::string& path);
+// The PNG file's bytes; false when cairo could not draw or encode them.
+bool SheetToPng(const Sheet& sheet, std::string& png);

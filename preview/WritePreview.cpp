@@ -4,6 +4,7 @@
 #include "preview/BrushPolygons.h"
 #include "preview/Sheet.h"
 #include "preview/SvgSheet.h"
+#include "t3d/OutputFile.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -22,14 +23,17 @@ bool EndsWith(const std::string& path, std::string_view extension)
                       [](char a, char b) { return a == (b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b); });
 }
 
-// fclose counts: a full disk shows there.
+// As the brush is written: a picture that fails leaves the previous one whole.
 bool WriteFile(const std::string& path, const std::string& bytes)
 {
-    std::FILE* file = OpenFileUtf8(path, "wb");
-    if (!file)
+    OutputFile file;
+    if (!file.Open(path))
         return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && written;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file.File()) != bytes.size()) {
+        file.Abandon();
+        return false;
+    }
+    return file.Finish() == OutputFile::Outcome::Done;
 }
 
 }  // namespace
@@ -74,7 +78,8 @@ PreviewResult WritePreview(std::string_view t3dDocument, const std::string& path
     if (svg)
         return WriteFile(path, SheetToSvg(sheet)) ? PreviewResult::kWritten : PreviewResult::kNotWritten;
 #ifdef POLYQUILL_PREVIEW_CAIRO
-    return WriteSheetPng(sheet, path) ? PreviewResult::kWritten : PreviewResult::kNotWritten;
+    std::string png;
+    return SheetToPng(sheet, png) && WriteFile(path, png) ? PreviewResult::kWritten : PreviewResult::kNotWritten;
 #else
     return PreviewResult::kUnsupported;
 #endif
