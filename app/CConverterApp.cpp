@@ -34,7 +34,6 @@ bool CConverterApp::InitInstance(int argc, const char* const* argv)
 {
     CConverterCommandLine cmdInfo;
     ParseCommandLine(cmdInfo, argc, argv);
-    cmdInfo.RejectUnsafeTarget();
     std::ostream* diagnostics = DiagnosticsStream();
 
     if (cmdInfo.GetOptions().help) {

@@ -1,5 +1,6 @@
 #include "ase/ASE.h"
 
+#include "ase/AseHeader.h"
 #include "ase/FileNameOf.h"
 #include "ase/FileText.h"
 #include "ase/ParseSupport.h"
@@ -13,8 +14,6 @@
 #include <utility>
 
 namespace {
-
-constexpr std::string_view kHeader = "*3DSMAX_ASCIIEXPORT";
 
 // What the text is, when its first word is not the header.
 std::string NotAseReason(std::string_view text)
@@ -51,10 +50,10 @@ std::string NotAseReason(std::string_view text)
     for (char& c : word)
         if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F)
             c = '?';
-    std::string reason = "its first word is \"" + word + "\", not " + std::string(kHeader);
-    bool sameLetters = word.size() == kHeader.size();
+    std::string reason = "its first word is \"" + word + "\", not " + std::string(kAseHeader);
+    bool sameLetters = word.size() == kAseHeader.size();
     for (std::size_t i = 0; sameLetters && i < word.size(); ++i)
-        sameLetters = (word[i] & ~0x20) == (kHeader[i] & ~0x20);
+        sameLetters = (word[i] & ~0x20) == (kAseHeader[i] & ~0x20);
     if (sameLetters)
         reason += " (it must be upper case)";
     return reason;
@@ -233,7 +232,7 @@ int ASE::ParseWith(TokenReader& in, ase_parse::LenientNotes* notes)
         ambient = COLOR{0, 0, 0};
         std::string_view first;
         in.ReadWord(first);
-        if (first != kHeader) {
+        if (!IsAseHeader(first)) {
             result = NOT_ASE_FILE;
         } else {
             // The second search goes on where the first left off.

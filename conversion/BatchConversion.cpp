@@ -3,7 +3,7 @@
 #include "base/UsableCores.h"
 #include "base/Utf8Path.h"
 #include "conversion/CConverterCommandLine.h"
-#include "conversion/ConvertCommand.h"
+#include "conversion/TargetRule.h"
 #include "t3d/StemOf.h"
 
 #include <algorithm>
@@ -134,7 +134,7 @@ bool PlanBatch(const std::vector<std::string>& paths, bool recursive, const std:
     // Pictures of files of several folders share one folder: their names
     // may meet where the T3D paths do not.
     std::map<std::string, const BatchFile*> writerOf;
-    const auto claim = [&](const BatchFile& file, const std::string& path) {
+    const auto claim = [&](const BatchFile& file, const std::string& path, TargetVerdict verdict) {
         const std::string key = PathKey(path);
         const auto input = inputOf.find(key);
         if (input != inputOf.end()) {
@@ -143,8 +143,9 @@ bool PlanBatch(const std::vector<std::string>& paths, bool recursive, const std:
                   "; nothing was converted";
             return false;
         }
-        if (IsAseScene(path)) {
-            why = Quoted(file.asePath) + " would write " + Quoted(path) + ", which is an ASE scene; nothing was converted";
+        if (verdict != TargetVerdict::kWritable) {
+            why = Quoted(file.asePath) + " would write " + Quoted(path) + ", which is " + TargetDescription(verdict) +
+                  "; nothing was converted";
             return false;
         }
         const auto [at, fresh] = writerOf.emplace(key, &file);
@@ -156,7 +157,9 @@ bool PlanBatch(const std::vector<std::string>& paths, bool recursive, const std:
         return true;
     };
     for (const BatchFile& file : files)
-        if (!claim(file, file.t3dPath) || (!file.picturePath.empty() && !claim(file, file.picturePath)))
+        if (!claim(file, file.t3dPath, CheckBrushTarget(file.asePath, file.t3dPath)) ||
+            (!file.picturePath.empty() &&
+             !claim(file, file.picturePath, CheckPictureTarget(file.asePath, file.t3dPath, file.picturePath))))
             return false;
     return true;
 }

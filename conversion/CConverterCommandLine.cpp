@@ -7,6 +7,7 @@
 #include "conversion/ConvertCommand.h"
 #include "conversion/ConvertFile.h"
 #include "conversion/ResultMessages.h"
+#include "conversion/TargetRule.h"
 #include "import/ImportScene.h"
 #include "preview/WritePreview.h"
 #include "t3d/StemOf.h"
@@ -181,7 +182,7 @@ CConverterCommandLine::CConverterCommandLine()
 
 void CConverterCommandLine::MakeInvalid(std::string reason, bool showUsage)
 {
-    m_nParamCount = 1000;
+    m_bInvalid = true;
     if (m_strInvalid.empty()) {
         m_strInvalid = std::move(reason);
         m_bShowUsage = showUsage;
@@ -190,11 +191,13 @@ void CConverterCommandLine::MakeInvalid(std::string reason, bool showUsage)
 
 void CConverterCommandLine::ParseParam(const char* param, bool flag, bool /*last*/)
 {
-    const int oldCount = m_nParamCount;
-    // Once invalid the count stays at 1000; it never climbs towards overflow.
-    m_nParamCount = oldCount >= 3 ? 1000 : oldCount + 1;
     const std::string typed = !m_strTyped.empty() ? m_strTyped : (flag ? std::string(kFlagMarker) : std::string()) + param;
     m_strTyped.clear();
+    // Once invalid, the line's first reason stands and nothing more is kept.
+    if (m_bInvalid)
+        return;
+    const int oldCount = m_nParamCount;
+    m_nParamCount = std::min(oldCount + 1, 3);
     switch (oldCount) {
     case 0:
         m_strASEPath = param;
@@ -242,11 +245,9 @@ void CConverterCommandLine::RejectOption(std::string reason)
     MakeInvalid(std::move(reason));
 }
 
-const std::string& CConverterCommandLine::GetT3DPath()
+std::string CConverterCommandLine::GetT3DPath() const
 {
-    if (m_nParamCount == 1)
-        m_strT3DPath = DerivedT3DPath(m_strASEPath);
-    return m_strT3DPath;
+    return m_nParamCount == 1 && !m_bInvalid ? DerivedT3DPath(m_strASEPath) : m_strT3DPath;
 }
 
 void CConverterCommandLine::AddBatchPath(const char* param)
@@ -281,21 +282,6 @@ void CConverterCommandLine::CheckOptions()
         MakeInvalid("two flag words: give either --flags N or a flag word parameter");
     else if ((o.flagsGiven || !o.placement.IsIdentity()) && m_nParamCount == 0)
         MakeInvalid("no scene to convert: give its ASE path");
-}
-
-void CConverterCommandLine::RejectUnsafeTarget()
-{
-    // A batch checks its own targets, all of them before writing any.
-    if (!HasParams() || !IsValid() || IsUninstall() || m_options.batch)
-        return;
-    std::error_code error;
-    const std::string t3dPath = GetT3DPath();
-    if (std::filesystem::equivalent(FileSystemPath(m_strASEPath), FileSystemPath(t3dPath), error))
-        MakeInvalid(Quoted(t3dPath) + " names the ASE file itself");
-    else if (IsAseScene(t3dPath))
-        MakeInvalid(Quoted(t3dPath) +
-                    " is an ASE scene, not a T3D file; it is left as it is. polyquill converts one scene per run: "
-                    "to convert several, run it once for each (for f in *.ase; do polyquill \"$f\"; done)");
 }
 
 int SaturatingAtoi(std::string_view text)
@@ -431,9 +417,15 @@ FileConversion FileConversionFor(const CConverterCommandLine& cmdInfo, const std
     return job;
 }
 
-int ConvertFromCommandLine(CConverterCommandLine& cmdInfo, std::ostream* diagnostics, std::ostream* output)
+int ConvertFromCommandLine(const CConverterCommandLine& cmdInfo, std::ostream* diagnostics, std::ostream* output)
 {
     const FileConversion job = FileConversionFor(cmdInfo, cmdInfo.GetASEPath(), cmdInfo.GetT3DPath());
+    const std::string refusal = TargetsRefusal(job.asePath, job.t3dPath, job.picturePath);
+    if (!refusal.empty()) {
+        if (diagnostics)
+            *diagnostics << "polyquill: " << refusal << '\n' << CommandLineUsage() << '\n';
+        return STATUS_INVALID;
+    }
     const FileOutcome outcome = ConvertFile(job, diagnostics != nullptr || output != nullptr);
     // What was read leniently is said even when the conversion then fails.
     if (diagnostics)

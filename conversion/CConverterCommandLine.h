@@ -73,12 +73,13 @@ public:
     // An option given in a form it does not take.
     void RejectOption(std::string reason);
 
-    bool HasParams() const { return m_nParamCount != 0; }
-    bool IsValid() const { return m_nParamCount < 4; }
+    bool HasParams() const { return m_nParamCount != 0 || m_bInvalid; }
+    bool IsValid() const { return !m_bInvalid; }
     bool IsUninstall() const { return m_bUninstall; }
     const std::string& GetASEPath() const { return m_strASEPath; }
-    const std::string& GetT3DPath();
-    bool HasPolyFlags() const { return m_nParamCount == 3 || m_options.flagsGiven; }
+    // The T3D path given, or the one derived from the ASE path.
+    std::string GetT3DPath() const;
+    bool HasPolyFlags() const { return (m_nParamCount == 3 && !m_bInvalid) || m_options.flagsGiven; }
     int GetPolyFlags() const { return m_options.flagsGiven ? SaturatingAtoi(m_options.flagsText) : m_nPolyFlags; }
     // The flag word's parameter as typed, without its flag marker.
     const std::string& GetPolyFlagsText() const { return m_options.flagsGiven ? m_options.flagsText : m_strPolyFlags; }
@@ -97,11 +98,6 @@ public:
     const std::string& GetInvalidReason() const { return m_strInvalid; }
     bool ShowsUsage() const { return m_bShowUsage; }
 
-    // A conversion must never overwrite its own source or another scene:
-    // invalid when the T3D path (given or derived) names the same existing
-    // file as the ASE path, or an existing ASE scene.
-    void RejectUnsafeTarget();
-
 private:
     void MakeInvalid(std::string reason, bool showUsage = true);
 
@@ -109,7 +105,8 @@ private:
     std::string m_strASEPath;
     std::string m_strT3DPath;
     int m_nPolyFlags;
-    int m_nParamCount;
+    int m_nParamCount; // at most 3
+    bool m_bInvalid = false;
     std::string m_strPolyFlags;
     std::string m_strInvalid;
     std::string m_strTyped;
@@ -138,9 +135,12 @@ enum ConversionStatus : int {
 };
 
 // Converts with the texture sizes of the options (256 x 256 for every
-// texture without them) and derived flags unless a flag word was given. Says what failed in one line on diagnostics, when given,
-// and after a success each warning there; the verbose summary goes to output.
-int ConvertFromCommandLine(CConverterCommandLine& cmdInfo, std::ostream* diagnostics,
+// texture without them) and derived flags unless a flag word was given. A
+// target that may not be written (see TargetRule.h) makes the line invalid:
+// nothing is read or written. Says what failed in one line on diagnostics,
+// when given (an invalid target followed by the usage), and after a success
+// each warning there; the verbose summary goes to output.
+int ConvertFromCommandLine(const CConverterCommandLine& cmdInfo, std::ostream* diagnostics,
                            std::ostream* output = nullptr);
 
 struct FileConversion;

@@ -1,47 +1,7 @@
 #include "conversion/ConvertCommand.h"
 
-#include "ase/KeywordIndex.h"
-#include "base/Utf8Path.h"
+#include "conversion/TargetRule.h"
 #include "t3d/StemOf.h"
-
-#include <cstdio>
-#include <filesystem>
-#include <memory>
-#include <string_view>
-
-namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-} // namespace
-
-// The header word is read as the loader reads it: after any white space.
-bool IsAseScene(const std::string& path)
-{
-    constexpr std::string_view header = "*3DSMAX_ASCIIEXPORT";
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(FileSystemPath(path), error))
-        return false;
-    std::unique_ptr<std::FILE, FileCloser> file(OpenFileUtf8(path, "rb"));
-    if (!file)
-        return false;
-    int c = std::getc(file.get());
-    while (c != EOF && IsAseSpace(static_cast<char>(c)))
-        c = std::getc(file.get());
-    std::string word;
-    for (; c != EOF && !IsAseSpace(static_cast<char>(c)) && word.size() <= header.size(); c = std::getc(file.get()))
-        word += static_cast<char>(c);
-    return word == header;
-}
-
-bool WouldOverwriteScene(const std::string& asePath, const std::string& t3dPath)
-{
-    std::error_code error;
-    return std::filesystem::equivalent(FileSystemPath(asePath), FileSystemPath(t3dPath), error) ||
-           IsAseScene(t3dPath);
-}
 
 RefusalMessage RefusalMessageFor(int loadResult)
 {
@@ -91,8 +51,8 @@ std::vector<TEXTURESIZE> SettleTextureSizes(const ASE& scene, const ConvertJob& 
 
 void RunConvertCommand(const ConvertJob& job, ConvertHost& host)
 {
-    // Checked first: a scene chosen as the target is never loaded or asked about.
-    if (WouldOverwriteScene(job.asePathName, job.t3dPathName)) {
+    // Checked first: a target that may not be replaced is never loaded or asked about.
+    if (CheckBrushTarget(job.asePathName, job.t3dPathName) != TargetVerdict::kWritable) {
         host.WarnRefused(kSceneTargetText, kSceneTargetCaption);
         return;
     }

@@ -70,13 +70,7 @@ struct RefusalMessage {
 // The warning for a load result other than 0.
 RefusalMessage RefusalMessageFor(int loadResult);
 
-// The file at path is an ASE scene: its first word is "*3DSMAX_ASCIIEXPORT".
-bool IsAseScene(const std::string& path);
-
-// Writing t3dPath would destroy a scene: it names the ASE file itself or an
-// existing file whose first word is "*3DSMAX_ASCIIEXPORT".
-bool WouldOverwriteScene(const std::string& asePath, const std::string& t3dPath);
-
+// Shown for every target the conversion may not replace (see TargetRule.h).
 inline constexpr const char* kSceneTargetText =
     "The T3D file is an ASE file, which the conversion would\noverwrite. Aborting conversion.";
 inline constexpr const char* kSceneTargetCaption = "Invalid T3D file";

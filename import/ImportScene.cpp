@@ -1,6 +1,6 @@
 #include "import/ImportScene.h"
 
-#include "ase/KeywordIndex.h"
+#include "ase/AseHeader.h"
 #include "base/Utf8Path.h"
 #include "import/ReadObjScene.h"
 #ifdef POLYQUILL_ASSIMP
@@ -67,18 +67,7 @@ bool ReadsAsASE(const std::string& path)
     std::ifstream in(FileSystemPath(path), std::ios::binary);
     if (!in)
         return true;
-    if (LowerExtension(path) == ".ase")
-        return true;
-    int c = in.get();
-    while (c != EOF && IsAseSpace(static_cast<char>(c)))
-        c = in.get();
-    static constexpr char kKeyword[] = "*3DSMAX_ASCIIEXPORT";
-    for (const char k : std::string_view(kKeyword)) {
-        if (c != static_cast<unsigned char>(k))
-            return false;
-        c = in.get();
-    }
-    return c == EOF || IsAseSpace(static_cast<char>(c));
+    return LowerExtension(path) == ".ase" || IsAseScene(path);
 }
 
 int ImportScene(const std::string& path, const ImportOptions& options, ASE& scene,

@@ -224,7 +224,7 @@ TEST_F(CommandLineProgram, AbsolutePathWritesBesideTheScene)
 TEST_F(CommandLineProgram, RefusesAndTouchesNothing)
 {
     WriteBytes(dir / "bad.ase", "*3dsmax_asciiexport\n");
-    WriteBytes(dir / "out.t3d", "keep me");
+    WriteBytes(dir / "out.t3d", "Begin Map\r\nkeep me\r\n");
     const std::string sceneBytes = ReadBytes(dir / "scene.ase");
     struct Row {
         std::vector<std::string> args;
@@ -262,7 +262,7 @@ TEST_F(CommandLineProgram, RefusesAndTouchesNothing)
                                                            "polyquill -UNINSTALL | polyquill --help\n"
                                                          : "");
         EXPECT_EQ(outcome.out, "");
-        EXPECT_EQ(ReadBytes(dir / "out.t3d"), "keep me");
+        EXPECT_EQ(ReadBytes(dir / "out.t3d"), "Begin Map\r\nkeep me\r\n");
         EXPECT_EQ(ReadBytes(dir / "scene.ase"), sceneBytes);
         EXPECT_FALSE(fs::exists(dir / "scene.t3d"));
     }
@@ -276,7 +276,7 @@ TEST_F(CommandLineProgram, KilledWhileWritingLeavesThePreviousFile)
     const std::string out = dir / "out.t3d";
     for (const int signal : {SIGINT, SIGKILL}) {
         SCOPED_TRACE(signal);
-        WriteBytes(out, "previous");
+        WriteBytes(out, "Begin Map\r\nprevious\r\n");
         const std::string ase = dir / "big.ase";
         const char* argv[] = {PQ_POLYQUILL, ase.c_str(), out.c_str(), nullptr};
         pid_t child = 0;
@@ -296,7 +296,7 @@ TEST_F(CommandLineProgram, KilledWhileWritingLeavesThePreviousFile)
         }
         ASSERT_FALSE(temporary.empty()) << "no temporary file seen while writing";
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "it ended before it was killed";
-        EXPECT_EQ(ReadBytes(out), "previous");
+        EXPECT_EQ(ReadBytes(out), "Begin Map\r\nprevious\r\n");
     }
     const Outcome outcome = Run({"big.ase", "out.t3d"});
     EXPECT_EQ(outcome.status, 0);
@@ -565,8 +565,8 @@ TEST_F(CommandLineProgram, AnAseSceneAsTheTargetIsLeftAlone)
         EXPECT_NE(outcome.err.find("several"), std::string::npos);
         EXPECT_EQ(ReadBytes(dir / target), before);
     }
-    // A file that only mentions the header is no scene.
-    WriteBytes(dir / "d.t3d", "old *3DSMAX_ASCIIEXPORT");
+    // A brush document that only mentions the header is no scene.
+    WriteBytes(dir / "d.t3d", "Begin Map *3DSMAX_ASCIIEXPORT");
     EXPECT_EQ(Run({"scene.ase", "d.t3d"}).status, 0);
 }
 
@@ -732,4 +732,59 @@ TEST_F(CommandLineProgram, BatchRefusesTwoFilesForOneTargetBeforeWritingAny)
     EXPECT_EQ(outcome.out, "");
     EXPECT_FALSE(fs::exists(dir / "a.t3d"));
     EXPECT_FALSE(fs::exists(dir / "scene.t3d"));
+}
+
+// A run replaces only an empty file, a brush document or (for the picture) a
+// picture; whatever else its targets name stays byte for byte, whatever the
+// scene's format.
+TEST_F(CommandLineProgram, ReplacesOnlyWhatItCouldHaveWritten)
+{
+    fs::copy_file(std::string(PQ_TEST_DATA) + "/obj/crate.obj", dir / "crate.obj");
+    fs::copy_file(std::string(PQ_TEST_DATA) + "/obj/crate.mtl", dir / "crate.mtl");
+    using namespace std::string_literals;
+    const std::string png = "\x89PNG\r\n\x1a\n"s + "IHDR";
+    struct Row {
+        std::vector<std::string> args;
+        const char* target;
+        std::string before; // the target's bytes
+        int status;
+        const char* says; // words of the first line of a refusal
+    };
+    const Row rows[] = {
+        {{"crate.obj", "b.fbx"}, "b.fbx", "Kaydara FBX Binary  \x00\x1a\x00"s, 2, "\"b.fbx\" is not a T3D file"},
+        {{"crate.obj", "crate.mtl"}, "crate.mtl", "newmtl crate\n", 2, "\"crate.mtl\" is not a T3D file"},
+        {{"crate.obj", "b.gltf"}, "b.gltf", "{\"asset\":{\"version\":\"2.0\"}}", 2, "is not a T3D file"},
+        {{"crate.obj", "b.bin"}, "b.bin", "\x00\x00\x80\x3f"s, 2, "is not a T3D file"},
+        {{"crate.obj", "brick.png"}, "brick.png", png, 2, "is not a T3D file"},
+        {{"crate.obj", "other.obj"}, "other.obj", "v 0 0 0\n", 2, "use --batch"},
+        {{"crate.obj", "other.ase"}, "other.ase", "*3DSMAX_ASCIIEXPORT\t200\n", 2, "is an ASE scene, not a T3D file"},
+        {{"scene.ase", "notes.txt"}, "notes.txt", "my notes\n", 2, "\"notes.txt\" is not a T3D file"},
+        {{"crate.obj", "z.png", "--preview", "z.png"}, "z.png", "", 2, "\"z.png\" is the T3D file of the same run"},
+        {{"crate.obj", "out.t3d", "--preview", "notes.svg"}, "notes.svg", "my notes\n", 2,
+         "\"notes.svg\" is not an SVG or PNG picture"},
+        // What the program could have written is replaced.
+        {{"crate.obj", "old.t3d"}, "old.t3d", "Begin Map\r\nEnd Map\r\n", 0, nullptr},
+        {{"crate.obj", "old.t3d"}, "old.t3d", "\xEF\xBB\xBF" "begin map\r\n", 0, nullptr},
+        {{"crate.obj", "empty.t3d"}, "empty.t3d", "", 0, nullptr},
+        {{"scene.ase", "out.t3d", "--preview", "old.svg"}, "old.svg", "<?xml version=\"1.0\"?>\n<svg/>\n", 0, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::PrintToString(row.args));
+        const bool existing = row.target != std::string("z.png");
+        if (existing)
+            WriteBytes(dir / row.target, row.before);
+        const std::string before = ReadBytes(dir / row.target);
+        const Outcome outcome = Run(row.args);
+        EXPECT_EQ(outcome.status, row.status) << outcome.err;
+        if (row.says != nullptr) {
+            EXPECT_NE(outcome.err.substr(0, outcome.err.find('\n')).find(row.says), std::string::npos) << outcome.err;
+            EXPECT_EQ(ReadBytes(dir / row.target), before);
+            EXPECT_FALSE(fs::exists(dir / "out.t3d"));
+        } else {
+            EXPECT_NE(ReadBytes(dir / row.target), before);
+        }
+        if (existing)
+            fs::remove(dir / row.target);
+        fs::remove(dir / "out.t3d");
+    }
 }

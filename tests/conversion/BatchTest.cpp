@@ -156,6 +156,11 @@ TEST_F(BatchFiles, TwoFilesForOneTargetOrAnInputAsTargetWriteNothing)
     Put("b.t3d"); // an ASE scene under a T3D name
     Put("c.ase");
     Put("pictures/c.svg"); // an ASE scene under a picture's name
+    Put("d.ase");
+    WriteBytes(dir / "d.t3d", "my notes\n");
+    Put("e.ase");
+    fs::create_directories(dir.path() / "shown");
+    WriteBytes(dir / "shown/e.svg", "my notes\n");
     struct Row {
         std::vector<std::string> paths;
         std::string outDir;
@@ -172,6 +177,8 @@ TEST_F(BatchFiles, TwoFilesForOneTargetOrAnInputAsTargetWriteNothing)
         {{dir / "maps", dir / "a.v1.ase"}, "", {"a.ase\" and \"", "a.v1.ase\" would both write \"", (fs::path("shown") / "a.svg").string() + "\""},
          dir / "shown"},
         {{dir / "c.ase"}, "", {"c.ase\" would write \"", "c.svg\", which is an ASE scene"}, dir / "pictures"},
+        {{dir / "d.ase"}, "", {"d.ase\" would write \"", "d.t3d\", which is not a T3D file"}},
+        {{dir / "e.ase"}, "", {"e.svg\", which is not an SVG or PNG picture"}, dir / "shown"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::PrintToString(row.paths));

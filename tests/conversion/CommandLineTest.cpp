@@ -115,43 +115,6 @@ TEST(CommandLine, DerivedPathKeepsTheFolderWhole)
         EXPECT_EQ(DerivedT3DPath(ase), t3d) << ase;
 }
 
-TEST(CommandLine, SameFileUnderAnotherNameIsRejected)
-{
-    namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("pq_cmdline_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-    fs::create_directories(dir);
-    const fs::path scene = dir / "scene.ase";
-    std::ofstream(scene) << "*3DSMAX_ASCIIEXPORT\n";
-    const std::string scenePath = scene.string();
-    const std::string alias = (dir / "." / "scene.ase").string();
-
-    std::vector<const char*> argv{"polyquill", scenePath.c_str(), alias.c_str()};
-    CConverterCommandLine cmd;
-    ParseCommandLine(cmd, 3, argv.data());
-    ASSERT_TRUE(cmd.IsValid());  // different texts
-    cmd.RejectUnsafeTarget();
-    EXPECT_FALSE(cmd.IsValid());
-
-    // An ASE file whose own name ends in .t3d would be its derived output.
-    const fs::path t3dNamed = dir / "odd.t3d";
-    std::ofstream(t3dNamed) << "*3DSMAX_ASCIIEXPORT\n";
-    const std::string t3dNamedPath = t3dNamed.string();
-    std::vector<const char*> argv2{"polyquill", t3dNamedPath.c_str()};
-    CConverterCommandLine cmd2;
-    ParseCommandLine(cmd2, 2, argv2.data());
-    cmd2.RejectUnsafeTarget();
-    EXPECT_FALSE(cmd2.IsValid());
-
-    // A T3D file that does not exist yet is fine.
-    const std::string fresh = (dir / "out.t3d").string();
-    std::vector<const char*> argv3{"polyquill", scenePath.c_str(), fresh.c_str()};
-    CConverterCommandLine cmd3;
-    ParseCommandLine(cmd3, 3, argv3.data());
-    cmd3.RejectUnsafeTarget();
-    EXPECT_TRUE(cmd3.IsValid());
-    fs::remove_all(dir);
-}
-
 TEST(CommandLine, NamedOptionsStandAnywhereAndLeaveTheRestItsGrammar)
 {
     struct OptionRow {

@@ -244,47 +244,22 @@ TEST(ConvertCommand, SuccessShowsTheResultsOfTheWrittenScene)
     EXPECT_EQ(std::count(derived.log.begin(), derived.log.end(), "reset"), 0);
 }
 
-TEST(ConvertCommand, TargetThatIsAScene)
-{
-    TempDir dir;
-    WriteBytes(dir / "room.ase", "*3DSMAX_ASCIIEXPORT\t200\n");
-    fs::create_directory(dir.path() / "folder");
-    const struct {
-        const char* name;
-        const char* bytes; // nullptr: left as it is
-        bool scene;
-    } rows[] = {
-        {"room.ase", nullptr, true},
-        {"./room.ase", nullptr, true},
-        {"other.ase", "*3DSMAX_ASCIIEXPORT\t200\r\n*COMMENT \"x\"\r\n", true},
-        {"other.t3d", " \r\n\t*3DSMAX_ASCIIEXPORT", true},
-        {"other.t3d", "*3dsmax_asciiexport 200\n", false},
-        {"other.t3d", "*3DSMAX_ASCIIEXPORT200\n", false},
-        {"other.t3d", "Begin Brush Name=room\r\n", false},
-        {"other.t3d", "", false},
-        {"missing.t3d", nullptr, false},
-        {"folder", nullptr, false},
-    };
-    for (const auto& row : rows) {
-        if (row.bytes != nullptr)
-            WriteBytes(dir / row.name, row.bytes);
-        EXPECT_EQ(WouldOverwriteScene(dir / "room.ase", dir / row.name), row.scene)
-            << row.name << " " << (row.bytes != nullptr ? row.bytes : "");
-    }
-}
-
+// Any file the conversion could not have written gets the scene's warning.
 TEST(ConvertCommand, SceneAsTargetWarnsAndDoesNothingElse)
 {
     TempDir dir;
     WriteBytes(dir / "other.ase", "*3DSMAX_ASCIIEXPORT\t200\n");
-    for (bool reset : {false, true}) {
-        FakeHost host;
-        ConvertJob job = Job();
-        job.t3dPathName = dir / "other.ase";
-        job.resetFiles = reset;
-        RunConvertCommand(job, host);
-        EXPECT_THAT(host.log, ElementsAre("warn Invalid T3D file: The T3D file is an ASE file, which the conversion "
-                                          "would\noverwrite. Aborting conversion."));
+    WriteBytes(dir / "crate.obj", "v 0 0 0\n");
+    for (const char* target : {"other.ase", "crate.obj"}) {
+        for (bool reset : {false, true}) {
+            FakeHost host;
+            ConvertJob job = Job();
+            job.t3dPathName = dir / target;
+            job.resetFiles = reset;
+            RunConvertCommand(job, host);
+            EXPECT_THAT(host.log, ElementsAre("warn Invalid T3D file: The T3D file is an ASE file, which the "
+                                              "conversion would\noverwrite. Aborting conversion."));
+        }
     }
 }
 

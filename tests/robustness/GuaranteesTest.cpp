@@ -46,6 +46,9 @@ std::map<std::string, Entry> Without(std::map<std::string, Entry> entries, const
     return entries;
 }
 
+// A brush document of an earlier run: the only kind of file a run replaces.
+constexpr const char* kOldBrush = "Begin Map\r\nkeep me\r\n";
+
 class Guarantees : public ::testing::Test {
 protected:
     void SetUp() override
@@ -58,7 +61,7 @@ protected:
         Put("cut.ase", ReadBytes(std::string(PQ_TEST_DATA) + "/ase/ThreeCubesGreen.ASE").substr(0, 3000));
         Put("utf16.ase", ReadBytes(std::string(PQ_TEST_DATA) + "/ase/ThreeCubesGreen_UTF16LE.ASE"));
         fs::create_directory(dir / "folder.ase");
-        Put("out.t3d", "keep me");
+        Put("out.t3d", kOldBrush);
         fs::permissions(dir / "out.t3d", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     }
 
@@ -80,7 +83,6 @@ protected:
         }
         CConverterCommandLine cmd;
         ParseCommandLine(cmd, static_cast<int>(argv.size()), argv.data());
-        cmd.RejectUnsafeTarget();
         if (!cmd.IsValid())
             return STATUS_INVALID;
         return ConvertFromCommandLine(cmd, nullptr);
@@ -141,7 +143,7 @@ TEST_F(Guarantees, ConversionChangesOnlyItsOutput)
         SCOPED_TRACE(row.output);
         for (const bool program : {true, false}) {
             SCOPED_TRACE(program ? "the program" : "the library");
-            Put("out.t3d", "keep me");
+            Put("out.t3d", kOldBrush);
             fs::remove(dir / "new.t3d");
             const auto before = Snapshot(dir.path());
             const int status =
@@ -150,7 +152,7 @@ TEST_F(Guarantees, ConversionChangesOnlyItsOutput)
             const auto after = Snapshot(dir.path());
             if (row.changed) {
                 EXPECT_EQ(Without(after, row.changed), Without(before, row.changed));
-                EXPECT_NE(ReadBytes(dir / row.changed), "keep me");
+                EXPECT_NE(ReadBytes(dir / row.changed), kOldBrush);
             } else {
                 EXPECT_EQ(after, before);
             }

@@ -142,9 +142,9 @@ void RunRows(const std::vector<Row>& rows)
             row.check(scene, c.document);
 
         WriteBytes(dir / "scene.ase", row.text);
-        WriteBytes(dir / "out.t3d", "keep me");
+        WriteBytes(dir / "out.t3d", "Begin Map\r\nkeep me\r\n");
         EXPECT_EQ(robust::RunProgram(dir, {"scene.ase", "out.t3d", "-0"}), robust::ExpectedStatus(c));
-        EXPECT_EQ(ReadBytes(dir / "out.t3d"), c.load == 0 && c.write == 0 ? c.document : "keep me");
+        EXPECT_EQ(ReadBytes(dir / "out.t3d"), c.load == 0 && c.write == 0 ? c.document : "Begin Map\r\nkeep me\r\n");
     }
 }
 

@@ -86,12 +86,12 @@ TEST(Truncation, ProgramAgreesWithTheLibraryOnCuts)
         SCOPED_TRACE(length);
         const std::string cut = text.substr(0, length);
         WriteBytes(dir / "scene.ase", cut);
-        WriteBytes(dir / "out.t3d", "keep me");
+        WriteBytes(dir / "out.t3d", "Begin Map\r\nkeep me\r\n");
         const robust::Conversion c = robust::Convert(cut, 0, true);
         const int status = robust::RunProgram(dir, {"scene.ase", "out.t3d"});
         statuses.insert(status);
         EXPECT_EQ(status, robust::ExpectedStatus(c)) << "load " << c.load << " write " << c.write;
-        EXPECT_EQ(ReadBytes(dir / "out.t3d"), c.load == 0 ? c.document : "keep me");
+        EXPECT_EQ(ReadBytes(dir / "out.t3d"), c.load == 0 ? c.document : "Begin Map\r\nkeep me\r\n");
         EXPECT_EQ(ReadBytes(dir / "scene.ase"), cut);
     }
     EXPECT_TRUE(statuses.count(0) && statuses.count(3));
