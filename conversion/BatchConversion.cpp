@@ -1,5 +1,6 @@
 #include "conversion/BatchConversion.h"
 
+#include "base/Text.h"
 #include "base/UsableCores.h"
 #include "base/Utf8Path.h"
 #include "conversion/CConverterCommandLine.h"
@@ -18,11 +19,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Quoted(const std::string& text)
-{
-    return "\"" + text + "\"";
-}
 
 // Paths are UTF-8 text throughout, as every file call takes them.
 std::string Utf8Of(const fs::path& path)
@@ -196,8 +192,8 @@ public:
                 *m_output << outcome.summary << '\n' << std::flush;
         }
         if (m_settings.progress && m_diagnostics) {
-            const std::string line = "[" + std::to_string(m_done) + "/" + std::to_string(m_total) + "] " +
-                                     Utf8Of(FileSystemPath(file.asePath).filename());
+            const std::string line = Joined({"[", std::to_string(m_done), "/", std::to_string(m_total), "] ",
+                                             Utf8Of(FileSystemPath(file.asePath).filename())});
             // Spaces over what is left of a longer line: no terminal codes needed.
             *m_diagnostics << '\r' << line << std::string(m_shown > line.size() ? m_shown - line.size() : 0, ' ')
                            << std::flush;

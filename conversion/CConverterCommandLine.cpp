@@ -2,6 +2,7 @@
 
 #include "ase/ASE.h"
 #include "ase/FileNameOf.h"
+#include "base/Text.h"
 #include "base/Utf8Path.h"
 #include "conversion/ConversionReport.h"
 #include "conversion/ConvertCommand.h"
@@ -16,7 +17,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <ostream>
@@ -36,7 +36,7 @@ bool StoreTextureSize(CommandLineOptions& options, std::string_view value, std::
 {
     if (ParseTextureSize(value, options.textures.size))
         return true;
-    why = "\"" + std::string(value) + "\" is not a size: give WxH, two whole numbers above 0 (512x256)";
+    why = Quoted(value) + " is not a size: give WxH, two whole numbers above 0 (512x256)";
     return false;
 }
 
@@ -57,7 +57,7 @@ bool StoreUpAxis(CommandLineOptions& options, std::string_view value, std::strin
         options.yUp = value == "y" || value == "Y";
         return true;
     }
-    why = "\"" + std::string(value) + "\" is not an axis: give y or z";
+    why = Quoted(value) + " is not an axis: give y or z";
     return false;
 }
 
@@ -66,11 +66,6 @@ constexpr const char* kFlagMarker = "/";
 #else
 constexpr const char* kFlagMarker = "-";
 #endif
-
-std::string Quoted(std::string_view text)
-{
-    return "\"" + std::string(text) + "\"";
-}
 
 bool StoreJobs(CommandLineOptions& options, std::string_view value, std::string& why)
 {
@@ -284,25 +279,6 @@ void CConverterCommandLine::CheckOptions()
         MakeInvalid("no scene to convert: give its ASE path");
 }
 
-int SaturatingAtoi(std::string_view text)
-{
-    std::size_t i = 0;
-    auto isSpace = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-    while (i < text.size() && isSpace(text[i]))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
-    long long value = 0;
-    const long long limit = negative ? -static_cast<long long>(INT_MIN) : INT_MAX;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > limit)
-            value = limit;
-    }
-    return static_cast<int>(negative ? -value : value);
-}
-
 // Both everywhere: Windows takes "/" too, and scenes made on Windows are
 // often named with backslashes on Linux.
 static bool IsFolderSeparator(char c)
@@ -460,10 +436,10 @@ std::string CommandLineHelp()
         << "  " << kFlagMarker << "UNINSTALL      removes the stored settings\n\n"
         << "Options (anywhere on the line):\n";
     auto namesOf = [](const CommandLineOption& option) {
-        std::string names = option.shortName.empty() ? "    " : "-" + std::string(option.shortName) + ", ";
-        names += "--" + std::string(option.name);
+        std::string names = option.shortName.empty() ? "    " : Joined({"-", option.shortName, ", "});
+        names += Joined({"--", option.name});
         if (!option.value.empty())
-            names += " " + std::string(option.value);
+            names += Joined({" ", option.value});
         return names;
     };
     // The helps line up behind the longest names.

@@ -4,6 +4,7 @@
 // anywhere; the other parameters keep that grammar among themselves.
 #pragma once
 
+#include "base/Text.h"
 #include "conversion/CCommandLineInfo.h"
 #include "conversion/TextureSizeOptions.h"
 #include "conversion/Placement.h"
@@ -50,11 +51,6 @@ struct CommandLineOption {
 
 // Every named option, one row each.
 std::span<const CommandLineOption> CommandLineOptionTable();
-
-// A decimal number as the flag word and the Advanced dialog's sizes are read:
-// leading white space, one sign, the digits up to the first other character;
-// no digits give 0; beyond the 32-bit range, the nearest limit.
-int SaturatingAtoi(std::string_view text);
 
 class CConverterCommandLine : public CCommandLineInfo {
 public:

@@ -1,5 +1,6 @@
 #include "conversion/ConversionReport.h"
 
+#include "base/Text.h"
 #include "base/UsableCores.h"
 #include "t3d/EditorLimits.h"
 #include "t3d/PolygonBody.h"
@@ -14,11 +15,6 @@
 #include <thread>
 
 namespace {
-
-std::string Quoted(const std::string& text)
-{
-    return "\"" + text + "\"";
-}
 
 std::string ObjectName(const ASE::GEOMOBJECT& object)
 {

@@ -1,14 +1,11 @@
 #include "conversion/ResultMessages.h"
 
+#include "base/Text.h"
+
 #include <cstdint>
 #include <cstring>
 
 namespace {
-
-std::string Quoted(const std::string& name)
-{
-    return "\"" + name + "\"";
-}
 
 std::string ObjectName(const ASE::GEOMOBJECT& object)
 {
@@ -57,7 +54,7 @@ std::string LoadFailureMessage(const std::string& asePath, const ASE& scene, int
 {
     std::string where = asePath;
     if (scene.stop.line != 0)
-        where += ":" + std::to_string(scene.stop.line);
+        where += Joined({":", std::to_string(scene.stop.line)});
     const std::string& reason = scene.stop.reason.empty() ? std::string("the scene was refused") : scene.stop.reason;
     return where + ": " + reason + Suffix(result);
 }

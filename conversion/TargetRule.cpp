@@ -2,6 +2,7 @@
 
 #include "ase/AseHeader.h"
 #include "base/FileStart.h"
+#include "base/Text.h"
 #include "base/Utf8Path.h"
 
 #include <cctype>
@@ -84,11 +85,6 @@ constexpr const char* kSeveralScenes =
 constexpr const char* kSeveralScenes =
     "polyquill converts one scene per run: to convert several, use --batch (polyquill --batch a.ase b.ase)";
 #endif
-
-std::string Quoted(const std::string& text)
-{
-    return "\"" + text + "\"";
-}
 
 } // namespace
 
