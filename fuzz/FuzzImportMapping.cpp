@@ -2,30 +2,19 @@
 // bytes: any node tree, polygon sizes, indices and reals. A refusal is fine;
 // a mapped scene must hold only valid indices, so that the writer finishes
 // every document it is given.
+#include "fuzz/FuzzBytes.h"
 #include "import/MapImportedScene.h"
 #include "t3d/T3DStream.h"
 #include "t3d/WriteBrush.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 namespace {
 
-class Bytes {
+class Bytes : public FuzzBytes {
 public:
-    Bytes(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
-
-    template <typename T>
-    T Take()
-    {
-        T value{};
-        const std::size_t n = m_size < sizeof value ? m_size : sizeof value;
-        std::memcpy(&value, m_data, n);
-        m_data += n;
-        m_size -= n;
-        return value;
-    }
+    using FuzzBytes::FuzzBytes;
 
     // Mostly small values, sometimes any bit pattern.
     double Real()
@@ -35,10 +24,6 @@ public:
     }
 
     int Index(int range) { return static_cast<int>(Take<std::int8_t>()) % (range + 2); }
-
-private:
-    const std::uint8_t* m_data;
-    std::size_t m_size;
 };
 
 ImportedMesh Mesh(Bytes& in, int materials)

@@ -2,6 +2,7 @@
 // reals. A bad index may fail the document, nothing else may; a finished
 // document ends with "End Brush", finite scenes never write inf or nan, and
 // formatting on worker threads changes no byte.
+#include "fuzz/FuzzBytes.h"
 #include "t3d/T3DStream.h"
 #include "t3d/WriteBrush.h"
 
@@ -9,25 +10,13 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <stdexcept>
 
 namespace {
 
-class Bytes {
+class Bytes : public FuzzBytes {
 public:
-    Bytes(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
-
-    template <typename T>
-    T Take()
-    {
-        T value{};
-        const std::size_t n = m_size < sizeof value ? m_size : sizeof value;
-        std::memcpy(&value, m_data, n);
-        m_data += n;
-        m_size -= n;
-        return value;
-    }
+    using FuzzBytes::FuzzBytes;
 
     // Mostly values a scene holds, sometimes any bit pattern.
     double Real()
@@ -44,8 +33,6 @@ public:
     bool AllFinite() const { return m_finite; }
 
 private:
-    const std::uint8_t* m_data;
-    std::size_t m_size;
     bool m_finite = true;
 };
 
