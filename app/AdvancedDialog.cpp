@@ -58,8 +58,8 @@ INT_PTR CAdvancedDlg::DoModal()
 {
     if (!LoadSettings()) {
         m_PolyFlags = 0;
-        m_nTxHeight = 256;
-        m_nTxWidth = 256;
+        m_nTxHeight = kDefaultTextureSize;
+        m_nTxWidth = kDefaultTextureSize;
         m_nTxOpt = TXOPT_ASSUME256;
     }
     const INT_PTR result = CDialog::DoModal();

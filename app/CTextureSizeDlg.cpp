@@ -3,9 +3,11 @@
 #include "app/TextureSizeRange.h"
 #include "platform/CFileDialog.h"
 #include "res/Resources.h"
+#include "t3d/WriteT3D.h"
 #include "textures/ReadPCXSize.h"
 
-CTextureSizeDlg::CTextureSizeDlg(CWnd* pParent) : CDialog(res::IDD_TEXTURESIZE, pParent), m_nHeight(256), m_nWidth(256)
+CTextureSizeDlg::CTextureSizeDlg(CWnd* pParent)
+    : CDialog(res::IDD_TEXTURESIZE, pParent), m_nHeight(kDefaultTextureSize), m_nWidth(kDefaultTextureSize)
 {
 }
 

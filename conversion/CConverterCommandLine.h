@@ -130,8 +130,8 @@ enum ConversionStatus : int {
     STATUS_NOT_WRITTEN = 4,
 };
 
-// Converts with the texture sizes of the options (256 x 256 for every
-// texture without them) and derived flags unless a flag word was given. A
+// Converts with the texture sizes of the options (the default size for
+// every texture without them) and derived flags unless a flag word was given. A
 // target that may not be written (see TargetRule.h) makes the line invalid:
 // nothing is read or written. Says what failed in one line on diagnostics,
 // when given (an invalid target followed by the usage), and after a success

@@ -135,7 +135,7 @@ void GeometryWarnings(std::vector<std::string>& out, const ASE& scene, const std
         const bool texturedBody = textured != nullptr && !mesh.textureVertices.empty();
         const TEXTURESIZE size = texturedBody && static_cast<std::size_t>(mesh.materialRef) < sizes.size()
                                      ? sizes[static_cast<std::size_t>(mesh.materialRef)]
-                                     : TEXTURESIZE{256, 256};
+                                     : TEXTURESIZE{};
         for (int begin = 0; begin < mesh.numFaces; begin += std::min(kStretch, mesh.numFaces - begin))
             ranges.push_back({i, begin, begin + std::min(kStretch, mesh.numFaces - begin), size, texturedBody});
     }

@@ -19,27 +19,6 @@ RefusalMessage RefusalMessageFor(int loadResult)
     }
 }
 
-std::vector<TEXTURESIZE> SizesPerBitmap(const ASE& scene, const std::function<TEXTURESIZE(const std::string&)>& sizeOf)
-{
-    const std::vector<ASE::MATERIAL>& materials = scene.materials;
-    std::vector<TEXTURESIZE> sizes(materials.size(), TEXTURESIZE{256, 256});
-    for (std::size_t h = 0; h < materials.size(); ++h) {
-        if (!materials[h].IsTextured())
-            continue;
-        // The nearest earlier material with the same bitmap lends its size.
-        bool twin = false;
-        for (std::size_t k = h; k-- > 0 && !twin;)
-            if (materials[k].bitmap == materials[h].bitmap) {
-                sizes[h] = sizes[k];
-                twin = true;
-            }
-        // A file literally named NO_BITMAP has nothing to measure: 256 x 256.
-        if (!twin && materials[h].bitmap != "NO_BITMAP")
-            sizes[h] = sizeOf(materials[h].bitmap);
-    }
-    return sizes;
-}
-
 std::vector<TEXTURESIZE> SettleTextureSizes(const ASE& scene, const ConvertJob& job, ConvertHost& host)
 {
     if (!job.promptForSize)

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "ase/ASE.h"
+#include "conversion/TextureSizeOptions.h"
 #include "t3d/WriteT3D.h"
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,8 +18,8 @@ struct ConvertJob {
     PolyFlags polyFlags = 0;
     bool useCustomFlags = false;
     bool promptForSize = false;
-    int textureWidth = 256; // the settings' size when not prompting
-    int textureHeight = 256;
+    int textureWidth = kDefaultTextureSize; // the settings' size when not prompting
+    int textureHeight = kDefaultTextureSize;
     bool resetFiles = false;
 };
 
@@ -56,11 +56,6 @@ void RunConvertCommand(const ConvertJob& job, ConvertHost& host);
 
 // One size per material, element k for material k; prompts in material order.
 std::vector<TEXTURESIZE> SettleTextureSizes(const ASE& scene, const ConvertJob& job, ConvertHost& host);
-
-// The prompt's rule with any source of sizes: sizeOf is asked, in material
-// order, for each textured material's bitmap that no earlier material had
-// (except NO_BITMAP); the others take their twin's size or 256 x 256.
-std::vector<TEXTURESIZE> SizesPerBitmap(const ASE& scene, const std::function<TEXTURESIZE(const std::string&)>& sizeOf);
 
 struct RefusalMessage {
     const char* caption;

@@ -1,7 +1,6 @@
 #include "conversion/TextureSizeOptions.h"
 
 #include "base/Utf8Path.h"
-#include "conversion/ConvertCommand.h"
 #include "textures/ReadImageSize.h"
 #include "textures/TextureFiles.h"
 
@@ -120,4 +119,25 @@ bool ParseTextureSize(std::string_view text, TEXTURESIZE& size)
         return false;
     size = parsed;
     return true;
+}
+
+std::vector<TEXTURESIZE> SizesPerBitmap(const ASE& scene, const std::function<TEXTURESIZE(const std::string&)>& sizeOf)
+{
+    const std::vector<ASE::MATERIAL>& materials = scene.materials;
+    std::vector<TEXTURESIZE> sizes(materials.size(), TEXTURESIZE{});
+    for (std::size_t h = 0; h < materials.size(); ++h) {
+        if (!materials[h].IsTextured())
+            continue;
+        // The nearest earlier material with the same bitmap lends its size.
+        bool twin = false;
+        for (std::size_t k = h; k-- > 0 && !twin;)
+            if (materials[k].bitmap == materials[h].bitmap) {
+                sizes[h] = sizes[k];
+                twin = true;
+            }
+        // A file literally named NO_BITMAP has nothing to measure: the default size.
+        if (!twin && materials[h].bitmap != "NO_BITMAP")
+            sizes[h] = sizeOf(materials[h].bitmap);
+    }
+    return sizes;
 }

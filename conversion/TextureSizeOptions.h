@@ -6,12 +6,13 @@
 #include "ase/ASE.h"
 #include "t3d/WriteT3D.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 struct TextureSizeOptions {
-    TEXTURESIZE size{256, 256}; // every texture's, and the one a file that cannot be read takes
+    TEXTURESIZE size;         // every texture's, and the one a file that cannot be read takes
     bool readFiles = false;     // look each texture's file up
     std::vector<std::string> folders; // searched in order after the scene's own
 };
@@ -29,6 +30,11 @@ std::vector<TEXTURESIZE> CommandLineTextureSizes(const ASE& scene, const std::st
                                                  const TextureSizeOptions& options,
                                                  const std::vector<TEXTURESIZE>& embedded,
                                                  std::vector<std::string>& warnings);
+
+// The prompt's rule with any source of sizes: sizeOf is asked, in material
+// order, for each textured material's bitmap that no earlier material had
+// (except NO_BITMAP); the others take their twin's size or the default size.
+std::vector<TEXTURESIZE> SizesPerBitmap(const ASE& scene, const std::function<TEXTURESIZE(const std::string&)>& sizeOf);
 
 // "WxH" (or "WXH"): two positive decimal numbers within 32 bits.
 bool ParseTextureSize(std::string_view text, TEXTURESIZE& size);

@@ -81,8 +81,8 @@ static_assert(sizeof(TXOPT) == 4 && sizeof(PolyFlags) == 4 && sizeof(std::int32_
 bool AdvancedSettings::LoadSettings()
 {
     m_nTxOpt = TXOPT_ASSUME256;
-    m_nTxHeight = 256;
-    m_nTxWidth = 256;
+    m_nTxHeight = kDefaultTextureSize;
+    m_nTxWidth = kDefaultTextureSize;
     std::uint32_t flags = 0;
     std::uint32_t custom = 5;
     const Setting settings[] = {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "t3d/PolyFlags.h"
+#include "t3d/WriteT3D.h"
 
 #include <cstdint>
 
@@ -25,13 +26,13 @@ public:
     bool UseCustomFlags() const { return m_bCustomFlags; }
     bool IsPromptForSize() const { return m_nTxOpt == TXOPT_PROMPT; }
     // Any option outside the three counts as the custom size.
-    std::int32_t GetTextureWidth() const { return IsFixedSize() ? 256 : m_nTxWidth; }
-    std::int32_t GetTextureHeight() const { return IsFixedSize() ? 256 : m_nTxHeight; }
+    std::int32_t GetTextureWidth() const { return IsFixedSize() ? kDefaultTextureSize : m_nTxWidth; }
+    std::int32_t GetTextureHeight() const { return IsFixedSize() ? kDefaultTextureSize : m_nTxHeight; }
     bool ResetFilesAfterConversion() const { return m_bResetFiles; }
 
     bool m_bResetFiles = false;
-    std::int32_t m_nTxWidth = 256;
-    std::int32_t m_nTxHeight = 256;
+    std::int32_t m_nTxWidth = kDefaultTextureSize;
+    std::int32_t m_nTxHeight = kDefaultTextureSize;
     TXOPT m_nTxOpt = TXOPT_ASSUME256; // may hold any value read from the registry
     PolyFlags m_PolyFlags = 0;
     bool m_bCustomFlags = false;

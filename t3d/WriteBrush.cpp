@@ -56,7 +56,7 @@ void WriteFaces(const ASE& scene, int index, int begin, int end, const std::vect
         out.EndLine();
         if (texturedBody) {
             const TEXTURESIZE size =
-                textured != nullptr ? CheckedAt(sizes, object.mesh.materialRef) : TEXTURESIZE{256, 256};
+                textured != nullptr ? CheckedAt(sizes, object.mesh.materialRef) : TEXTURESIZE{};
             WriteTexturedPolygon(scene, index, j, size.width, size.height, out);
         } else {
             WritePlainPolygon(scene, index, j, out);

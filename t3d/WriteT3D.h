@@ -8,10 +8,14 @@
 #include <string>
 #include <vector>
 
+// The size the editor gives a texture it knows nothing of, in pixels: every
+// texture without a size of its own takes it.
+inline constexpr int kDefaultTextureSize = 256;
+
 // One texture's size in pixels; the writer's list holds one per material.
 struct TEXTURESIZE {
-    int width = 256;
-    int height = 256;
+    int width = kDefaultTextureSize;
+    int height = kDefaultTextureSize;
 };
 
 // RESULT_SUCCESS written and closed; RESULT_CANNOT_CREATE the file could not
