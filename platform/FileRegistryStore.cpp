@@ -1,8 +1,10 @@
 #include "platform/FileRegistryStore.h"
 
+#include "base/OutputFile.h"
 #include "platform/RegistryText.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -43,20 +45,6 @@ LONG ReadAll(int fd, std::string& text)
     }
 }
 
-int WriteAll(int fd, const std::string& text)
-{
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t put = ::write(fd, text.data() + done, text.size() - done);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return put < 0 ? errno : EIO;
-        done += static_cast<std::size_t>(put);
-    }
-    return 0;
-}
-
 // The folder of the file, made private when it has to be created.
 int MakeFolder(const std::filesystem::path& folder)
 {
@@ -65,16 +53,6 @@ int MakeFolder(const std::filesystem::path& folder)
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         return errno;
     return 0;
-}
-
-// Makes the rename itself last through a power cut; the new file is already complete.
-void SyncFolder(const std::filesystem::path& folder)
-{
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    static_cast<void>(::fsync(fd));
-    ::close(fd);
 }
 
 std::string HomeFolder()
@@ -107,39 +85,31 @@ LONG FileRegistryStore::Read(RegistryTree& tree)
     return result;
 }
 
-LONG FileRegistryStore::WriteTemporary(int fd, const std::string& text) const
-{
-    int error = Hook(SaveStep::WriteTemporary);
-    if (!error)
-        error = WriteAll(fd, text);
-    if (!error && ::fsync(fd) != 0)
-        error = errno;
-    if (::close(fd) != 0 && !error)
-        error = errno;
-    if (!error)
-        error = Hook(SaveStep::RenameTemporary);
-    return error ? ErrorOf(error) : ERROR_SUCCESS;
-}
-
+// Written whole as every file of the program is (see OutputFile); the file is
+// private to its user, as its folder is.
 LONG FileRegistryStore::Write(const RegistryTree& tree)
 {
     if (m_path.empty())
         return ERROR_ACCESS_DENIED;
-    const std::filesystem::path folder = std::filesystem::path(m_path).parent_path();
-    if (const int error = MakeFolder(folder))
+    if (const int error = MakeFolder(std::filesystem::path(m_path).parent_path()))
         return ErrorOf(error);
-    std::string temporary = m_path + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
+    OutputFile file;
+    errno = 0;
+    if (!file.Open(m_path, 0600))
         return ErrorOf(errno);
-    LONG result = WriteTemporary(fd, FormatRegistryText(tree));
-    if (result == ERROR_SUCCESS && ::rename(temporary.c_str(), m_path.c_str()) != 0)
-        result = ErrorOf(errno);
-    if (result != ERROR_SUCCESS) {
-        ::unlink(temporary.c_str());
-        return result;
+    int error = Hook(SaveStep::WriteTemporary);
+    const std::string text = FormatRegistryText(tree);
+    if (!error && std::fwrite(text.data(), 1, text.size(), file.File()) != text.size())
+        error = errno != 0 ? errno : EIO;
+    if (!error)
+        error = Hook(SaveStep::RenameTemporary);
+    if (error) {
+        file.Abandon();
+        return ErrorOf(error);
     }
-    SyncFolder(folder);
+    errno = 0;
+    if (file.Finish() != OutputFile::Outcome::Done)
+        return ErrorOf(errno != 0 ? errno : EIO);
     return ERROR_SUCCESS;
 }
 

@@ -1,7 +1,8 @@
 // The registry of one user as a REGEDIT4 text file. Every change replaces the
-// file whole: the new text goes to a temporary file in the same folder, is
-// flushed to the disk and then renamed over the old file, so the file is
-// always either the old or the new one, never torn, and the last save wins.
+// file whole, as every file the program writes (base/OutputFile.h): the new
+// text goes to a temporary file in the same folder and is renamed over the old
+// file once complete, so the file is always either the old or the new one,
+// never torn, and the last save wins.
 #pragma once
 
 #ifndef _WIN32
@@ -28,7 +29,6 @@ public:
 
 private:
     int Hook(SaveStep step) const { return saveHook ? saveHook(step) : 0; }
-    LONG WriteTemporary(int fd, const std::string& text) const;
 
     std::string m_path;
 };

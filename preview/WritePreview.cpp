@@ -4,7 +4,7 @@
 #include "preview/BrushPolygons.h"
 #include "preview/Sheet.h"
 #include "preview/SvgSheet.h"
-#include "t3d/OutputFile.h"
+#include "base/OutputFile.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "t3d/WriteT3D.h"
 
-#include "t3d/OutputFile.h"
+#include "base/OutputFile.h"
 #include "t3d/WriteBrush.h"
 
 #include <cstdio>

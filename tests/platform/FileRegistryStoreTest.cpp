@@ -66,6 +66,7 @@ TEST_F(FileStore, MissingFileIsEmptyAndFirstSaveMakesPrivateFolder)
 
     ASSERT_EQ(store.Write(TreeWith(1)), ERROR_SUCCESS);
     EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"registry.reg"});
     EXPECT_EQ(ReadBytes(path), FormatRegistryText(TreeWith(1)));
     ASSERT_EQ(store.Read(tree), ERROR_SUCCESS);

@@ -1,4 +1,4 @@
-#include "t3d/OutputFile.h"
+#include "base/OutputFile.h"
 
 #include "base/Utf8Path.h"
 
@@ -72,7 +72,7 @@ Target Inspect(const std::string& path)
     return target;
 }
 
-std::FILE* CreateNew(const std::string& path, const Target&, bool& taken)
+std::FILE* CreateNew(const std::string& path, const Target&, unsigned, bool& taken)
 {
     const std::wstring wide = WidePath(path);
     const int fd = _wopen(wide.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
@@ -157,9 +157,9 @@ Target Inspect(const std::string& path)
 
 // The replaced file's permissions, writable by its owner as a file written in
 // place is.
-std::FILE* CreateNew(const std::string& path, const Target& target, bool& taken)
+std::FILE* CreateNew(const std::string& path, const Target& target, unsigned newFileMode, bool& taken)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(newFileMode));
     taken = fd < 0 && errno == EEXIST;
     if (fd < 0)
         return nullptr;
@@ -193,7 +193,7 @@ void RemoveReadOnlyMark(const std::string& path)
 #endif
 
 // A hidden name beside the target, unique to this process.
-std::FILE* CreateTemporary(const Target& target, std::string& name)
+std::FILE* CreateTemporary(const Target& target, unsigned newFileMode, std::string& name)
 {
     const std::size_t start = NameStart(target.path);
     const std::string stem = target.path.substr(0, start) + "." + target.path.substr(start) + "." +
@@ -201,7 +201,7 @@ std::FILE* CreateTemporary(const Target& target, std::string& name)
     for (int n = 0; n < kTemporaryNames; ++n) {
         name = stem + std::to_string(n) + ".tmp";
         bool taken = false;
-        if (std::FILE* file = CreateNew(name, target, taken))
+        if (std::FILE* file = CreateNew(name, target, newFileMode, taken))
             return file;
         if (!taken)
             break;
@@ -218,11 +218,11 @@ OutputFile::~OutputFile()
         Abandon();
 }
 
-bool OutputFile::Open(const std::string& path)
+bool OutputFile::Open(const std::string& path, unsigned newFileMode)
 {
     const Target target = Inspect(path);
     if (target.replaceable) {
-        m_file = CreateTemporary(target, m_temporary);
+        m_file = CreateTemporary(target, newFileMode, m_temporary);
         if (m_file != nullptr) {
             m_target = target.path;
             return true;
