@@ -1,13 +1,12 @@
 #include "ase/FileNameOf.h"
 
+#include "base/PathNames.h"
+
 namespace {
 
-std::string NameBehind(std::string_view text, std::string_view separators)
+std::string NameBehind(std::string_view text, SeparatorRule rule)
 {
-    const std::size_t cut = text.find_last_of(separators);
-    if (cut == std::string_view::npos)
-        return std::string(text);
-    std::string_view name = text.substr(cut + 1);
+    std::string_view name = text.substr(NameStartOf(text, rule));
     const std::size_t quote = name.rfind('"');
     if (quote != std::string_view::npos)
         name = name.substr(0, quote);
@@ -18,14 +17,10 @@ std::string NameBehind(std::string_view text, std::string_view separators)
 
 std::string FileNameOf(std::string_view text)
 {
-    return NameBehind(text, "\\/");
+    return NameBehind(text, SeparatorRule::kAnySlash);
 }
 
 std::string FileNameOfPath(std::string_view path)
 {
-#ifdef _WIN32
-    return NameBehind(path, "\\");
-#else
-    return NameBehind(path, "\\/");
-#endif
+    return NameBehind(path, SeparatorRule::kSceneName);
 }

@@ -1,5 +1,6 @@
 #include "base/OutputFile.h"
 
+#include "base/PathNames.h"
 #include "base/Utf8Path.h"
 
 #include <cerrno>
@@ -35,12 +36,6 @@ struct Target {
 unsigned long ProcessId()
 {
     return GetCurrentProcessId();
-}
-
-std::size_t NameStart(const std::string& path)
-{
-    const std::size_t cut = path.find_last_of("\\/:");
-    return cut == std::string::npos ? 0 : cut + 1;
 }
 
 // NUL, CON and their kin are no files to replace.
@@ -126,12 +121,6 @@ unsigned long ProcessId()
     return static_cast<unsigned long>(::getpid());
 }
 
-std::size_t NameStart(const std::string& path)
-{
-    const std::size_t cut = path.rfind('/');
-    return cut == std::string::npos ? 0 : cut + 1;
-}
-
 // A link's file is replaced, not the link; a file that is no plain file (a
 // device, a pipe) is written as it is.
 Target Inspect(const std::string& path)
@@ -195,7 +184,7 @@ void RemoveReadOnlyMark(const std::string& path)
 // A hidden name beside the target, unique to this process.
 std::FILE* CreateTemporary(const Target& target, unsigned newFileMode, std::string& name)
 {
-    const std::size_t start = NameStart(target.path);
+    const std::size_t start = NameStartOf(target.path, SeparatorRule::kSystem);
     const std::string stem = target.path.substr(0, start) + "." + target.path.substr(start) + "." +
                              std::to_string(ProcessId()) + "-";
     for (int n = 0; n < kTemporaryNames; ++n) {

@@ -1,5 +1,7 @@
 #include "base/Utf8Path.h"
 
+#include "base/PathNames.h"
+
 #ifdef _WIN32
 #include <windows.h>
 
@@ -47,12 +49,5 @@ std::filesystem::path FileSystemPath(const std::string& path)
 
 std::string FolderOfPath(const std::string& path)
 {
-    const std::size_t cut = path.find_last_of(
-#ifdef _WIN32
-        "\\/:"
-#else
-        "/"
-#endif
-    );
-    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+    return FolderOf(path, SeparatorRule::kSystem);
 }

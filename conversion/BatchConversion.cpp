@@ -1,5 +1,6 @@
 #include "conversion/BatchConversion.h"
 
+#include "base/PathNames.h"
 #include "base/Text.h"
 #include "base/UsableCores.h"
 #include "base/Utf8Path.h"
@@ -83,10 +84,7 @@ std::string T3DPathFor(const std::string& asePath, const std::string& outDir)
         return DerivedT3DPath(asePath);
     // The file name as DerivedT3DPath cuts it, in the folder given.
     const std::string derived = DerivedT3DPath(asePath);
-    std::size_t nameStart = derived.size();
-    while (nameStart > 0 && derived[nameStart - 1] != '/' && derived[nameStart - 1] != '\\')
-        --nameStart;
-    return Utf8Of(FileSystemPath(outDir) / FileSystemPath(derived.substr(nameStart)));
+    return Utf8Of(FileSystemPath(outDir) / FileSystemPath(NameOf(derived, SeparatorRule::kAnySlash)));
 }
 
 // A warning line of a batch names its file, unless the warning does already.

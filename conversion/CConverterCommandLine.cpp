@@ -2,6 +2,7 @@
 
 #include "ase/ASE.h"
 #include "ase/FileNameOf.h"
+#include "base/PathNames.h"
 #include "base/Text.h"
 #include "base/Utf8Path.h"
 #include "conversion/ConversionReport.h"
@@ -279,18 +280,9 @@ void CConverterCommandLine::CheckOptions()
         MakeInvalid("no scene to convert: give its ASE path");
 }
 
-// Both everywhere: Windows takes "/" too, and scenes made on Windows are
-// often named with backslashes on Linux.
-static bool IsFolderSeparator(char c)
-{
-    return c == '\\' || c == '/';
-}
-
 std::string DerivedT3DPath(const std::string& asePath)
 {
-    std::size_t nameStart = asePath.size();
-    while (nameStart > 0 && !IsFolderSeparator(asePath[nameStart - 1]))
-        --nameStart;
+    const std::size_t nameStart = NameStartOf(asePath, SeparatorRule::kAnySlash);
     return asePath.substr(0, nameStart) + StemOf(std::string_view(asePath).substr(nameStart)) + ".t3d";
 }
 

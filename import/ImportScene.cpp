@@ -1,6 +1,7 @@
 #include "import/ImportScene.h"
 
 #include "ase/AseHeader.h"
+#include "base/PathNames.h"
 #include "base/Utf8Path.h"
 #include "import/ReadObjScene.h"
 #ifdef POLYQUILL_ASSIMP
@@ -19,7 +20,7 @@ namespace {
 // the system's narrow code page could fail on other characters of the name.
 std::string LowerExtension(const std::string& path)
 {
-    const std::size_t name = path.find_last_of("/\\") + 1; // 0 without a folder
+    const std::size_t name = NameStartOf(path, SeparatorRule::kAnySlash);
     const std::size_t dot = path.rfind('.');
     std::string extension = dot == std::string::npos || dot <= name ? std::string() : path.substr(dot);
     std::transform(extension.begin(), extension.end(), extension.begin(),

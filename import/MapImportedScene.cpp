@@ -1,5 +1,6 @@
 #include "import/MapImportedScene.h"
 
+#include "base/PathNames.h"
 #include "import/Triangulate.h"
 
 #include <climits>
@@ -187,6 +188,5 @@ int MapImportedScene(const ImportedScene& imported, const ImportOptions& options
 
 std::string TextureFileName(const std::string& path)
 {
-    const std::size_t cut = path.find_last_of("/\\");
-    return cut == std::string::npos ? path : path.substr(cut + 1);
+    return NameOf(path, SeparatorRule::kAnySlash);
 }

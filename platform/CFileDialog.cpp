@@ -1,5 +1,6 @@
 #include "platform/CFileDialog.h"
 
+#include "base/PathNames.h"
 #include "platform/RunningDialogs.h"
 
 CFileDialog::CFileDialog(BOOL openFileDialog, const char* defExt, const char* fileName, DWORD flags,
@@ -25,6 +26,5 @@ INT_PTR CFileDialog::DoModal()
 
 std::string CFileDialog::GetFileName() const
 {
-    const std::size_t slash = m_strPathName.find_last_of("\\/");
-    return slash == std::string::npos ? m_strPathName : m_strPathName.substr(slash + 1);
+    return NameOf(m_strPathName, SeparatorRule::kAnySlash);
 }

@@ -1,5 +1,6 @@
 #include "textures/ReadImageSize.h"
 
+#include "base/PathNames.h"
 #include "base/Utf8Path.h"
 #include "textures/ReadPCXSize.h"
 #include "textures/StbInfo.h"
@@ -162,9 +163,9 @@ ImageSize ReadImageSize(const std::string& path)
     if (!file)
         return ImageSize{};
     FileHeaderSource source(file);
-    const std::size_t dot = path.find_last_of("./\\");
-    const std::string_view extension =
-        dot != std::string::npos && path[dot] == '.' ? std::string_view(path).substr(dot) : std::string_view();
+    const std::string_view name = std::string_view(path).substr(NameStartOf(path, SeparatorRule::kAnySlash));
+    const std::size_t dot = name.rfind('.');
+    const std::string_view extension = dot != std::string_view::npos ? name.substr(dot) : std::string_view();
     return ReadImageSizeFrom(source, extension);
 }
 

@@ -1,5 +1,6 @@
 #include "textures/TextureFiles.h"
 
+#include "base/PathNames.h"
 #include "base/Utf8Path.h"
 
 #include <algorithm>
@@ -53,22 +54,11 @@ std::vector<std::string> FileNamesIn(const std::string& folder)
     return names;
 }
 
-std::string Join(const std::string& folder, const std::string& name)
-{
-    if (folder.empty())
-        return name;
-    const char last = folder.back();
-    if (last == '/' || last == '\\')
-        return folder + name;
-    return folder + "/" + name;
-}
-
 } // namespace
 
 std::string BitmapFileName(std::string_view bitmap)
 {
-    const std::size_t cut = bitmap.find_last_of("\\/");
-    return std::string(cut == std::string_view::npos ? bitmap : bitmap.substr(cut + 1));
+    return NameOf(bitmap, SeparatorRule::kAnySlash);
 }
 
 TextureFolders::TextureFolders(const std::vector<std::string>& folders)
@@ -87,13 +77,13 @@ std::vector<std::string> TextureFolders::Candidates(std::string_view bitmap) con
     for (const Folder& folder : m_folders) {
         for (const std::string& file : folder.names)
             if (SameWithoutCase(file, name))
-                found.push_back(Join(folder.path, file));
+                found.push_back(InFolder(folder.path, file, SeparatorRule::kAnySlash));
         for (const char* extension : kImageExtensions) {
             if (SameWithoutCase(ExtensionPart(name), extension))
                 continue; // the named file's own extension: taken above
             for (const std::string& file : folder.names)
                 if (SameWithoutCase(StemPart(file), stem) && SameWithoutCase(ExtensionPart(file), extension))
-                    found.push_back(Join(folder.path, file));
+                    found.push_back(InFolder(folder.path, file, SeparatorRule::kAnySlash));
         }
     }
     return found;
