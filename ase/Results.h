@@ -1,5 +1,5 @@
 // Every result the reader and the writer give, by name, and what each means.
-// The values are the ones scripts and the windows have always seen.
+// The values are fixed: scripts and the windows match them.
 #pragma once
 
 enum RESULT : int {

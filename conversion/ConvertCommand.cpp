@@ -14,7 +14,7 @@ RefusalMessage RefusalMessageFor(int loadResult)
                                     "normals. Aborting conversion."};
     case ASE::NOT_ASE_FILE:
         return {"Invalid ASE file", "The file does not appear to be a valid ASE file.\nAborting conversion."};
-    default: // "Anonynous" as users have always seen it, kept on purpose
+    default: // this text is fixed, "Anonynous" included: users and scripts match it
         return {"ASE Read Error", "Anonynous error."};
     }
 }

@@ -28,8 +28,8 @@ bool EmbeddedImageSize(const unsigned char* bytes, std::size_t size, int& width,
 }
 
 // An ASE scene by our own reader; another format by its importer. A file no
-// importer of this build knows is refused by the ASE reader, as it always
-// was. embedded: one size per material of an imported scene, 0 x 0 where the
+// importer of this build knows goes to the ASE reader, whose refusal names
+// what the file is. embedded: one size per material of an imported scene, 0 x 0 where the
 // file embeds no image. What was read leniently goes to the outcome's
 // warnings, also when the reading then fails.
 bool LoadScene(const FileConversion& job, bool report, ASE& scene, std::vector<TEXTURESIZE>& embedded,

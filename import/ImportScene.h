@@ -15,7 +15,7 @@ enum ImportResult : int {
 
 // True when the file goes to our own ASE reader: its first word is
 // "*3DSMAX_ASCIIEXPORT", its extension is .ase in any case, or it cannot be
-// opened (so that its refusal reads as it always has).
+// opened (so that the ASE reader's refusal names why).
 bool ReadsAsASE(const std::string& path);
 
 // OBJ by its extension, with the header-only reader on every platform; any

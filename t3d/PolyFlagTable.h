@@ -49,8 +49,8 @@ struct PolyFlagRow {
 
 inline constexpr std::size_t kPolyFlagCount = 31;
 
-// Rows in dialog order. The texts are the application's own, kept as users
-// have always seen them: the misspellings ("draw masked", "OcludeBSP",
+// Rows in dialog order. The texts are fixed, as the dialog and the stored
+// settings show them: the misspellings ("draw masked", "OcludeBSP",
 // "PF_CLoudWavy", "PF_FakeBackDrop") and double blanks are on purpose.
 inline constexpr std::array<PolyFlagRow, kPolyFlagCount> PolyFlagTable = {{
     {"PF_Invisible", PF_Invisible, "Polygon is invisible"},

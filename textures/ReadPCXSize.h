@@ -20,6 +20,6 @@ PCXSize ReadPCXSize(const std::string& path);
 PCXSize ReadPCXSizeFromHeader(const unsigned char* bytes, std::size_t size);
 
 inline constexpr const char* kPCXCannotOpenText = "Unable to open file for reading.";
-// "vaild" is the message as users have always seen it, kept on purpose.
+// This text is fixed, "vaild" included: users and scripts match it.
 inline constexpr const char* kPCXNotPCXText = "The file does not appear to be a vaild PCX file format.";
 inline constexpr const char* kPCXErrorCaption = "PCX Error";

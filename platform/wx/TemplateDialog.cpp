@@ -56,7 +56,7 @@ long DialogStyle(const res::DialogTemplate& tpl)
     return style;
 }
 
-// "MS Sans Serif 8" is the Windows GUI font of the templates' time; here the
+// The templates name "MS Sans Serif 8", a Windows GUI font; here the
 // desktop's own GUI font stands in, at its own size, so every text stays as
 // readable as the rest of the desktop and the dialog units grow with it.
 wxFont DialogFont()

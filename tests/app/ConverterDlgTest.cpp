@@ -288,9 +288,9 @@ TEST_F(MainDialog, SceneChosenAsT3DFileWarnsAndConvertsNothing)
         Settings(9, 2); // prompting, reset files: neither happens
         Run([&](RunningDialog& d) {
             Choose(d, dir / "room.ase", dir / target);
-            d.Click(1006);
-            EXPECT_TRUE(d.Enabled(1006)) << "the files stay chosen";
-            EXPECT_EQ(d.Text(1001), target);
+            d.Click(res::IDC_CONVERT);
+            EXPECT_TRUE(d.Enabled(res::IDC_CONVERT)) << "the files stay chosen";
+            EXPECT_EQ(d.Text(res::IDC_T3D_NAME), target);
             d.Escape();
         });
         ASSERT_EQ(headless::MessageBoxes().size(), 1u) << target;
@@ -372,14 +372,14 @@ TEST_F(MainDialog, PromptCaptionsOfBitmapsInForwardSlashFolders)
     Settings(5, 2);
     std::vector<std::string> captions;
     for (int i = 0; i < 2; ++i)
-        headless::OnDialog(140, [&](RunningDialog& d) {
+        headless::OnDialog(res::IDD_TEXTURESIZE, [&](RunningDialog& d) {
             captions.push_back(d.Caption());
             d.Enter();
         });
-    headless::OnDialog(137, [](RunningDialog& d) { d.Enter(); });
+    headless::OnDialog(res::IDD_RESULTS, [](RunningDialog& d) { d.Enter(); });
     Run([&](RunningDialog& d) {
         Choose(d, kFixtures + "ForwardSlashBitmaps.ase", dir / "out.t3d");
-        d.Click(1006);
+        d.Click(res::IDC_CONVERT);
         d.Escape();
     });
     EXPECT_THAT(captions, ::testing::ElementsAre("tiles_rough_grey.pcx", "brick.pcx"));
@@ -426,15 +426,15 @@ TEST_F(MainDialog, TexturesOptionWritesWhatThePromptWrites)
 
     Settings(5, 2);
     for (const auto& [width, height] : {std::pair{"64", "128"}, std::pair{"512", "32"}})
-        headless::OnDialog(140, [width, height](RunningDialog& d) {
-            d.Type(1061, width);
-            d.Type(1060, height);
+        headless::OnDialog(res::IDD_TEXTURESIZE, [width, height](RunningDialog& d) {
+            d.Type(res::IDC_WIDTH, width);
+            d.Type(res::IDC_HEIGHT, height);
             d.Enter();
         });
-    headless::OnDialog(137, [](RunningDialog& d) { d.Enter(); });
+    headless::OnDialog(res::IDD_RESULTS, [](RunningDialog& d) { d.Enter(); });
     Run([&](RunningDialog& d) {
         Choose(d, dir / "four.ase", dir / "out.t3d");
-        d.Click(1006);
+        d.Click(res::IDC_CONVERT);
         d.Escape();
     });
     EXPECT_EQ(ReadBytes(dir / "files.t3d"), ReadBytes(dir / "out.t3d"));
@@ -450,10 +450,10 @@ TEST_F(MainDialog, TextureSizeOptionWritesWhatTheCustomSizeWrites)
     Settings(5, 3);
     PlantSetting(store.tree, "TxWidth", 96);
     PlantSetting(store.tree, "TxHeight", 48);
-    headless::OnDialog(137, [](RunningDialog& d) { d.Enter(); });
+    headless::OnDialog(res::IDD_RESULTS, [](RunningDialog& d) { d.Enter(); });
     Run([&](RunningDialog& d) {
         Choose(d, dir / "four.ase", dir / "out.t3d");
-        d.Click(1006);
+        d.Click(res::IDC_CONVERT);
         d.Escape();
     });
     EXPECT_EQ(ReadBytes(dir / "out.t3d"), expected);
