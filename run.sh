@@ -8,3 +8,4 @@ cmake --build build-run --target polyquill
 mkdir -p build-run/examples
 build-run/app/polyquill examples/room.ase build-run/examples/room.t3d
 echo "Converted examples/room.ase to $(pwd)/build-run/examples/room.t3d"
+echo "The program: $(pwd)/build-run/app/polyquill (run it with --help)"
