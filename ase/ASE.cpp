@@ -31,7 +31,7 @@ std::string NotAseReason(std::string_view text)
     const std::size_t n = std::min<std::size_t>(text.size(), 64) / 4 * 4;
     std::size_t zeros[4] = {};
     for (std::size_t i = 0; i < n; ++i)
-        zeros[i % 4] += text[i] == '\0' ? 1 : 0;
+        zeros[i % 4] += text[i] == '\0' ? 1u : 0u;
     const std::size_t rows = n / 4;
     if (rows > 0 && ((zeros[1] == rows && zeros[2] == rows && zeros[3] == rows) ||
                      (zeros[0] == rows && zeros[1] == rows && zeros[2] == rows)))

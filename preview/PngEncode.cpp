@@ -91,8 +91,8 @@ std::string Deflate(const std::string& data)
     Literal(bits, 256);
     bits.Finish();
     std::uint32_t a = 1, b = 0;
-    for (unsigned char c : data) {
-        a = (a + c) % 65521;
+    for (const char byte : data) {
+        a = (a + static_cast<unsigned char>(byte)) % 65521;
         b = (b + a) % 65521;
     }
     const std::uint32_t adler = (b << 16) | a;
@@ -144,7 +144,7 @@ std::string EncodePng(int width, int height, const std::vector<Rgb>& pixels)
         raw.push_back(1);  // Sub: each byte less the one a pixel to its left
         Rgb left{0, 0, 0};
         for (int x = 0; x < width; ++x) {
-            const Rgb p = pixels[static_cast<std::size_t>(y) * width + x];
+            const Rgb p = pixels[PixelOffset(x, y, width)];
             raw.push_back(static_cast<char>(p.r - left.r));
             raw.push_back(static_cast<char>(p.g - left.g));
             raw.push_back(static_cast<char>(p.b - left.b));

@@ -89,7 +89,7 @@ void Widen(Prepared& p, const Vec& v)
 {
     if (!Finite(v))
         return;
-    for (int k = 0; k < 3; ++k) {
+    for (std::size_t k = 0; k < 3; ++k) {
         p.low[k] = p.empty ? v[k] : std::min(p.low[k], v[k]);
         p.high[k] = p.empty ? v[k] : std::max(p.high[k], v[k]);
     }
@@ -142,7 +142,7 @@ double FitScale(const Prepared& p, const View* views, int count, const SheetArea
             const Vec v{corner & 1 ? p.high[0] : p.low[0], corner & 2 ? p.high[1] : p.low[1],
                         corner & 4 ? p.high[2] : p.low[2]};
             const Vec s = Project(views[i], v);
-            for (int k = 0; k < 2; ++k) {
+            for (std::size_t k = 0; k < 2; ++k) {
                 low[k] = std::min(low[k], s[k]);
                 high[k] = std::max(high[k], s[k]);
             }
@@ -177,8 +177,8 @@ struct ViewBuffer {
     std::vector<int> id;
 
     explicit ViewBuffer(const SheetArea& a)
-        : area(a), depth(static_cast<std::size_t>(a.w) * a.h, -std::numeric_limits<float>::infinity()),
-          id(static_cast<std::size_t>(a.w) * a.h, -1)
+        : area(a), depth(PixelOffset(0, a.h, a.w), -std::numeric_limits<float>::infinity()),
+          id(PixelOffset(0, a.h, a.w), -1)
     {
     }
 };
@@ -209,7 +209,7 @@ void FillTriangle(ViewBuffer& buffer, const ScreenPoint& a, const ScreenPoint& b
             if (wa < 0 || wb < 0 || wc < 0)
                 continue;
             const float z = static_cast<float>(wa * a.z + wb * b.z + wc * c.z);
-            const std::size_t at = static_cast<std::size_t>(y - r.y) * r.w + (x - r.x);
+            const std::size_t at = PixelOffset(x - r.x, y - r.y, r.w);
             if (z > buffer.depth[at]) {
                 buffer.depth[at] = z;
                 buffer.id[at] = polygon;
@@ -221,7 +221,7 @@ void FillTriangle(ViewBuffer& buffer, const ScreenPoint& a, const ScreenPoint& b
 void Plot(Sheet& sheet, const SheetArea& r, int x, int y, Rgb colour)
 {
     if (x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h)
-        sheet.pixels[static_cast<std::size_t>(y) * sheet.width + x] = colour;
+        sheet.pixels[PixelOffset(x, y, sheet.width)] = colour;
 }
 
 void PlotLine(Sheet& sheet, const SheetArea& r, double xa, double ya, double xb, double yb, Rgb colour)
@@ -283,7 +283,7 @@ void DrawView(Sheet& sheet, const Prepared& p, const View& view, const Mapping& 
     }
     const SheetArea& r = map.area;
     auto idAt = [&](int x, int y) {
-        return x < 0 || y < 0 || x >= r.w || y >= r.h ? -1 : buffer.id[static_cast<std::size_t>(y) * r.w + x];
+        return x < 0 || y < 0 || x >= r.w || y >= r.h ? -1 : buffer.id[PixelOffset(x, y, r.w)];
     };
     for (int y = 0; y < r.h; ++y) {
         for (int x = 0; x < r.w; ++x) {
@@ -291,12 +291,13 @@ void DrawView(Sheet& sheet, const Prepared& p, const View& view, const Mapping& 
             Rgb colour = SheetColours::kViewBackground;
             if (id >= 0) {
                 const bool hatch = (x + y) % 6 < 2;
-                colour = front[id] ? fill[id] : hatch ? SheetColours::kBackFaceHatch : SheetColours::kBackFace;
+                const auto at = static_cast<std::size_t>(id);
+                colour = front[at] ? fill[at] : hatch ? SheetColours::kBackFaceHatch : SheetColours::kBackFace;
                 // Thin edges: one pixel on the left or upper polygon of each boundary.
                 if (idAt(x + 1, y) != id || idAt(x, y + 1) != id || idAt(x - 1, y) < 0 || idAt(x, y - 1) < 0)
-                    colour = Scaled(front[id] ? colour : SheetColours::kBackFace, 0.6);
+                    colour = Scaled(front[at] ? colour : SheetColours::kBackFace, 0.6);
             }
-            sheet.pixels[static_cast<std::size_t>(r.y + y) * sheet.width + r.x + x] = colour;
+            sheet.pixels[PixelOffset(r.x + x, r.y + y, sheet.width)] = colour;
         }
     }
     DrawDropped(sheet, p, view, map);
@@ -336,7 +337,7 @@ const char* const kAxisNames[3] = {"X", "Y", "Z"};
 void DrawRuler(Sheet& sheet, const Mapping& map, const Prepared& p, int axis, double sign, bool horizontal)
 {
     const SheetArea& r = map.area;
-    const double low = p.low[axis], high = p.high[axis];
+    const double low = p.low[static_cast<std::size_t>(axis)], high = p.high[static_cast<std::size_t>(axis)];
     // The sheet position of an axis value along the ruler.
     auto at = [&](double w) {
         return horizontal ? r.x + r.w / 2.0 + (sign * w - map.centre[0]) * map.scale
@@ -432,7 +433,7 @@ void DrawLegend(Sheet& sheet, const BrushDocument& brush, const Prepared& p)
     sheet.texts.push_back({x + 22, y, "back face", 12, TextAnchor::kStart, kInk});
     for (int py = static_cast<int>(y) - 11; py < static_cast<int>(y) + 3; ++py)
         for (int px = static_cast<int>(x); px < static_cast<int>(x) + 14; ++px)
-            sheet.pixels[static_cast<std::size_t>(py) * sheet.width + px] =
+            sheet.pixels[PixelOffset(px, py, sheet.width)] =
                 (px + py) % 6 < 2 ? SheetColours::kBackFaceHatch : SheetColours::kBackFace;
     y += 22;
     swatch(SheetColours::kDropped, "dropped by the editor: " + std::to_string(sheet.droppedPolygons));
@@ -445,7 +446,7 @@ Sheet DrawSheet(const BrushDocument& brush)
     Sheet sheet;
     sheet.width = kSheetWidth;
     sheet.height = kSheetHeight;
-    sheet.pixels.assign(static_cast<std::size_t>(sheet.width) * sheet.height, SheetColours::kBackground);
+    sheet.pixels.assign(PixelOffset(0, sheet.height, sheet.width), SheetColours::kBackground);
     const Prepared p = Prepare(brush, sheet.textures, sheet.droppedPolygons);
     const std::array<View, 4> views = Views();
     const Vec centre{(p.low[0] + p.high[0]) / 2, (p.low[1] + p.high[1]) / 2, (p.low[2] + p.high[2]) / 2};

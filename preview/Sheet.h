@@ -40,6 +40,13 @@ struct SheetText {
     bool bold = false;
 };
 
+// The offset of pixel (x, y) in a buffer of rows width pixels long, row by
+// row from the top; x, y and width are never negative.
+inline std::size_t PixelOffset(int x, int y, int width)
+{
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
+}
+
 // A view's drawing area on the sheet, in pixels.
 struct SheetArea {
     int x = 0, y = 0, w = 0, h = 0;
@@ -57,7 +64,7 @@ struct Sheet {
     int droppedPolygons = 0;
     std::vector<std::string> textures;  // in legend order, "" for no texture
 
-    Rgb At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+    Rgb At(int x, int y) const { return pixels[PixelOffset(x, y, width)]; }
 };
 
 namespace SheetColours {

@@ -27,7 +27,8 @@ void Append(std::string& out, char32_t c)
 std::string CodePageToUtf8(std::string_view text)
 {
     std::string out;
-    for (unsigned char b : text) {
+    for (const char byte : text) {
+        const auto b = static_cast<unsigned char>(byte);
         char32_t c = b;
         if (b < 0x20 || b == 0x7F)
             c = '?';

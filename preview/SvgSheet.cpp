@@ -14,9 +14,9 @@ std::string Base64(const std::string& data)
     out.reserve((data.size() + 2) / 3 * 4);
     for (std::size_t i = 0; i < data.size(); i += 3) {
         const std::size_t n = data.size() - i;
-        std::uint32_t v = static_cast<unsigned char>(data[i]) << 16;
+        std::uint32_t v = std::uint32_t{static_cast<unsigned char>(data[i])} << 16;
         if (n > 1)
-            v |= static_cast<unsigned char>(data[i + 1]) << 8;
+            v |= std::uint32_t{static_cast<unsigned char>(data[i + 1])} << 8;
         if (n > 2)
             v |= static_cast<unsigned char>(data[i + 2]);
         out.push_back(kDigits[(v >> 18) & 63]);

@@ -155,7 +155,7 @@ private:
             const wxRect r = Half(direction);
             int flags = IsEnabled() ? 0 : static_cast<int>(wxCONTROL_DISABLED);
             if (m_pressed == direction)
-                flags |= wxCONTROL_PRESSED;
+                flags |= static_cast<int>(wxCONTROL_PRESSED);
             wxRendererNative::Get().DrawPushButton(this, dc, r, flags);
             const wxColour ink = wxSystemSettings::GetColour(IsEnabled() ? wxSYS_COLOUR_BTNTEXT : wxSYS_COLOUR_GRAYTEXT);
             dc.SetPen(ink);

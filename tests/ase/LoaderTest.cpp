@@ -87,7 +87,7 @@ TEST(Loader, RealFilesLoadWithTheResultsTheirContentsCallFor)
         {"ThreeCubesGreen.ASE", 0, 3, 3, 36,
          [](const ASE& s) {
              for (int k = 0; k < 3; ++k) {
-                 const ASE::MESH& m = s.objects[k].mesh;
+                 const ASE::MESH& m = s.objects[static_cast<std::size_t>(k)].mesh;
                  EXPECT_EQ(m.materialRef, k);
                  EXPECT_EQ(m.vertices.size(), 8u);
                  EXPECT_EQ(m.faceMaterialIds.size(), 12u);

@@ -69,7 +69,7 @@ Coordinate TextureCoordinate(const Polygon& p, const Vec& corner, const Vec& axi
 {
     const Vec d{corner[0] - p.origin[0], corner[1] - p.origin[1], corner[2] - p.origin[2]};
     double slack = 0;
-    for (int i = 0; i < 3; ++i)
+    for (std::size_t i = 0; i < 3; ++i)
         slack += 0.5e-6 * (2 * std::fabs(axis[i]) + std::fabs(d[i]));
     return {Dot(d, axis), slack + 1e-9};
 }
@@ -111,7 +111,7 @@ TEST(Placement, EveryCornerKeepsItsTextureCoordinate)
                     const Vec& was = before[k].corners[c];
                     const Vec& is = after[k].corners[c];
                     const Vec moved{row.scale * was[0] + row.x, row.scale * was[1] + row.y, row.scale * was[2] + row.z};
-                    for (int i = 0; i < 3; ++i)
+                    for (std::size_t i = 0; i < 3; ++i)
                         ASSERT_NEAR(is[i], moved[i], 0.5e-6 * (1 + row.scale) + 1e-9) << "polygon " << k;
                     for (bool alongU : {true, false}) {
                         const Coordinate a = TextureCoordinate(before[k], was, alongU ? before[k].u : before[k].v);

@@ -95,7 +95,7 @@ std::string AseText(const Scene& s, Axes axes, const std::string& shading)
     int face = 0;
     std::ostringstream tfaces;
     for (const auto& q : s.quads) {
-        for (const auto& t : {std::array<int, 3>{0, 1, 2}, std::array<int, 3>{0, 2, 3}}) {
+        for (const auto& t : {std::array<std::size_t, 3>{0, 1, 2}, std::array<std::size_t, 3>{0, 2, 3}}) {
             a << "*MESH_FACE " << face << ": A: " << q[t[0]].p << " B: " << q[t[1]].p << " C: " << q[t[2]].p
               << " AB: 1 BC: 1 CA: 1\n";
             tfaces << "*MESH_TFACE " << face << " " << q[t[0]].t << " " << q[t[1]].t << " " << q[t[2]].t << "\n";
@@ -137,9 +137,9 @@ std::string Base64(const std::string& bytes)
     static const char* k = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
     for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        unsigned n = static_cast<unsigned char>(bytes[i]) << 16;
+        unsigned n = unsigned{static_cast<unsigned char>(bytes[i])} << 16;
         if (i + 1 < bytes.size())
-            n |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+            n |= unsigned{static_cast<unsigned char>(bytes[i + 1])} << 8;
         if (i + 2 < bytes.size())
             n |= static_cast<unsigned char>(bytes[i + 2]);
         out += k[(n >> 18) & 63];
@@ -166,7 +166,7 @@ void WriteGltf(const Scene& s, const TempDir& dir)
         for (const Corner& c : q) {
             const V3& v = s.positions[static_cast<std::size_t>(c.p)];
             const double xyz[3] = {v.x, v.y, v.z};
-            for (int k = 0; k < 3; ++k) {
+            for (std::size_t k = 0; k < 3; ++k) {
                 Append(pos, static_cast<float>(xyz[k]));
                 lo[k] = std::min(lo[k], xyz[k]);
                 hi[k] = std::max(hi[k], xyz[k]);

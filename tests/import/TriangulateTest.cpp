@@ -10,7 +10,7 @@ using Triangles = std::vector<std::array<int, 3>>;
 
 double Area(const std::vector<ASE::VECTOR3>& c, const std::array<int, 3>& t)
 {
-    const ASE::VECTOR3 &a = c[t[0]], &b = c[t[1]], &d = c[t[2]];
+    const ASE::VECTOR3 &a = c[static_cast<std::size_t>(t[0])], &b = c[static_cast<std::size_t>(t[1])], &d = c[static_cast<std::size_t>(t[2])];
     return ((b.x - a.x) * (d.y - a.y) - (b.y - a.y) * (d.x - a.x)) / 2;
 }
 
