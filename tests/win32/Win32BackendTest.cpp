@@ -114,7 +114,7 @@ TEST(Win32Dialogs, AboutTemplateIsLaidOutInDialogUnitsWithItsTextsStylesAndPictu
     const long long result = RunShown(run, [&](HWND dialog) {
         EXPECT_EQ(TextOf(dialog), "About Polyquill");
         const LONG style = StyleOf(dialog);
-        EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_POPUP),
+        EXPECT_EQ(static_cast<DWORD>(style) & (WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_POPUP),
                   WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_POPUP);
         LOGFONTA font{};
         GetObjectA(reinterpret_cast<HFONT>(SendMessageA(dialog, WM_GETFONT, 0, 0)), sizeof font, &font);
