@@ -31,8 +31,8 @@ public:
     // Results of a refused file (meanings in ase/Results.h); 0 is success
     // and has no name.
     enum ERRORCODE : int {
-        NO_FACES = RESULT_NO_FACES,
-        NO_VERTICES = RESULT_NO_VERTICES,
+        NO_FACES = RESULT_OBJECT_WITHOUT_FACES,
+        NO_VERTICES = RESULT_OBJECT_WITHOUT_VERTICES,
         NO_TEXTURE_FACES = RESULT_NO_TEXTURE_FACES,
         INVALID_MESH_NORMALS = RESULT_INVALID_MESH_NORMALS,
         INVALID_VERTEX_NORMALS = RESULT_INVALID_VERTEX_NORMALS,

@@ -6,8 +6,10 @@ enum RESULT : int {
     RESULT_SUCCESS = 0,
     // ASE::Load and ASE::Parse
     RESULT_CANNOT_OPEN = 1,
-    RESULT_NO_FACES = 1, // never leaves ASE::Parse: the object is skipped
-    RESULT_NO_VERTICES = 2, // likewise
+    // An object's own result inside ASE::Parse, never a load's: the object
+    // is skipped. Its 1 is not RESULT_CANNOT_OPEN.
+    RESULT_OBJECT_WITHOUT_FACES = 1,
+    RESULT_OBJECT_WITHOUT_VERTICES = 2, // likewise
     RESULT_NO_TEXTURE_FACES = 4,
     RESULT_INVALID_MESH_NORMALS = 6,
     RESULT_INVALID_VERTEX_NORMALS = 7,

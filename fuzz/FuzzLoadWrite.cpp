@@ -48,9 +48,11 @@ struct Outcome {
 Outcome LoadAndWrite(ASE& scene, int loaded)
 {
     Outcome outcome{loaded};
-    // No allocation fails here, so neither boundary's catch-all may answer.
-    if (loaded == RESULT_PARSE_FAILURE || loaded == RESULT_FAILURE || loaded == RESULT_NO_FACES ||
-        loaded == RESULT_NO_VERTICES)
+    // No allocation fails here, so neither boundary's catch-all may answer;
+    // the text is in memory, so it always opens; and an object's own results
+    // never leave the reader.
+    if (loaded == RESULT_PARSE_FAILURE || loaded == RESULT_FAILURE || loaded == RESULT_CANNOT_OPEN ||
+        loaded == RESULT_OBJECT_WITHOUT_VERTICES)
         __builtin_trap();
     if (loaded != RESULT_SUCCESS) {
         // A refusal always says why.
