@@ -17,6 +17,14 @@
 
 namespace {
 
+// An offset or id of the index as a position in memory: the 64-bit index is
+// built only for texts beyond 4 GB, which only a 64-bit build holds.
+template <class Off>
+std::size_t At(Off value)
+{
+    return static_cast<std::size_t>(value);
+}
+
 constexpr std::size_t npos = KeywordIndex::npos;
 
 std::uint32_t HashStep(std::uint32_t h, char c)
@@ -117,7 +125,7 @@ private:
 template <class Off>
 std::string_view WordTable<Off>::Word(std::size_t id) const
 {
-    const std::size_t s = m_wordStart[id];
+    const std::size_t s = At(m_wordStart[id]);
     std::size_t e = s;
     while (e < m_text.size() && !IsAseSpace(m_text[e]))
         ++e;
@@ -135,7 +143,7 @@ bool WordTable<Off>::SameWordAt(std::size_t start, std::size_t id, std::size_t l
 template <class Off>
 bool WordTable<Off>::SameWord(std::size_t id, std::string_view word) const
 {
-    const std::size_t s = m_wordStart[id];
+    const std::size_t s = At(m_wordStart[id]);
     const std::size_t end = s + word.size();
     return end <= m_text.size() && std::memcmp(m_text.data() + s, word.data(), word.size()) == 0
         && (end == m_text.size() || IsAseSpace(m_text[end]));
@@ -147,7 +155,7 @@ std::size_t WordTable<Off>::Slot(std::uint32_t hash, std::string_view word) cons
 {
     const std::size_t mask = m_slots.size() - 1;
     for (std::size_t k = hash & mask;; k = (k + 1) & mask) {
-        const std::size_t entry = m_slots[k];
+        const std::size_t entry = At(m_slots[k]);
         if (entry == 0 || (m_hash[entry - 1] == hash && SameWord(entry - 1, word)))
             return k;
     }
@@ -158,7 +166,7 @@ std::size_t WordTable<Off>::Intern(std::string_view word, std::uint32_t hash)
 {
     std::size_t k = Slot(hash, word);
     if (m_slots[k] != 0)
-        return m_slots[k] - 1;
+        return At(m_slots[k]) - 1;
     const std::size_t id = m_wordStart.size();
     m_wordStart.push_back(static_cast<Off>(word.data() - m_text.data()));
     m_hash.push_back(hash);
@@ -177,7 +185,7 @@ void WordTable<Off>::Grow()
     for (Off entry : old) {
         if (entry == 0)
             continue;
-        std::size_t k = m_hash[entry - 1] & mask;
+        std::size_t k = At(m_hash[At(entry) - 1]) & mask;
         while (m_slots[k] != 0)
             k = (k + 1) & mask;
         m_slots[k] = entry;
@@ -189,7 +197,7 @@ std::size_t WordTable<Off>::Find(std::string_view word) const
 {
     if (word.empty())
         return npos;
-    const std::size_t entry = m_slots[Slot(Hash(word), word)];
+    const std::size_t entry = At(m_slots[Slot(Hash(word), word)]);
     return entry == 0 ? npos : entry - 1;
 }
 
@@ -340,19 +348,19 @@ void IndexOf<Off>::Group(const std::vector<Stretch<Off>>& stretches)
         m_first[id + 1] = m_first[id] + count[id];
     std::vector<Off>().swap(count);
     std::vector<Off> fill(m_first.begin(), m_first.end() - 1);
-    m_postings.resize(m_first.back());
+    m_postings.resize(At(m_first.back()));
     for (std::size_t k = 0; k < stretches.size(); ++k)
         for (const auto& [offset, id] : stretches[k].hits)
-            m_postings[fill[ids[k][id]]++] = offset;
+            m_postings[At(fill[At(ids[k][At(id)])]++)] = offset;
     m_cursor.assign(m_words.Size(), 0);
 }
 
 template <class Off>
 std::size_t IndexOf<Off>::Seek(std::size_t id, std::size_t pos)
 {
-    const Off* a = m_postings.data() + m_first[id];
-    const std::size_t size = m_first[id + 1] - m_first[id];
-    const std::size_t k = LowerBoundNear(a, size, m_cursor[id], pos);
+    const Off* a = m_postings.data() + At(m_first[id]);
+    const std::size_t size = At(m_first[id + 1] - m_first[id]);
+    const std::size_t k = LowerBoundNear(a, size, At(m_cursor[id]), pos);
     m_cursor[id] = static_cast<Off>(k);
     return k;
 }
@@ -363,7 +371,7 @@ std::size_t IndexOf<Off>::NextFrom(std::size_t id, std::size_t pos)
     if (id >= m_words.Size())
         return npos;
     const std::size_t k = Seek(id, pos);
-    return k < m_first[id + 1] - m_first[id] ? m_postings[m_first[id] + k] : npos;
+    return k < At(m_first[id + 1] - m_first[id]) ? At(m_postings[At(m_first[id]) + k]) : npos;
 }
 
 template <class Off>
@@ -371,7 +379,7 @@ std::size_t IndexOf<Off>::CountFrom(std::size_t id, std::size_t pos)
 {
     if (id >= m_words.Size())
         return 0;
-    return m_first[id + 1] - m_first[id] - Seek(id, pos);
+    return At(m_first[id + 1] - m_first[id]) - Seek(id, pos);
 }
 
 } // namespace
