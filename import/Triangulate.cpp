@@ -1,5 +1,6 @@
 #include "import/Triangulate.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -90,9 +91,184 @@ bool IsEar(const std::vector<P2>& p, const std::vector<int>& left, std::size_t i
     return true;
 }
 
+// The first-found ear from the first corner, again and again: what every
+// polygon of up to 16 corners has always been cut into, kept for their bytes.
+bool ClipFirstEars(const std::vector<P2>& p, std::vector<int>& left, std::vector<std::array<int, 3>>& out)
+{
+    while (left.size() > 3) {
+        std::size_t ear = left.size();
+        for (std::size_t i = 0; i < left.size() && ear == left.size(); ++i)
+            if (IsEar(p, left, i))
+                ear = i;
+        if (ear == left.size())
+            return false;
+        const std::size_t count = left.size();
+        out.push_back({left[(ear + count - 1) % count], left[ear], left[(ear + 1) % count]});
+        left.erase(left.begin() + static_cast<std::ptrdiff_t>(ear));
+    }
+    return true;
+}
+
+// Corners that are not strictly convex, in a grid of cells over the polygon:
+// in a simple polygon an ear holds some corner only if it holds one of these,
+// so an ear is tested against the few of them near it.
+class ReflexGrid {
+public:
+    ReflexGrid(const std::vector<P2>& p, std::size_t expected) : m_p(p), m_cell(p.size(), -1), m_slot(p.size(), -1), m_place(p.size(), -1)
+    {
+        P2 low = p[0], high = p[0];
+        for (const P2& q : p) {
+            low = {std::fmin(low.a, q.a), std::fmin(low.b, q.b)};
+            high = {std::fmax(high.a, q.a), std::fmax(high.b, q.b)};
+        }
+        const double cells = static_cast<double>(expected > 0 ? expected : 1);
+        const double w = high.a - low.a, h = high.b - low.b;
+        const double aspect = w > 0 && h > 0 && std::isfinite(w / h) ? w / h : 1;
+        m_columns = static_cast<int>(std::clamp(std::sqrt(cells * aspect), 1.0, cells));
+        m_rows = static_cast<int>(std::clamp(cells / m_columns, 1.0, cells));
+        m_low = low;
+        m_scale = {Scale(m_columns, w), Scale(m_rows, h)};
+        m_cells.resize(static_cast<std::size_t>(m_columns) * static_cast<std::size_t>(m_rows));
+    }
+
+    bool Holds(int v) const { return m_cell[Index(v)] >= 0; }
+
+    void Add(int v)
+    {
+        const int cell = CellOf(m_p[Index(v)]);
+        std::vector<int>& members = m_cells[Index(cell)];
+        m_cell[Index(v)] = cell;
+        m_slot[Index(v)] = static_cast<int>(members.size());
+        members.push_back(v);
+        m_place[Index(v)] = static_cast<int>(m_all.size());
+        m_all.push_back(v);
+    }
+
+    void Remove(int v)
+    {
+        std::vector<int>& members = m_cells[Index(m_cell[Index(v)])];
+        const int last = members.back();
+        members[Index(m_slot[Index(v)])] = last;
+        m_slot[Index(last)] = m_slot[Index(v)];
+        members.pop_back();
+        m_cell[Index(v)] = -1;
+        const int moved = m_all.back();
+        m_all[Index(m_place[Index(v)])] = moved;
+        m_place[Index(moved)] = m_place[Index(v)];
+        m_all.pop_back();
+    }
+
+    // Whether any held corner other than the triangle's own lies in it.
+    bool AnyInside(int ia, int ib, int ic) const
+    {
+        const P2 &a = m_p[Index(ia)], &b = m_p[Index(ib)], &c = m_p[Index(ic)];
+        const auto holds = [&](int v) { return v != ia && v != ib && v != ic && Inside(m_p[Index(v)], a, b, c); };
+        const int c0 = Column(std::fmin(a.a, std::fmin(b.a, c.a))), c1 = Column(std::fmax(a.a, std::fmax(b.a, c.a)));
+        const int r0 = Row(std::fmin(a.b, std::fmin(b.b, c.b))), r1 = Row(std::fmax(a.b, std::fmax(b.b, c.b)));
+        // A large triangle over a thinned grid: the held corners are fewer than its cells.
+        if (static_cast<std::size_t>(c1 - c0 + 1) * static_cast<std::size_t>(r1 - r0 + 1) > m_all.size())
+            return std::any_of(m_all.begin(), m_all.end(), holds);
+        for (int row = r0; row <= r1; ++row)
+            for (int column = c0; column <= c1; ++column)
+                for (const int v : m_cells[Index(row * m_columns + column)])
+                    if (holds(v))
+                        return true;
+        return false;
+    }
+
+private:
+    static std::size_t Index(int i) { return static_cast<std::size_t>(i); }
+
+    static double Scale(int cells, double extent)
+    {
+        const double s = cells / extent;
+        return extent > 0 && std::isfinite(s) ? s : 0;
+    }
+
+    // NaN and anything beyond the grid fall into its border cells.
+    static int Clamped(double t, int cells)
+    {
+        if (!(t >= 0))
+            return 0;
+        return t < cells - 1 ? static_cast<int>(t) : cells - 1;
+    }
+
+    int Column(double a) const { return Clamped((a - m_low.a) * m_scale.a, m_columns); }
+    int Row(double b) const { return Clamped((b - m_low.b) * m_scale.b, m_rows); }
+    int CellOf(const P2& q) const { return Row(q.b) * m_columns + Column(q.a); }
+
+    const std::vector<P2>& m_p;
+    P2 m_low{}, m_scale{};
+    int m_columns = 1, m_rows = 1;
+    std::vector<std::vector<int>> m_cells;
+    // For each corner: its cell (-1: not held), its place in that cell and in m_all.
+    std::vector<int> m_cell, m_slot, m_place;
+    std::vector<int> m_all;
+};
+
+bool Same(const std::vector<P2>& p, int u, int v)
+{
+    const P2 &a = p[static_cast<std::size_t>(u)], &b = p[static_cast<std::size_t>(v)];
+    return a.a == b.a && a.b == b.b;
+}
+
+// Ear clipping over a ring of corners: after each ear the walk skips a corner,
+// so that a convex stretch is halved round by round instead of fanned into
+// ever longer triangles. Leaves in `left` what is left when no ear remains.
+bool ClipNearEars(const std::vector<P2>& p, std::vector<int>& left, std::vector<std::array<int, 3>>& out)
+{
+    const int n = static_cast<int>(p.size());
+    std::vector<int> prev(p.size()), next(p.size());
+    for (int i = 0; i < n; ++i) {
+        prev[static_cast<std::size_t>(i)] = (i + n - 1) % n;
+        next[static_cast<std::size_t>(i)] = (i + 1) % n;
+    }
+    const auto at = [](std::vector<int>& ring, int v) -> int& { return ring[static_cast<std::size_t>(v)]; };
+    const auto turn = [&](int v) { return Turn(p[static_cast<std::size_t>(at(prev, v))], p[static_cast<std::size_t>(v)],
+                                               p[static_cast<std::size_t>(at(next, v))]); };
+    std::size_t reflex = 0;
+    for (int v = 0; v < n; ++v)
+        reflex += turn(v) > 0 ? 0 : 1;
+    ReflexGrid grid(p, reflex);
+    for (int v = 0; v < n; ++v)
+        if (!(turn(v) > 0))
+            grid.Add(v);
+
+    int remaining = n, v = 0, misses = 0;
+    while (remaining > 3 && misses < remaining) {
+        const int a = at(prev, v), c = at(next, v);
+        // A corner repeated next to itself covers nothing: cut away, it can no
+        // longer block the ears beside it.
+        const bool repeated = Same(p, v, a) || Same(p, v, c);
+        if (!repeated && (!(turn(v) > 0) || grid.AnyInside(a, v, c))) {
+            v = c;
+            ++misses;
+            continue;
+        }
+        out.push_back({a, v, c});
+        if (grid.Holds(v))
+            grid.Remove(v);
+        at(next, a) = c;
+        at(prev, c) = a;
+        --remaining;
+        for (const int neighbour : {a, c})
+            if ((turn(neighbour) > 0) == grid.Holds(neighbour))
+                grid.Holds(neighbour) ? grid.Remove(neighbour) : grid.Add(neighbour);
+        v = at(next, c);
+        misses = 0;
+    }
+    int first = v;
+    for (int k = 0, w = v; k < remaining; ++k, w = at(next, w))
+        first = std::min(first, w);
+    left.clear();
+    for (int k = 0, w = first; k < remaining; ++k, w = at(next, w))
+        left.push_back(w);
+    return remaining <= 3;
+}
+
 } // namespace
 
-std::vector<std::array<int, 3>> Triangulate(const std::vector<ASE::VECTOR3>& corners)
+std::vector<std::array<int, 3>> Triangulate(const std::vector<ASE::VECTOR3>& corners, bool* fanned)
 {
     std::vector<int> left;
     for (std::size_t i = 0; i < corners.size(); ++i)
@@ -100,22 +276,19 @@ std::vector<std::array<int, 3>> Triangulate(const std::vector<ASE::VECTOR3>& cor
     if (corners.size() < 4)
         return Fan(left);
     const V n = PolygonNormal(corners);
-    if (!(Dot(n, n) > 0) || !std::isfinite(Dot(n, n)) || IsConvex(corners, n))
+    const bool flat = !(Dot(n, n) > 0) || !std::isfinite(Dot(n, n));
+    if (flat || IsConvex(corners, n)) {
+        if (flat && fanned)
+            *fanned = true;
         return Fan(left);
+    }
 
     const std::vector<P2> p = Projected(corners, n);
     std::vector<std::array<int, 3>> out;
-    while (left.size() > 3) {
-        std::size_t ear = left.size();
-        for (std::size_t i = 0; i < left.size() && ear == left.size(); ++i)
-            if (IsEar(p, left, i))
-                ear = i;
-        if (ear == left.size())
-            break; // self-crossing or degenerate: what is left becomes a fan
-        const std::size_t count = left.size();
-        out.push_back({left[(ear + count - 1) % count], left[ear], left[(ear + 1) % count]});
-        left.erase(left.begin() + static_cast<std::ptrdiff_t>(ear));
-    }
+    out.reserve(corners.size() - 2);
+    const bool clipped = corners.size() <= 16 ? ClipFirstEars(p, left, out) : ClipNearEars(p, left, out);
+    if (!clipped && fanned)
+        *fanned = true;
     for (const auto& t : Fan(left))
         out.push_back(t);
     return out;

@@ -6,6 +6,11 @@
 #include <vector>
 
 // One polygon's corners cut into triangles, as corner numbers of the polygon
-// in its own winding: a fan from the first corner when the polygon is convex,
-// ear clipping otherwise. Fewer than three corners give nothing.
-std::vector<std::array<int, 3>> Triangulate(const std::vector<ASE::VECTOR3>& corners);
+// in its own winding: n - 2 triangles for n corners, fewer than three corners
+// give nothing. A convex polygon becomes a fan from the first corner; up to
+// 16 corners the ears are clipped first-found from the first corner, larger
+// polygons by a walk that looks only at the reflex corners near each ear.
+// When no ear is left before the end (a polygon that crosses itself, or has
+// no area), the rest becomes a fan from its first corner and *fanned, when
+// given, is set true; it is left alone otherwise.
+std::vector<std::array<int, 3>> Triangulate(const std::vector<ASE::VECTOR3>& corners, bool* fanned = nullptr);
