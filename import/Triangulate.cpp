@@ -45,6 +45,18 @@ std::vector<std::array<int, 3>> Fan(const std::vector<int>& corners)
     return out;
 }
 
+// A fan of corners on one line covers nothing, right or wrong.
+bool AnyArea(const std::vector<V>& c, const std::vector<std::array<int, 3>>& triangles)
+{
+    const auto corner = [&](int k) -> const V& { return c[static_cast<std::size_t>(k)]; };
+    for (const auto& t : triangles) {
+        const V cross = Cross(Minus(corner(t[1]), corner(t[0])), Minus(corner(t[2]), corner(t[0])));
+        if (!(Dot(cross, cross) == 0))
+            return true;
+    }
+    return false;
+}
+
 struct P2 {
     double a, b;
 };
@@ -109,6 +121,8 @@ bool ClipFirstEars(const std::vector<P2>& p, std::vector<int>& left, std::vector
     return true;
 }
 
+bool Equal(const P2& p, const P2& q) { return p.a == q.a && p.b == q.b; }
+
 // Corners that are not strictly convex, in a grid of cells over the polygon:
 // in a simple polygon an ear holds some corner only if it holds one of these,
 // so an ear is tested against the few of them near it.
@@ -158,11 +172,32 @@ public:
         m_all.pop_back();
     }
 
-    // Whether any held corner other than the triangle's own lies in it.
-    bool AnyInside(int ia, int ib, int ic) const
+    // Whether any held corner other than the triangle's own lies in it. A corner
+    // on one of the triangle's own, as where a polygon touches itself or walks a
+    // bridge both ways, counts only when one of its edges enters the triangle.
+    bool AnyInside(int ia, int ib, int ic, const std::vector<int>& prev, const std::vector<int>& next) const
     {
         const P2 &a = m_p[Index(ia)], &b = m_p[Index(ib)], &c = m_p[Index(ic)];
-        const auto holds = [&](int v) { return v != ia && v != ib && v != ic && Inside(m_p[Index(v)], a, b, c); };
+        const auto enters = [&](int v, const P2& x, const P2& after, const P2& before) {
+            for (const int w : {prev[Index(v)], next[Index(v)]}) {
+                const P2& q = m_p[Index(w)];
+                if (Turn(x, after, q) > 0 && Turn(x, q, before) > 0)
+                    return true;
+            }
+            return false;
+        };
+        const auto holds = [&](int v) {
+            if (v == ia || v == ib || v == ic)
+                return false;
+            const P2& q = m_p[Index(v)];
+            if (Equal(q, a))
+                return enters(v, a, b, c);
+            if (Equal(q, b))
+                return enters(v, b, c, a);
+            if (Equal(q, c))
+                return enters(v, c, a, b);
+            return Inside(q, a, b, c);
+        };
         const int c0 = Column(std::fmin(a.a, std::fmin(b.a, c.a))), c1 = Column(std::fmax(a.a, std::fmax(b.a, c.a)));
         const int r0 = Row(std::fmin(a.b, std::fmin(b.b, c.b))), r1 = Row(std::fmax(a.b, std::fmax(b.b, c.b)));
         // A large triangle over a thinned grid: the held corners are fewer than its cells.
@@ -206,12 +241,6 @@ private:
     std::vector<int> m_all;
 };
 
-bool Same(const std::vector<P2>& p, int u, int v)
-{
-    const P2 &a = p[static_cast<std::size_t>(u)], &b = p[static_cast<std::size_t>(v)];
-    return a.a == b.a && a.b == b.b;
-}
-
 // Ear clipping over a ring of corners: after each ear the walk skips a corner,
 // so that a convex stretch is halved round by round instead of fanned into
 // ever longer triangles. Leaves in `left` what is left when no ear remains.
@@ -239,8 +268,9 @@ bool ClipNearEars(const std::vector<P2>& p, std::vector<int>& left, std::vector<
         const int a = at(prev, v), c = at(next, v);
         // A corner repeated next to itself covers nothing: cut away, it can no
         // longer block the ears beside it.
-        const bool repeated = Same(p, v, a) || Same(p, v, c);
-        if (!repeated && (!(turn(v) > 0) || grid.AnyInside(a, v, c))) {
+        const P2& here = p[static_cast<std::size_t>(v)];
+        const bool repeated = Equal(here, p[static_cast<std::size_t>(a)]) || Equal(here, p[static_cast<std::size_t>(c)]);
+        if (!repeated && (!(turn(v) > 0) || grid.AnyInside(a, v, c, prev, next))) {
             v = c;
             ++misses;
             continue;
@@ -278,18 +308,19 @@ std::vector<std::array<int, 3>> Triangulate(const std::vector<ASE::VECTOR3>& cor
     const V n = PolygonNormal(corners);
     const bool flat = !(Dot(n, n) > 0) || !std::isfinite(Dot(n, n));
     if (flat || IsConvex(corners, n)) {
-        if (flat && fanned)
+        std::vector<std::array<int, 3>> out = Fan(left);
+        if (flat && fanned && AnyArea(corners, out))
             *fanned = true;
-        return Fan(left);
+        return out;
     }
 
     const std::vector<P2> p = Projected(corners, n);
     std::vector<std::array<int, 3>> out;
     out.reserve(corners.size() - 2);
     const bool clipped = corners.size() <= 16 ? ClipFirstEars(p, left, out) : ClipNearEars(p, left, out);
-    if (!clipped && fanned)
+    const std::vector<std::array<int, 3>> rest = Fan(left);
+    if (!clipped && fanned && AnyArea(corners, rest))
         *fanned = true;
-    for (const auto& t : Fan(left))
-        out.push_back(t);
+    out.insert(out.end(), rest.begin(), rest.end());
     return out;
 }

@@ -11,6 +11,7 @@
 // 16 corners the ears are clipped first-found from the first corner, larger
 // polygons by a walk that looks only at the reflex corners near each ear.
 // When no ear is left before the end (a polygon that crosses itself, or has
-// no area), the rest becomes a fan from its first corner and *fanned, when
-// given, is set true; it is left alone otherwise.
+// no area), the rest becomes a fan from its first corner; if that fan covers
+// any area, it may cover it wrongly, and *fanned, when given, is set true.
+// It is left alone otherwise.
 std::vector<std::array<int, 3>> Triangulate(const std::vector<ASE::VECTOR3>& corners, bool* fanned = nullptr);

@@ -397,3 +397,148 @@ TEST(Triangulate, SimplePolygonsOfAnySizeAreCutWhole)
         }
     }
 }
+
+namespace {
+
+// A shape's edges cut into pieces of `parts` corners each, lined up: large
+// versions of the awkward shapes, with the same awkwardness.
+std::vector<Flat> Subdivided(const std::vector<Flat>& shape, int parts)
+{
+    std::vector<Flat> out;
+    for (std::size_t i = 0; i < shape.size(); ++i) {
+        const Flat &a = shape[i], &b = shape[(i + 1) % shape.size()];
+        for (int k = 0; k < parts; ++k)
+            out.push_back({a.x + (b.x - a.x) * k / parts, a.y + (b.y - a.y) * k / parts});
+    }
+    return out;
+}
+
+// A square with a square hole, joined by an edge walked both ways.
+std::vector<Flat> Bridged(int outerParts, int holeParts)
+{
+    std::vector<Flat> outer = Subdivided({{0, 0}, {4, 0}, {4, 4}, {0, 4}}, outerParts);
+    std::vector<Flat> hole = Subdivided({{1, 1}, {1, 3}, {3, 3}, {3, 1}}, holeParts);
+    std::vector<Flat> out = outer;
+    out.push_back(outer[0]);
+    out.insert(out.end(), hole.begin(), hole.end());
+    out.push_back(hole[0]);
+    return out;
+}
+
+// Two squares meeting at one corner, walked as one loop through it twice.
+const std::vector<Flat> kPinched{{0, 0}, {2, 0}, {2, 2}, {4, 2}, {4, 4}, {2, 4}, {2, 2}, {0, 2}};
+// A comb: teeth of a square wave, concave at every tooth.
+std::vector<Flat> Comb(int teeth)
+{
+    std::vector<Flat> out{{0, 0}};
+    for (int k = 0; k < teeth; ++k) {
+        out.push_back({2.0 * k + 1, 0});
+        out.push_back({2.0 * k + 1, 1});
+        out.push_back({2.0 * k + 2, 1});
+        out.push_back({2.0 * k + 2, 0});
+    }
+    out.push_back({2.0 * teeth + 1, 0});
+    out.push_back({2.0 * teeth + 1, -1});
+    out.push_back({0, -1});
+    return out;
+}
+
+std::vector<Flat> Repeated(std::vector<Flat> shape, int every)
+{
+    for (std::size_t i = shape.size(); i-- > 0;)
+        if (i % static_cast<std::size_t>(every) == 0)
+            shape.insert(shape.begin() + static_cast<std::ptrdiff_t>(i), shape[i]);
+    return shape;
+}
+
+// Every other corner of a regular polygon of odd n: twice round the middle.
+std::vector<Flat> WoundTwice(int n)
+{
+    std::vector<Flat> out;
+    for (int k = 0; k < n; ++k) {
+        const double angle = 2 * std::numbers::pi * (2 * k % n) / n;
+        out.push_back({std::cos(angle), std::sin(angle)});
+    }
+    return out;
+}
+
+struct AwkwardShape {
+    const char* name;
+    std::vector<Flat> shape;
+    bool fanned;  // the rest fanned and said so
+    bool covered; // cut whole: every triangle wound as the polygon, the area kept
+};
+
+} // namespace
+
+// Polygons that are not simple: whatever they are cut into has n - 2
+// triangles of the polygon's own corners; the ones a modeller writes on
+// purpose (holes on a bridge, straight runs, repeated or shared corners) are
+// cut whole, the ones that cross themselves say so.
+TEST(Triangulate, AwkwardShapesAreCutWithoutFault)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double huge = std::numeric_limits<double>::max();
+    // Up to 16 corners these are cut as before, even where that was wrong: then it says so.
+    const std::vector<AwkwardShape> shapes{
+        {"square hole on a bridge", Bridged(1, 1), true, false},
+        {"square hole on a bridge, edges in runs", Bridged(8, 4), false, true},
+        {"L with straight runs", Subdivided({{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}, 2), false, true},
+        {"L with long straight runs", Subdivided({{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}, 9), false, true},
+        {"comb", Comb(3), false, true},
+        {"long comb", Comb(40), false, true},
+        {"comb with repeated corners", Repeated(Comb(3), 4), false, true},
+        {"long comb with repeated corners", Repeated(Comb(40), 3), false, true},
+        {"star with repeated corners", Repeated(Star(60, 5), 7), false, true},
+        {"squares meeting at a corner", kPinched, true, false},
+        {"squares meeting at a corner, edges in runs", Subdivided(kPinched, 5), false, true},
+        {"bow tie", {{0, 0}, {2, 2}, {2, 0}, {0, 2}}, true, false},
+        {"bow tie, edges in runs", Subdivided({{0, 0}, {2, 2}, {2, 0}, {0, 2}}, 6), true, false},
+        {"figure of eight, one loop larger", Subdivided({{0, 0}, {3, 3}, {3, 0}, {0, 2}}, 6), true, false},
+        // Every turn the same way, so taken for convex and fanned as before, unflagged.
+        {"five-pointed star drawn in one line", WoundTwice(5), false, false},
+        {"41-pointed star drawn in one line", WoundTwice(41), false, false},
+        {"all on one line", Subdivided({{0, 0}, {5, 0}}, 10), false, false},
+        {"one point repeated", std::vector<Flat>(20, Flat{1, 1}), false, false},
+        {"a corner not a number", [&] { auto s = Star(40, 9); s[7].x = nan; return s; }(), true, false},
+        {"corners at the edge of the reals",
+         [&] {
+             auto s = Comb(5);
+             for (Flat& f : s)
+                 f.x *= huge / 20;
+             return s;
+         }(),
+         true, false},
+    };
+    for (const AwkwardShape& s : shapes) {
+        for (const bool reversed : {false, true}) {
+            SCOPED_TRACE(std::string(s.name) + (reversed ? ", reversed" : ""));
+            const Corners c = Placed(s.shape, 0, reversed);
+            bool fanned = false;
+            const Triangles t = Triangulate(c, &fanned);
+            ASSERT_EQ(t.size(), c.size() - 2);
+            for (const auto& triangle : t) {
+                for (const int k : triangle) {
+                    ASSERT_GE(k, 0);
+                    ASSERT_LT(k, static_cast<int>(c.size()));
+                }
+                EXPECT_TRUE(triangle[0] != triangle[1] && triangle[1] != triangle[2] && triangle[0] != triangle[2]);
+            }
+            if (c.size() <= 16) {
+                EXPECT_EQ(t, before::Triangulate(c));
+            }
+            EXPECT_EQ(fanned, s.fanned);
+            if (!s.covered)
+                continue;
+            double area = 0;
+            const Plane plane = PlaneOf(c, area);
+            double total = 0;
+            for (const auto& triangle : t) {
+                const double a = SignedArea(c, plane, triangle);
+                EXPECT_GE(a, 0);
+                total += a;
+            }
+            EXPECT_NEAR(total, area, 1e-9 * area);
+        }
+    }
+}
