@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <deque>
+#include <utility>
 
 namespace {
 
@@ -128,7 +130,8 @@ bool Equal(const P2& p, const P2& q) { return p.a == q.a && p.b == q.b; }
 // so an ear is tested against the few of them near it.
 class ReflexGrid {
 public:
-    ReflexGrid(const std::vector<P2>& p, std::size_t expected) : m_p(p), m_cell(p.size(), -1), m_slot(p.size(), -1), m_place(p.size(), -1)
+    ReflexGrid(const std::vector<P2>& p, std::size_t expected)
+        : m_p(p), m_cell(p.size(), -1), m_slot(p.size(), -1), m_place(p.size(), -1)
     {
         P2 low = p[0], high = p[0];
         for (const P2& q : p) {
@@ -140,6 +143,12 @@ public:
         const double aspect = w > 0 && h > 0 && std::isfinite(w / h) ? w / h : 1;
         m_columns = static_cast<int>(std::clamp(std::sqrt(cells * aspect), 1.0, cells));
         m_rows = static_cast<int>(std::clamp(cells / m_columns, 1.0, cells));
+        // Cells far wider than a rounding of the coordinates, so that the rows a
+        // triangle crosses are found with a cell to spare.
+        const double finest = 1e-9 * std::fmax(std::fmax(std::fabs(low.a), std::fabs(high.a)),
+                                               std::fmax(std::fabs(low.b), std::fabs(high.b)));
+        m_columns = Coarser(m_columns, w, finest);
+        m_rows = Coarser(m_rows, h, finest);
         m_low = low;
         m_scale = {Scale(m_columns, w), Scale(m_rows, h)};
         m_cells.resize(static_cast<std::size_t>(m_columns) * static_cast<std::size_t>(m_rows));
@@ -172,10 +181,10 @@ public:
         m_all.pop_back();
     }
 
-    // Whether any held corner other than the triangle's own lies in it. A corner
+    // A held corner other than the triangle's own that lies in it, or -1. A corner
     // on one of the triangle's own, as where a polygon touches itself or walks a
     // bridge both ways, counts only when one of its edges enters the triangle.
-    bool AnyInside(int ia, int ib, int ic, const std::vector<int>& prev, const std::vector<int>& next) const
+    int FirstInside(int ia, int ib, int ic, const std::vector<int>& prev, const std::vector<int>& next) const
     {
         const P2 &a = m_p[Index(ia)], &b = m_p[Index(ib)], &c = m_p[Index(ic)];
         const auto enters = [&](int v, const P2& x, const P2& after, const P2& before) {
@@ -198,21 +207,66 @@ public:
                 return enters(v, c, a, b);
             return Inside(q, a, b, c);
         };
-        const int c0 = Column(std::fmin(a.a, std::fmin(b.a, c.a))), c1 = Column(std::fmax(a.a, std::fmax(b.a, c.a)));
-        const int r0 = Row(std::fmin(a.b, std::fmin(b.b, c.b))), r1 = Row(std::fmax(a.b, std::fmax(b.b, c.b)));
+        // A corner not a number makes every Inside false: any cells will do.
+        const int c0 = Column(std::min({a.a, b.a, c.a})), c1 = Column(std::max({a.a, b.a, c.a}));
+        const int r0 = Row(std::min({a.b, b.b, c.b})), r1 = Row(std::max({a.b, b.b, c.b}));
         // A large triangle over a thinned grid: the held corners are fewer than its cells.
-        if (static_cast<std::size_t>(c1 - c0 + 1) * static_cast<std::size_t>(r1 - r0 + 1) > m_all.size())
-            return std::any_of(m_all.begin(), m_all.end(), holds);
-        for (int row = r0; row <= r1; ++row)
-            for (int column = c0; column <= c1; ++column)
+        if (static_cast<std::size_t>(c1 - c0 + 1) * static_cast<std::size_t>(r1 - r0 + 1) > m_all.size()) {
+            const auto found = std::find_if(m_all.begin(), m_all.end(), holds);
+            return found == m_all.end() ? -1 : *found;
+        }
+        const bool few = r0 == r1 || c1 - c0 < 3;
+        for (int row = r0; row <= r1; ++row) {
+            const auto [from, to] = few ? std::pair{c0, c1} : Columns(a, b, c, row);
+            for (int column = std::max(c0, from); column <= std::min(c1, to); ++column)
                 for (const int v : m_cells[Index(row * m_columns + column)])
                     if (holds(v))
-                        return true;
-        return false;
+                        return v;
+        }
+        return -1;
     }
 
 private:
     static std::size_t Index(int i) { return static_cast<std::size_t>(i); }
+
+    static int Coarser(int cells, double extent, double finest)
+    {
+        return finest > 0 && extent / cells < finest ? static_cast<int>(std::fmax(1, extent / finest)) : cells;
+    }
+
+    // The columns of a row, half a cell taller each way, that the triangle
+    // crosses, a column wider each way; all of them when a rounding gives no answer.
+    std::pair<int, int> Columns(const P2& a, const P2& b, const P2& c, int row) const
+    {
+        double low = -HUGE_VAL, high = HUGE_VAL;
+        if (m_scale.b > 0) {
+            if (row > 0)
+                low = m_low.b + (row - 0.5) / m_scale.b;
+            if (row < m_rows - 1)
+                high = m_low.b + (row + 1.5) / m_scale.b;
+        }
+        double x0 = HUGE_VAL, x1 = -HUGE_VAL;
+        bool lost = false;
+        const auto span = [&](const P2& p, const P2& q) {
+            const double y0 = std::min(p.b, q.b), y1 = std::max(p.b, q.b);
+            if (y1 < low || y0 > high)
+                return;
+            const double ends[2] = {std::max(y0, low), std::min(y1, high)};
+            for (int k = 0; k < 2; ++k) {
+                const double t = p.b == q.b ? k : std::clamp((ends[k] - p.b) / (q.b - p.b), 0.0, 1.0);
+                const double x = p.a + (q.a - p.a) * t;
+                lost = lost || std::isnan(x);
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+            }
+        };
+        span(a, b);
+        span(b, c);
+        span(c, a);
+        if (lost || !(x0 <= x1))
+            return {0, m_columns - 1};
+        return {Column(x0) - 1, Column(x1) + 1};
+    }
 
     static double Scale(int cells, double extent)
     {
@@ -241,20 +295,27 @@ private:
     std::vector<int> m_all;
 };
 
-// Ear clipping over a ring of corners: after each ear the walk skips a corner,
-// so that a convex stretch is halved round by round instead of fanned into
-// ever longer triangles. Leaves in `left` what is left when no ear remains.
+bool Spike(const P2& a, const P2& b, const P2& c) { return Equal(a, b) || Equal(b, c) || Equal(a, c); }
+
+// Ear clipping over a ring of corners, driven by a queue of the corners whose
+// ear test may have changed: a corner is tested again only when a neighbour
+// is cut or the reflex corner found in its ear leaves the grid or the ring
+// round it changes. Queued in ring order and pushed back when touched, the cuts
+// halve a convex stretch round by round instead of fanning it into ever longer
+// triangles. Leaves in `left` what is left when no ear remains.
 bool ClipNearEars(const std::vector<P2>& p, std::vector<int>& left, std::vector<std::array<int, 3>>& out)
 {
     const int n = static_cast<int>(p.size());
-    std::vector<int> prev(p.size()), next(p.size());
+    const auto at = [](auto& list, int v) -> decltype(auto) { return list[static_cast<std::size_t>(v)]; };
+    std::vector<int> prev(p.size()), next(p.size()), blocker(p.size(), -1);
+    std::vector<unsigned> version(p.size(), 0);
+    std::vector<bool> cut(p.size(), false);
+    std::vector<std::vector<int>> blocked(p.size());
     for (int i = 0; i < n; ++i) {
-        prev[static_cast<std::size_t>(i)] = (i + n - 1) % n;
-        next[static_cast<std::size_t>(i)] = (i + 1) % n;
+        at(prev, i) = (i + n - 1) % n;
+        at(next, i) = (i + 1) % n;
     }
-    const auto at = [](std::vector<int>& ring, int v) -> int& { return ring[static_cast<std::size_t>(v)]; };
-    const auto turn = [&](int v) { return Turn(p[static_cast<std::size_t>(at(prev, v))], p[static_cast<std::size_t>(v)],
-                                               p[static_cast<std::size_t>(at(next, v))]); };
+    const auto turn = [&](int v) { return Turn(at(p, at(prev, v)), at(p, v), at(p, at(next, v))); };
     std::size_t reflex = 0;
     for (int v = 0; v < n; ++v)
         reflex += turn(v) > 0 ? 0 : 1;
@@ -263,33 +324,66 @@ bool ClipNearEars(const std::vector<P2>& p, std::vector<int>& left, std::vector<
         if (!(turn(v) > 0))
             grid.Add(v);
 
-    int remaining = n, v = 0, misses = 0;
-    while (remaining > 3 && misses < remaining) {
-        const int a = at(prev, v), c = at(next, v);
-        // A corner repeated next to itself covers nothing: cut away, it can no
-        // longer block the ears beside it.
-        const P2& here = p[static_cast<std::size_t>(v)];
-        const bool repeated = Equal(here, p[static_cast<std::size_t>(a)]) || Equal(here, p[static_cast<std::size_t>(c)]);
-        if (!repeated && (!(turn(v) > 0) || grid.AnyInside(a, v, c, prev, next))) {
-            v = c;
-            ++misses;
+    // A corner that covers nothing goes first, before it can stand in an ear's way.
+    std::deque<std::pair<int, unsigned>> queue;
+    const auto enqueue = [&](int v) {
+        if (Spike(at(p, at(prev, v)), at(p, v), at(p, at(next, v))))
+            queue.emplace_front(v, at(version, v));
+        else
+            queue.emplace_back(v, at(version, v));
+    };
+    for (int v = 0; v < n; ++v)
+        enqueue(v);
+    const auto touch = [&](int v) {
+        ++at(version, v);
+        enqueue(v);
+    };
+    const auto release = [&](int r) {
+        for (const int w : at(blocked, r))
+            if (!at(cut, w) && at(blocker, w) == r) {
+                at(blocker, w) = -1;
+                touch(w);
+            }
+        at(blocked, r).clear();
+    };
+    int remaining = n;
+    while (remaining > 3 && !queue.empty()) {
+        const auto [v, stamp] = queue.front();
+        queue.pop_front();
+        if (at(cut, v) || stamp != at(version, v))
             continue;
+        const int a = at(prev, v), c = at(next, v);
+        // A corner repeated next to itself, or the tip of an edge walked there
+        // and back (a bridge whose hole is done), covers nothing: cut away first,
+        // it can no longer block the ears beside it.
+        if (!Spike(at(p, a), at(p, v), at(p, c))) {
+            if (!(turn(v) > 0))
+                continue; // tested again when a neighbour is cut
+            const int r = grid.FirstInside(a, v, c, prev, next);
+            if (r >= 0) {
+                at(blocker, v) = r;
+                at(blocked, r).push_back(v);
+                continue;
+            }
         }
         out.push_back({a, v, c});
+        at(cut, v) = true;
         if (grid.Holds(v))
             grid.Remove(v);
+        release(v);
         at(next, a) = c;
         at(prev, c) = a;
         --remaining;
-        for (const int neighbour : {a, c})
+        for (const int neighbour : {a, c}) {
             if ((turn(neighbour) > 0) == grid.Holds(neighbour))
                 grid.Holds(neighbour) ? grid.Remove(neighbour) : grid.Add(neighbour);
-        v = at(next, c);
-        misses = 0;
+            release(neighbour);
+            touch(neighbour);
+        }
     }
-    int first = v;
-    for (int k = 0, w = v; k < remaining; ++k, w = at(next, w))
-        first = std::min(first, w);
+    int first = -1;
+    for (int v = 0; v < n && first < 0; ++v)
+        first = at(cut, v) ? -1 : v;
     left.clear();
     for (int k = 0, w = first; k < remaining; ++k, w = at(next, w))
         left.push_back(w);

@@ -208,7 +208,9 @@ Plane PlaneOf(const Corners& c, double& area)
     V n = before::PolygonNormal(c);
     area = std::sqrt(Dot(n, n)) / 2;
     n = Scaled(n, 1 / (2 * area));
-    V u = Minus(c[1], c[0]);
+    // Any axis across the normal.
+    const V axis = std::fabs(n.x) < 0.5 ? V{1, 0, 0} : V{0, 1, 0};
+    V u = Cross(n, axis);
     u = Scaled(u, 1 / std::sqrt(Dot(u, u)));
     return {n, u, Cross(n, u)};
 }
@@ -232,6 +234,12 @@ int Winding(const Corners& c, const Plane& plane, const V& point)
             --winding;
     }
     return winding;
+}
+
+V Centroid(const Corners& c, const std::array<int, 3>& t)
+{
+    const V &a = c[t[0]], &b = c[t[1]], &d = c[t[2]];
+    return Scaled(V{a.x + b.x + d.x, a.y + b.y + d.y, a.z + b.z + d.z}, 1.0 / 3);
 }
 
 bool SegmentsCross(const Flat& a, const Flat& b, const Flat& c, const Flat& d)
@@ -273,11 +281,7 @@ void ExpectCutsSimplePolygon(const Corners& c, const Triangles& t)
         const double a = SignedArea(c, plane, triangle);
         wrong += a > 0 ? 0 : 1;
         total += a;
-        const V centroid = Scaled(V{c[triangle[0]].x + c[triangle[1]].x + c[triangle[2]].x,
-                                    c[triangle[0]].y + c[triangle[1]].y + c[triangle[2]].y,
-                                    c[triangle[0]].z + c[triangle[1]].z + c[triangle[2]].z},
-                                  1.0 / 3);
-        outside += Winding(c, plane, centroid) == 1 ? 0 : 1;
+        outside += Winding(c, plane, Centroid(c, triangle)) == 1 ? 0 : 1;
     }
     EXPECT_EQ(wrong, 0) << "triangles not wound as the polygon";
     EXPECT_EQ(outside, 0) << "triangles outside the polygon";
@@ -533,12 +537,16 @@ TEST(Triangulate, AwkwardShapesAreCutWithoutFault)
             double area = 0;
             const Plane plane = PlaneOf(c, area);
             double total = 0;
+            int outside = 0;
             for (const auto& triangle : t) {
                 const double a = SignedArea(c, plane, triangle);
                 EXPECT_GE(a, 0);
                 total += a;
+                if (a > 0)
+                    outside += Winding(c, plane, Centroid(c, triangle)) == 1 ? 0 : 1;
             }
             EXPECT_NEAR(total, area, 1e-9 * area);
+            EXPECT_EQ(outside, 0);
         }
     }
 }
