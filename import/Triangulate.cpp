@@ -207,7 +207,7 @@ public:
                 return enters(v, c, a, b);
             return Inside(q, a, b, c);
         };
-        // A corner not a number makes every Inside false: any cells will do.
+        // Corners are finite here: one that is not a number leaves no normal.
         const int c0 = Column(std::min({a.a, b.a, c.a})), c1 = Column(std::max({a.a, b.a, c.a}));
         const int r0 = Row(std::min({a.b, b.b, c.b})), r1 = Row(std::max({a.b, b.b, c.b}));
         // A large triangle over a thinned grid: the held corners are fewer than its cells.
