@@ -318,7 +318,7 @@ bool ClipNearEars(const std::vector<P2>& p, std::vector<int>& left, std::vector<
     const auto turn = [&](int v) { return Turn(at(p, at(prev, v)), at(p, v), at(p, at(next, v))); };
     std::size_t reflex = 0;
     for (int v = 0; v < n; ++v)
-        reflex += turn(v) > 0 ? 0 : 1;
+        reflex += turn(v) > 0 ? 0u : 1u;
     ReflexGrid grid(p, reflex);
     for (int v = 0; v < n; ++v)
         if (!(turn(v) > 0))

@@ -215,9 +215,16 @@ Plane PlaneOf(const Corners& c, double& area)
     return {n, u, Cross(n, u)};
 }
 
+// Corner k of triangle t.
+const V& CornerOf(const Corners& c, const std::array<int, 3>& t, std::size_t k)
+{
+    return c[static_cast<std::size_t>(t[k])];
+}
+
 double SignedArea(const Corners& c, const Plane& plane, const std::array<int, 3>& t)
 {
-    return Dot(Cross(Minus(c[t[1]], c[t[0]]), Minus(c[t[2]], c[t[0]])), plane.normal) / 2;
+    const V& a = CornerOf(c, t, 0);
+    return Dot(Cross(Minus(CornerOf(c, t, 1), a), Minus(CornerOf(c, t, 2), a)), plane.normal) / 2;
 }
 
 // Winding number of the polygon, in its plane, around a point.
@@ -238,7 +245,7 @@ int Winding(const Corners& c, const Plane& plane, const V& point)
 
 V Centroid(const Corners& c, const std::array<int, 3>& t)
 {
-    const V &a = c[t[0]], &b = c[t[1]], &d = c[t[2]];
+    const V &a = CornerOf(c, t, 0), &b = CornerOf(c, t, 1), &d = CornerOf(c, t, 2);
     return Scaled(V{a.x + b.x + d.x, a.y + b.y + d.y, a.z + b.z + d.z}, 1.0 / 3);
 }
 
