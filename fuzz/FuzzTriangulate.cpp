@@ -107,7 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         area += c[i].x * c[(i + 1) % c.size()].y - c[(i + 1) % c.size()].x * c[i].y;
     double total = 0;
     for (const auto& triangle : t) {
-        const double twice = Twice(c[triangle[0]], c[triangle[1]], c[triangle[2]]);
+        const auto corner = [&](std::size_t k) { return c[static_cast<std::size_t>(triangle[k])]; };
+        const double twice = Twice(corner(0), corner(1), corner(2));
         Check(twice * Sign(area) >= 0);
         total += twice;
     }
