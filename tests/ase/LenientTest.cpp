@@ -168,10 +168,18 @@ TEST(Lenient, EachCaseConvertsAsItsFaithfulTwin)
          Scene(parts([](Parts& p) { p.faces[0] = "A: 0 B: 1 C: 2 CA: 0"; p.faces[1] = "A: 2 B: 1 C: 3 AB: 0 BC: 0 CA: 0"; })),
          Scene(parts([](Parts& p) { p.faces[0] = "A: 0 B: 1 C: 2 AB: 1 BC: 1 CA: 0"; p.faces[1] = "A: 2 B: 1 C: 3 AB: 0 BC: 0 CA: 0"; })),
          39, "1 face of object \"Box01\" lacks", 1},
+        {"a face missing only CA:", Scene(parts([](Parts& p) { p.faces[0] = "A: 0 B: 1 C: 2 AB: 1 BC: 1"; })),
+         Scene(parts([](Parts& p) { p.faces[0] = "A: 0 B: 1 C: 2 AB: 1 BC: 1 CA: 1"; })), 39,
+         "1 face of object \"Box01\" lacks AB:, BC: or CA: fields; they were read as 1", 1},
         {"texture coordinates without *MATERIAL_REF", Scene(parts([](Parts& p) { p.materialRef = ""; })),
          Scene(untextured), 12, "object \"Box01\" has texture coordinates but no material (*MATERIAL_REF); it was written untextured", 1},
         {"a material past the list", Scene(parts([](Parts& p) { p.materialRef = "\t*MATERIAL_REF 5\n"; })),
          Scene(untextured), 58, "object \"Box01\" uses material 5 (*MATERIAL_REF), the scene has 1; it was written untextured", 1},
+        {"the material just past the list", Scene(parts([](Parts& p) { p.materialRef = "\t*MATERIAL_REF 1\n"; })),
+         Scene(untextured), 58, "object \"Box01\" uses material 1 (*MATERIAL_REF), the scene has 1; it was written untextured", 1},
+        {"the texture vertex just past the list", Scene(parts([](Parts& p) { p.lastTextureFace = "2 1 4"; })),
+         Scene(untexturedKeepsMaterial), 52,
+         "texture face 1 of object \"Box01\" uses texture vertex 4, the object has 4; the object was written untextured", 1},
         {"a texture face past the texture vertices", Scene(parts([](Parts& p) { p.lastTextureFace = "2 1 9"; })),
          Scene(untexturedKeepsMaterial), 52,
          "texture face 1 of object \"Box01\" uses texture vertex 9, the object has 4; the object was written untextured", 1},
@@ -206,9 +214,9 @@ TEST(Lenient, EachCaseConvertsAsItsFaithfulTwin)
         EXPECT_EQ(lenient.objects.size(), 2u);
         EXPECT_EQ(lenient.objects[1].mesh.materialRef, 0); // the rest as without the option
     }
-    // The combined row warns in file order: the text, the faces, the material.
+    // The combined row, the last, warns in file order: the text, the faces, the material.
     ASE combined;
-    Lenient(rows[9].lenient, combined);
+    Lenient(rows[std::size(rows) - 1].lenient, combined);
     ASSERT_EQ(combined.accommodations.size(), 3u);
     EXPECT_EQ(combined.accommodations[1].line, 39u);
     EXPECT_EQ(combined.accommodations[2].line, 12u);
