@@ -2,6 +2,7 @@
 
 #include "ase/KeywordIndex.h"
 #include "base/Utf8Path.h"
+#include "import/ReadGltfScene.h"
 #include "import/ReadObjScene.h"
 #ifdef POLYQUILL_ASSIMP
 #include "import/ReadAssimpScene.h"
@@ -32,8 +33,15 @@ int Read(const std::string& path, const ImportOptions& options, ImportedScene& i
 {
     std::string format = "OBJ";
     std::string why;
-    if (LowerExtension(path) == ".obj") {
+    const std::string extension = LowerExtension(path);
+    if (extension == ".obj") {
         if (!ReadObjScene(path, imported, why)) {
+            reason = format + ": " + why;
+            return IMPORT_REFUSED;
+        }
+    } else if (extension == ".gltf" || extension == ".glb") {
+        format = "glTF2";
+        if (!ReadGltfScene(path, options.embeddedImageSize, imported, why)) {
             reason = format + ": " + why;
             return IMPORT_REFUSED;
         }
