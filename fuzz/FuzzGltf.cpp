@@ -14,7 +14,7 @@
 
 namespace {
 
-bool ImageSize(const unsigned char* bytes, std::size_t size, int& width, int& height)
+bool SizeOfImage(const unsigned char* bytes, std::size_t size, int& width, int& height)
 {
     MemoryHeaderSource source(bytes, size);
     const ImageSize read = ReadImageSizeFrom(source, "");
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     ImportedScene imported;
     std::string reason;
-    if (!ReadGltfSceneFrom(data, size, "", false, ImageSize, imported, reason)) {
+    if (!ReadGltfSceneFrom(data, size, "", false, SizeOfImage, imported, reason)) {
         OneLineOrTrap(reason);
         return 0;
     }

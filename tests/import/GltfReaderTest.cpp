@@ -307,3 +307,21 @@ TEST(GltfReader, ModesTransformsAndSparseAccessors)
         EXPECT_EQ(Mapped(imported).skippedObjects, 1) << "mode " << mode << " is dropped";
     }
 }
+
+// A .gltf with its image embedded as a data URI and its .glb twin naming the
+// image's file give one scene.
+TEST(GltfReader, TextAndBinaryTwinsGiveOneScene)
+{
+    const std::vector<Triangle> text = Triangles(Mapped(ReadOurs(kSamples + "zbrush_d20_7500_binary.gltf")));
+    const std::vector<Triangle> binary = Triangles(Mapped(ReadOurs(kSamples + "zbrush_d20_7500_binary.glb")));
+    ASSERT_EQ(text.size(), binary.size());
+    ASSERT_FALSE(text.empty());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        for (std::size_t k = 0; k < 3; ++k) {
+            EXPECT_TRUE(Near(text[i].corners[k], binary[i].corners[k])) << "triangle " << i;
+            EXPECT_TRUE(Near(text[i].uvs[k], binary[i].uvs[k])) << "triangle " << i;
+        }
+        EXPECT_EQ(text[i].bitmap, binary[i].bitmap);
+    }
+    EXPECT_EQ(text[0].bitmap, "PolyMesh3D1_TXTR.tga");
+}
