@@ -2,6 +2,7 @@
 
 #include "ase/KeywordIndex.h"
 #include "base/Utf8Path.h"
+#include "import/Read3dsScene.h"
 #include "import/ReadGltfScene.h"
 #include "import/ReadObjScene.h"
 #ifdef POLYQUILL_ASSIMP
@@ -36,6 +37,12 @@ int Read(const std::string& path, const ImportOptions& options, ImportedScene& i
     const std::string extension = LowerExtension(path);
     if (extension == ".obj") {
         if (!ReadObjScene(path, imported, why)) {
+            reason = format + ": " + why;
+            return IMPORT_REFUSED;
+        }
+    } else if (extension == ".3ds") {
+        format = "3DS";
+        if (!Read3dsScene(path, imported, why)) {
             reason = format + ": " + why;
             return IMPORT_REFUSED;
         }

@@ -18,9 +18,9 @@ enum ImportResult : int {
 // opened (so that its refusal reads as it always has).
 bool ReadsAsASE(const std::string& path);
 
-// OBJ and glTF (.gltf, .glb) by their extension, with the header-only
-// readers of every platform; any other format through the Open Asset Import
-// Library where the build has it.
+// OBJ, glTF (.gltf, .glb) and 3DS by their extension, with the readers of
+// every platform; any other format through the Open Asset Import Library
+// where the build has it.
 // On IMPORT_READ embeddedSizes holds one element per material (0 x 0 where
 // none is embedded); the scene's name is left to the caller.
 int ImportScene(const std::string& path, const ImportOptions& options, ASE& scene,

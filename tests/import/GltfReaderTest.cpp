@@ -6,7 +6,7 @@
 #include "import/ReadAssimpScene.h"
 #endif
 
-#include "support/ImageHeaders.h"
+#include "support/ImportedTriangles.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -22,71 +22,6 @@
 namespace {
 
 const std::string kSamples = std::string(PQ_TEST_DATA) + "/gltf/";
-
-struct Triangle {
-    std::array<ASE::VECTOR3, 3> corners;
-    std::array<ASE::VECTOR3, 3> uvs; // zeros when untextured
-    std::string bitmap;
-};
-
-bool Before(const ASE::VECTOR3& a, const ASE::VECTOR3& b)
-{
-    const auto key = [](const ASE::VECTOR3& v) {
-        return std::tuple{std::round(v.x * 1000), std::round(v.y * 1000), std::round(v.z * 1000)};
-    };
-    return key(a) < key(b);
-}
-
-// Every triangle of the mapped scene, each starting at its least corner, in
-// order: two readers' lists compare whatever order they hand them over in.
-std::vector<Triangle> Triangles(const ASE& scene)
-{
-    std::vector<Triangle> all;
-    for (const ASE::GEOMOBJECT& object : scene.objects) {
-        const ASE::MESH& mesh = object.mesh;
-        for (std::size_t f = 0; f + 2 < mesh.faces.size(); f += 3) {
-            Triangle t;
-            for (std::size_t k = 0; k < 3; ++k) {
-                t.corners[k] = mesh.vertices[static_cast<std::size_t>(mesh.faces[f + k])];
-                if (!mesh.textureFaces.empty())
-                    t.uvs[k] = mesh.textureVertices[static_cast<std::size_t>(mesh.textureFaces[f + k])];
-            }
-            if (mesh.materialRef >= 0 && !mesh.textureFaces.empty())
-                t.bitmap = scene.materials[static_cast<std::size_t>(mesh.materialRef)].bitmap;
-            const std::size_t least = static_cast<std::size_t>(
-                std::min_element(t.corners.begin(), t.corners.end(), Before) - t.corners.begin());
-            std::rotate(t.corners.begin(), t.corners.begin() + static_cast<std::ptrdiff_t>(least), t.corners.end());
-            std::rotate(t.uvs.begin(), t.uvs.begin() + static_cast<std::ptrdiff_t>(least), t.uvs.end());
-            all.push_back(t);
-        }
-    }
-    std::sort(all.begin(), all.end(), [](const Triangle& a, const Triangle& b) {
-        for (std::size_t k = 0; k < 3; ++k) {
-            if (Before(a.corners[k], b.corners[k]))
-                return true;
-            if (Before(b.corners[k], a.corners[k]))
-                return false;
-        }
-        return false;
-    });
-    return all;
-}
-
-bool Near(const ASE::VECTOR3& a, const ASE::VECTOR3& b)
-{
-    return std::fabs(a.x - b.x) <= 1e-4 && std::fabs(a.y - b.y) <= 1e-4 && std::fabs(a.z - b.z) <= 1e-4;
-}
-
-ASE Mapped(const ImportedScene& imported, bool yUp = true)
-{
-    ASE scene;
-    std::vector<TEXTURESIZE> sizes;
-    std::string reason;
-    ImportOptions options;
-    options.yUp = yUp;
-    EXPECT_EQ(MapImportedScene(imported, options, scene, sizes, reason), 0) << reason;
-    return scene;
-}
 
 std::string Base64(const std::string& bytes)
 {
@@ -171,16 +106,7 @@ TEST(GltfReader, ReadsTheSamplesAsTheImporterLibraryDoes)
         ImportedScene theirs;
         std::string format, reason;
         ASSERT_EQ(ReadAssimpScene(path, nullptr, theirs, format, reason), AssimpOutcome::Read) << reason;
-        const std::vector<Triangle> expected = Triangles(Mapped(theirs));
-        const std::vector<Triangle> got = Triangles(Mapped(ReadOurs(path)));
-        ASSERT_EQ(got.size(), expected.size());
-        ASSERT_FALSE(got.empty());
-        for (std::size_t i = 0; i < got.size(); ++i)
-            for (std::size_t k = 0; k < 3; ++k) {
-                EXPECT_TRUE(Near(got[i].corners[k], expected[i].corners[k])) << "triangle " << i << " corner " << k;
-                EXPECT_TRUE(Near(got[i].uvs[k], expected[i].uvs[k])) << "triangle " << i << " corner " << k;
-                EXPECT_EQ(got[i].bitmap, expected[i].bitmap) << "triangle " << i;
-            }
+        ExpectSameTriangles(Triangles(Mapped(ReadOurs(path))), Triangles(Mapped(theirs)));
     }
     EXPECT_EQ(files, 8);
 }
@@ -313,15 +239,7 @@ TEST(GltfReader, ModesTransformsAndSparseAccessors)
 TEST(GltfReader, TextAndBinaryTwinsGiveOneScene)
 {
     const std::vector<Triangle> text = Triangles(Mapped(ReadOurs(kSamples + "zbrush_d20_7500_binary.gltf")));
-    const std::vector<Triangle> binary = Triangles(Mapped(ReadOurs(kSamples + "zbrush_d20_7500_binary.glb")));
-    ASSERT_EQ(text.size(), binary.size());
+    ExpectSameTriangles(text, Triangles(Mapped(ReadOurs(kSamples + "zbrush_d20_7500_binary.glb"))));
     ASSERT_FALSE(text.empty());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        for (std::size_t k = 0; k < 3; ++k) {
-            EXPECT_TRUE(Near(text[i].corners[k], binary[i].corners[k])) << "triangle " << i;
-            EXPECT_TRUE(Near(text[i].uvs[k], binary[i].uvs[k])) << "triangle " << i;
-        }
-        EXPECT_EQ(text[i].bitmap, binary[i].bitmap);
-    }
     EXPECT_EQ(text[0].bitmap, "PolyMesh3D1_TXTR.tga");
 }
