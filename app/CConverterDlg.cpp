@@ -2,6 +2,7 @@
 
 #include "app/CAboutDlg.h"
 #include "conversion/ConvertCommand.h"
+#include "conversion/ConvertFile.h"
 #include "platform/CFileDialog.h"
 #include "res/Resources.h"
 
@@ -16,6 +17,10 @@ public:
 
     void SetBusyCursor(bool busy) override { SetCursor(LoadCursorA(nullptr, busy ? IDC_WAIT : IDC_ARROW)); }
     int Load(ASE& scene, const std::string& path) override { return scene.Load(path); }
+    int Import(ASE& scene, const std::string& path, std::vector<TEXTURESIZE>& embedded, std::string& reason) override
+    {
+        return ImportSceneFile(path, ImportOptions{}, scene, embedded, reason);
+    }
     void WarnRefused(const char* text, const char* caption) override
     {
         MessageBoxA(nullptr, text, caption, MB_OK | MB_ICONWARNING);

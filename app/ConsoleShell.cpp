@@ -7,8 +7,14 @@
 
 int RunInteractive()
 {
+#ifdef _WIN32
+    std::cout << "polyquill-cli has no windows: double-click Polyquill.exe for them, or convert from the command "
+                 "line: "
+              << CommandLineUsage() << '\n';
+#else
     std::cout << "polyquill has no windows in this build; convert from the command line: "
               << CommandLineUsage() << '\n';
+#endif
     return STATUS_INVALID;
 }
 

@@ -22,7 +22,10 @@ macro(pq_mingw_toolchain arch)
   # go into the executable.
   set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
-  # ctest runs the cross-built tests under Wine.
-  find_program(PQ_WINE NAMES wine REQUIRED)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${PQ_WINE})
+  # ctest runs the cross-built tests under Wine; the programs and the
+  # archive are built without it (tests/ asks for it).
+  find_program(PQ_WINE NAMES wine)
+  if(PQ_WINE)
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${PQ_WINE})
+  endif()
 endmacro()

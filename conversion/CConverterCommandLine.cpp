@@ -64,8 +64,11 @@ bool StoreUpAxis(CommandLineOptions& options, std::string_view value, std::strin
 
 #ifdef _WIN32
 constexpr const char* kFlagMarker = "/";
+// The name a user types at the prompt: the windowed program has no console.
+constexpr const char* kCommand = "polyquill-cli";
 #else
 constexpr const char* kFlagMarker = "-";
+constexpr const char* kCommand = "polyquill";
 #endif
 
 bool StoreJobs(CommandLineOptions& options, std::string_view value, std::string& why)
@@ -105,6 +108,26 @@ bool StorePreview(CommandLineOptions& options, std::string_view value, std::stri
     }
     options.preview = std::string(value);
     return true;
+}
+
+#ifdef _WIN32
+constexpr const char* kExampleFolder = "maps\\";
+constexpr const char* kFlagNamesPlace = "README.txt";
+#else
+constexpr const char* kExampleFolder = "maps/";
+constexpr const char* kFlagNamesPlace = "polyquill(1)";
+#endif
+
+// Where several scenes were given as parameters. cmd has no glob: --batch
+// takes the folder, and a loop is spelled the way cmd spells it.
+std::string TooManyHint()
+{
+#ifdef _WIN32
+    return "; to convert several scenes: polyquill-cli --batch a.ase b.ase (or a folder), or for %f in (*.ase) do "
+           "polyquill-cli \"%f\" (in a .bat file %%f)";
+#else
+    return "";
+#endif
 }
 
 } // namespace
@@ -214,11 +237,14 @@ void CConverterCommandLine::ParseParam(const char* param, bool flag, bool /*last
     case 2:
         m_nPolyFlags = SaturatingAtoi(param);
         m_strPolyFlags = param;
+        if (flag)
+            m_strPolyFlagsMarker = typed.substr(0, 1);
         if (!flag)
             MakeInvalid(Quoted(typed) + ": a flag word begins with " + kFlagMarker + " (" + kFlagMarker + typed + ")");
         break;
     default:
-        MakeInvalid(Quoted(typed) + ": too many parameters; give an ASE path, a T3D path and a flag word at most");
+        MakeInvalid(Quoted(typed) + ": too many parameters; give an ASE path, a T3D path and a flag word at most" +
+                    TooManyHint());
         break;
     }
 }
@@ -233,7 +259,7 @@ void CConverterCommandLine::ParseOption(const CommandLineOption& option, std::st
 
 void CConverterCommandLine::RejectUnknownOption(std::string_view argument)
 {
-    MakeInvalid("unknown option " + std::string(argument) + " (polyquill --help lists the options)", false);
+    MakeInvalid("unknown option " + std::string(argument) + " (" + kCommand + " --help lists the options)", false);
 }
 
 void CConverterCommandLine::RejectOption(std::string reason)
@@ -262,7 +288,8 @@ void CConverterCommandLine::CheckOptions()
     const CommandLineOptions& o = m_options;
     if (o.batch) {
         if (m_batchPaths.empty())
-            MakeInvalid("--batch needs the files or folders to convert (polyquill --batch maps/)");
+            MakeInvalid(std::string("--batch needs the files or folders to convert (") + kCommand + " --batch " +
+                        kExampleFolder + ")");
         return;
     }
     if (!o.preview.empty() && !PreviewNameAccepted(o.preview))
@@ -271,7 +298,7 @@ void CConverterCommandLine::CheckOptions()
     for (const auto& [given, name] : {std::pair{o.recursive, "--recursive"}, std::pair{!o.outDir.empty(), "--out-dir"},
                                       std::pair{o.jobs != 0, "--jobs"}})
         if (given) {
-            MakeInvalid(std::string(name) + " belongs to --batch (polyquill --batch " + name + " ...)");
+            MakeInvalid(std::string(name) + " belongs to --batch (" + kCommand + " --batch " + name + " ...)");
             return;
         }
     if (o.flagsGiven && m_nParamCount == 3)
@@ -410,7 +437,7 @@ int ConvertFromCommandLine(const CConverterCommandLine& cmdInfo, std::ostream* d
 const char* CommandLineUsage()
 {
 #ifdef _WIN32
-    return "usage: Polyquill scene.ase [out.t3d [/flags]] | Polyquill /UNINSTALL | Polyquill --help";
+    return "usage: polyquill-cli scene.ase [out.t3d [/flags]] | polyquill-cli /UNINSTALL | polyquill-cli --help";
 #else
     return "usage: polyquill scene.ase [out.t3d [-flags]] | polyquill -UNINSTALL | polyquill --help";
 #endif
@@ -442,7 +469,7 @@ std::string CommandLineHelp()
         const std::string names = namesOf(option);
         out << "  " << names << std::string(column - names.size(), ' ') << option.help << '\n';
     }
-    out << "\nMany files at once: polyquill --batch [options] PATH...\n"
+    out << "\nMany files at once: " << kCommand << " --batch [options] PATH...\n"
         << "  Converts every file named and every *.ase (any case) in each folder named, each to the T3D path its\n"
         << "  name gives (or into --out-dir), several at a time; the options apply to every file and the flag word\n"
         << "  is --flags N; --preview DIR writes one picture per file into DIR (made when missing), named after\n"
@@ -451,7 +478,8 @@ std::string CommandLineHelp()
         << "  for each file that failed or warned and a count: \"40 files: 37 converted, 3 refused, 5 warnings\".\n"
         << "  The exit status is 0 when every file converted, else the highest status of a failed file.\n";
     out << "\nA flag word " << kFlagMarker << "N gives every polygon the Unreal polygon flag word N (" << kFlagMarker
-        << "64 is PF_Modulated), instead of flags derived from the scene; polyquill(1) lists the flag names.\n\n"
+        << "64 is PF_Modulated), instead of flags derived from the scene; " << kFlagNamesPlace
+        << " lists the flag names.\n\n"
         << "Exit status:\n"
         << "  0  converted (warnings included), uninstalled, or help shown\n"
         << "  2  invalid command line, or no parameters and no windows\n"

@@ -79,8 +79,12 @@ public:
     int GetPolyFlags() const { return m_options.flagsGiven ? SaturatingAtoi(m_options.flagsText) : m_nPolyFlags; }
     // The flag word's parameter as typed, without its flag marker.
     const std::string& GetPolyFlagsText() const { return m_options.flagsGiven ? m_options.flagsText : m_strPolyFlags; }
-    // What stood before it: "-" for a flag parameter, "--flags " for the option.
-    const char* GetPolyFlagsMarker() const { return m_options.flagsGiven ? "--flags " : "-"; }
+    // What stood before it: the flag marker as typed for a flag parameter,
+    // "--flags " for the option.
+    const char* GetPolyFlagsMarker() const
+    {
+        return m_options.flagsGiven ? "--flags " : m_strPolyFlagsMarker.c_str();
+    }
     // The files and folders of --batch, as typed.
     const std::vector<std::string>& GetBatchPaths() const { return m_batchPaths; }
     // After every parameter: the rules between options and the mode.
@@ -104,6 +108,7 @@ private:
     int m_nParamCount; // at most 3
     bool m_bInvalid = false;
     std::string m_strPolyFlags;
+    std::string m_strPolyFlagsMarker = "-";
     std::string m_strInvalid;
     std::string m_strTyped;
     bool m_bShowUsage = true;

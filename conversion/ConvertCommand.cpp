@@ -1,7 +1,10 @@
 #include "conversion/ConvertCommand.h"
 
 #include "conversion/TargetRule.h"
+#include "import/ImportScene.h"
 #include "t3d/StemOf.h"
+
+#include <set>
 
 RefusalMessage RefusalMessageFor(int loadResult)
 {
@@ -19,14 +22,58 @@ RefusalMessage RefusalMessageFor(int loadResult)
     }
 }
 
-std::vector<TEXTURESIZE> SettleTextureSizes(const ASE& scene, const ConvertJob& job, ConvertHost& host)
+std::string ImportRefusalText(const std::string& reason)
 {
-    if (!job.promptForSize)
-        return std::vector<TEXTURESIZE>(scene.materials.size(), TEXTURESIZE{job.textureWidth, job.textureHeight});
-    return SizesPerBitmap(scene, [&](const std::string& bitmap) {
-        return host.AskTextureSize(StemOf(bitmap) + ".pcx");
-    });
+    return "The file could not be read (" + reason + ").\nAborting conversion.";
 }
+
+std::vector<TEXTURESIZE> SettleTextureSizes(const ASE& scene, const ConvertJob& job, ConvertHost& host,
+                                            const std::vector<TEXTURESIZE>& embedded)
+{
+    const auto isEmbedded = [&](std::size_t k) {
+        return k < embedded.size() && embedded[k].width > 0 && embedded[k].height > 0;
+    };
+    std::set<std::string> inScene; // bitmaps the scene holds: nothing to ask
+    for (std::size_t k = 0; k < scene.materials.size(); ++k)
+        if (isEmbedded(k))
+            inScene.insert(scene.materials[k].bitmap);
+    const TEXTURESIZE settings{job.textureWidth, job.textureHeight};
+    std::vector<TEXTURESIZE> sizes(scene.materials.size(), settings);
+    if (job.promptForSize)
+        sizes = SizesPerBitmap(scene, [&](const std::string& bitmap) {
+            return inScene.count(bitmap) != 0 ? settings : host.AskTextureSize(StemOf(bitmap) + ".pcx");
+        });
+    for (std::size_t k = 0; k < sizes.size(); ++k)
+        if (isEmbedded(k))
+            sizes[k] = embedded[k];
+    return sizes;
+}
+
+namespace {
+
+// An ASE file as it always went; another format through its importer, and
+// one that no importer of the build knows is refused by the ASE reader.
+bool LoadForDialog(const ConvertJob& job, ConvertHost& host, ASE& scene, std::vector<TEXTURESIZE>& embedded)
+{
+    if (!ReadsAsASE(job.asePathName)) {
+        std::string reason;
+        const int imported = host.Import(scene, job.asePathName, embedded, reason);
+        if (imported == IMPORT_READ)
+            return true;
+        if (imported == IMPORT_REFUSED) {
+            host.WarnRefused(ImportRefusalText(reason).c_str(), kImportRefusalCaption);
+            return false;
+        }
+    }
+    const int loaded = host.Load(scene, job.asePathName);
+    if (loaded == 0)
+        return true;
+    const RefusalMessage message = RefusalMessageFor(loaded);
+    host.WarnRefused(message.text, message.caption);
+    return false;
+}
+
+} // namespace
 
 void RunConvertCommand(const ConvertJob& job, ConvertHost& host)
 {
@@ -37,15 +84,13 @@ void RunConvertCommand(const ConvertJob& job, ConvertHost& host)
     }
     host.SetBusyCursor(true);
     ASE scene;
-    const int loaded = host.Load(scene, job.asePathName);
-    if (loaded != 0) {
-        const RefusalMessage message = RefusalMessageFor(loaded);
-        host.WarnRefused(message.text, message.caption);
+    std::vector<TEXTURESIZE> embedded;
+    if (!LoadForDialog(job, host, scene, embedded)) {
         host.ResetControls();
         host.SetBusyCursor(false);
         return;
     }
-    const std::vector<TEXTURESIZE> sizes = SettleTextureSizes(scene, job, host);
+    const std::vector<TEXTURESIZE> sizes = SettleTextureSizes(scene, job, host, embedded);
     const int written = host.Write(scene, job.t3dPathName, sizes, job.polyFlags, !job.useCustomFlags);
     if (written != 0) {
         host.ReportWriteFailure(kConversionErrorText, kConversionErrorCaption);

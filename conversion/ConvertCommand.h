@@ -36,6 +36,11 @@ class ConvertHost {
 public:
     virtual void SetBusyCursor(bool busy) = 0;
     virtual int Load(ASE& scene, const std::string& path) = 0;
+    // A scene in another format than ASE, read as the command line reads it:
+    // an ImportResult; embedded gets one size per material, 0 x 0 where the
+    // file embeds no image.
+    virtual int Import(ASE& scene, const std::string& path, std::vector<TEXTURESIZE>& embedded,
+                       std::string& reason) = 0;
     // A refused ASE file: no owner, OK, warning icon.
     virtual void WarnRefused(const char* text, const char* caption) = 0;
     // Runs the size prompt under this caption; the size it holds afterwards,
@@ -55,7 +60,10 @@ protected:
 void RunConvertCommand(const ConvertJob& job, ConvertHost& host);
 
 // One size per material, element k for material k; prompts in material order.
-std::vector<TEXTURESIZE> SettleTextureSizes(const ASE& scene, const ConvertJob& job, ConvertHost& host);
+// A material whose image the scene embeds (embedded[k] not 0 x 0) takes that
+// image's size and is never asked about.
+std::vector<TEXTURESIZE> SettleTextureSizes(const ASE& scene, const ConvertJob& job, ConvertHost& host,
+                                            const std::vector<TEXTURESIZE>& embedded = {});
 
 struct RefusalMessage {
     const char* caption;
@@ -64,6 +72,11 @@ struct RefusalMessage {
 
 // The warning for a load result other than 0.
 RefusalMessage RefusalMessageFor(int loadResult);
+
+// The warning for a scene of another format that its importer refused;
+// reason names the format.
+std::string ImportRefusalText(const std::string& reason);
+inline constexpr const char* kImportRefusalCaption = "Invalid scene file";
 
 // Shown for every target the conversion may not replace (see TargetRule.h).
 inline constexpr const char* kSceneTargetText =

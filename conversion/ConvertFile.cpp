@@ -27,6 +27,21 @@ bool EmbeddedImageSize(const unsigned char* bytes, std::size_t size, int& width,
     return true;
 }
 
+} // namespace
+
+int ImportSceneFile(const std::string& path, const ImportOptions& options, ASE& scene,
+                    std::vector<TEXTURESIZE>& embedded, std::string& reason)
+{
+    ImportOptions withImages = options;
+    withImages.embeddedImageSize = EmbeddedImageSize;
+    const int imported = ImportScene(path, withImages, scene, embedded, reason);
+    if (imported == IMPORT_READ)
+        scene.name = FileNameOfPath(path);
+    return imported;
+}
+
+namespace {
+
 // An ASE scene by our own reader; another format by its importer. A file no
 // importer of this build knows goes to the ASE reader, whose refusal names
 // what the file is. embedded: one size per material of an imported scene, 0 x 0 where the
@@ -36,14 +51,10 @@ bool LoadScene(const FileConversion& job, bool report, ASE& scene, std::vector<T
                FileOutcome& outcome)
 {
     if (!ReadsAsASE(job.asePath)) {
-        ImportOptions options = job.import;
-        options.embeddedImageSize = EmbeddedImageSize;
         std::string reason;
-        const int imported = ImportScene(job.asePath, options, scene, embedded, reason);
-        if (imported == IMPORT_READ) {
-            scene.name = FileNameOfPath(job.asePath);
+        const int imported = ImportSceneFile(job.asePath, job.import, scene, embedded, reason);
+        if (imported == IMPORT_READ)
             return true;
-        }
         if (imported == IMPORT_REFUSED) {
             outcome.status = STATUS_NOT_READ;
             outcome.failure = ImportFailureMessage(job.asePath, reason);

@@ -42,6 +42,13 @@ struct FileOutcome {
     std::string summary; // the verbose line; empty unless the T3D file was written
 };
 
+// A scene in another format than ASE through its importer, as the command
+// line reads it: an ImportResult, and on IMPORT_READ the scene named after
+// its file and one size per material in embedded (0 x 0 where the file
+// embeds no image).
+int ImportSceneFile(const std::string& path, const ImportOptions& options, ASE& scene,
+                    std::vector<TEXTURESIZE>& embedded, std::string& reason);
+
 // Loads (an ASE scene by our reader, another format by its importer),
 // places, writes, then draws the picture when one is asked for: one that
 // cannot be written gives STATUS_NOT_WRITTEN with the T3D file written. With

@@ -3,6 +3,8 @@
 #include "ase/AseHeader.h"
 #include "base/PathNames.h"
 #include "base/Utf8Path.h"
+#include "import/Read3dsScene.h"
+#include "import/ReadGltfScene.h"
 #include "import/ReadObjScene.h"
 #ifdef POLYQUILL_ASSIMP
 #include "import/ReadAssimpScene.h"
@@ -33,8 +35,21 @@ int Read(const std::string& path, const ImportOptions& options, ImportedScene& i
 {
     std::string format = "OBJ";
     std::string why;
-    if (LowerExtension(path) == ".obj") {
+    const std::string extension = LowerExtension(path);
+    if (extension == ".obj") {
         if (!ReadObjScene(path, imported, why)) {
+            reason = format + ": " + why;
+            return IMPORT_REFUSED;
+        }
+    } else if (extension == ".3ds") {
+        format = "3DS";
+        if (!Read3dsScene(path, imported, why)) {
+            reason = format + ": " + why;
+            return IMPORT_REFUSED;
+        }
+    } else if (extension == ".gltf" || extension == ".glb") {
+        format = "glTF2";
+        if (!ReadGltfScene(path, options.embeddedImageSize, imported, why)) {
             reason = format + ": " + why;
             return IMPORT_REFUSED;
         }

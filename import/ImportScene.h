@@ -18,8 +18,9 @@ enum ImportResult : int {
 // opened (so that the ASE reader's refusal names why).
 bool ReadsAsASE(const std::string& path);
 
-// OBJ by its extension, with the header-only reader on every platform; any
-// other format through the Open Asset Import Library where the build has it.
+// OBJ, glTF (.gltf, .glb) and 3DS by their extension, with the readers of
+// every platform; any other format through the Open Asset Import Library
+// where the build has it.
 // On IMPORT_READ embeddedSizes holds one element per material (0 x 0 where
 // none is embedded); the scene's name is left to the caller.
 int ImportScene(const std::string& path, const ImportOptions& options, ASE& scene,

@@ -144,7 +144,7 @@ constexpr ControlTemplate kResults[] = {
     {IDC_TEXTURE_LABEL, K::Label, "Texture Count", 10, 35, 46, 8, kOneLine, 0},
     {IDC_POLYGON_COUNT, K::Label, "0", 72, 25, 30, 8, kOneLine, 0},
     {IDC_TEXTURE_COUNT, K::Label, "0", 72, 35, 30, 8, kOneLine, 0},
-    {IDC_FILENAME_GROUP, K::GroupBox, "Filename", 5, 5, 140, 55, 0, 0},
+    {IDC_FILENAME_GROUP, K::GroupBox, "Filename", 5, 5, 140, 55, kOneLine, 0},
     {IDC_WARNING_LABEL, K::Label, "Warnings", 10, 45, 31, 8, kOneLine, 0},
     {IDC_WARNING_COUNT, K::Label, "0", 72, 45, 30, 8, kOneLine, 0},
 };

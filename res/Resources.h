@@ -114,6 +114,7 @@ inline constexpr std::uint32_t NoThousands = 1u << 13; // UDS_NOTHOUSANDS
 inline constexpr std::uint32_t Sunken = 1u << 14;      // SS_SUNKEN
 inline constexpr std::uint32_t CenterImage = 1u << 15; // SS_CENTERIMAGE: picture at its own size
 inline constexpr std::uint32_t EndEllipsis = 1u << 16; // SS_ENDELLIPSIS: one line, "..." where it does not fit
+                                                       // (a group box's caption too)
 } // namespace style
 
 // Style bits of a dialog window.

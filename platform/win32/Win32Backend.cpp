@@ -49,6 +49,7 @@ struct Running {
     std::vector<HBITMAP> bitmaps;
     HICON icons[2] = {nullptr, nullptr};
     std::map<int, HICON> bigIcons; // painted or dragged while minimised
+    std::map<int, std::string> wholeCaptions; // of group boxes shown shortened
 };
 
 HWND Dialog(platform::DialogHandle handle)
@@ -70,6 +71,53 @@ LRESULT SendTo(platform::DialogHandle dialog, int controlId, UINT message, WPARA
 {
     HWND item = Item(dialog, controlId);
     return item ? SendMessageA(item, message, wParam, lParam) : 0;
+}
+
+const res::ControlTemplate* TemplateOf(const Running* run, int controlId)
+{
+    if (!run || !run->tpl)
+        return nullptr;
+    for (const res::ControlTemplate& control : run->tpl->controls)
+        if (control.id == controlId)
+            return &control;
+    return nullptr;
+}
+
+// A group box draws its caption clipped at the frame, mid-character; this
+// one is cut at a whole character before an ellipsis so that it fits
+// between the frame's corners.
+std::wstring FittedCaption(HWND box, const std::wstring& text)
+{
+    RECT client{};
+    GetClientRect(box, &client);
+    HDC dc = GetDC(box);
+    if (!dc)
+        return text;
+    const HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageW(box, WM_GETFONT, 0, 0));
+    const HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    // The frame's corner and a blank on either side of the caption.
+    const LONG room = client.right - client.left - 3 * metrics.tmAveCharWidth;
+    const auto width = [&](const std::wstring& line) {
+        SIZE size{};
+        GetTextExtentPoint32W(dc, line.data(), static_cast<int>(line.size()), &size);
+        return size.cx;
+    };
+    std::wstring fitted = text;
+    if (width(text) > room) {
+        std::size_t keep = text.size();
+        do {
+            --keep;
+            if (keep > 0 && IS_LOW_SURROGATE(text[keep]) && IS_HIGH_SURROGATE(text[keep - 1]))
+                --keep;
+            fitted = text.substr(0, keep) + L"...";
+        } while (keep > 0 && width(fitted) > room);
+    }
+    if (old)
+        SelectObject(dc, old);
+    ReleaseDC(box, dc);
+    return fitted;
 }
 
 void ShowPictures(Running& run)
@@ -278,8 +326,17 @@ public:
 
     void SetText(platform::DialogHandle dialog, int controlId, const std::string& text) override
     {
-        if (HWND item = Item(dialog, controlId))
-            SetWindowTextW(item, Wide(text).c_str());
+        HWND item = Item(dialog, controlId);
+        if (!item)
+            return;
+        Running* run = controlId == platform::kSelf ? nullptr : RunningOf(Dialog(dialog));
+        const res::ControlTemplate* control = TemplateOf(run, controlId);
+        if (control && control->kind == res::ControlKind::GroupBox && (control->styles & res::style::EndEllipsis)) {
+            run->wholeCaptions[controlId] = text;
+            SetWindowTextW(item, FittedCaption(item, Wide(text)).c_str());
+            return;
+        }
+        SetWindowTextW(item, Wide(text).c_str());
     }
 
     std::string GetText(platform::DialogHandle dialog, int controlId) override
@@ -287,6 +344,11 @@ public:
         HWND item = Item(dialog, controlId);
         if (!item)
             return {};
+        if (Running* run = controlId == platform::kSelf ? nullptr : RunningOf(Dialog(dialog))) {
+            const auto whole = run->wholeCaptions.find(controlId);
+            if (whole != run->wholeCaptions.end())
+                return whole->second;
+        }
         std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(item)) + 1, L'\0');
         const int length = GetWindowTextW(item, text.data(), static_cast<int>(text.size()));
         return Utf8(text.data(), static_cast<std::size_t>(std::max(length, 0)));

@@ -7,6 +7,7 @@
 
 #include <wx/app.h>
 #include <wx/checkbox.h>
+#include <wx/dcclient.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/iconbndl.h>
@@ -54,6 +55,22 @@ wxWindow* OwnerWindow(platform::DialogHandle owner)
 wxString Utf8(const std::string& text)
 {
     return wxString::FromUTF8(text.c_str());
+}
+
+bool IsShortenedCaption(const Control& control)
+{
+    return control.tpl->kind == res::ControlKind::GroupBox && (control.tpl->styles & res::style::EndEllipsis) != 0;
+}
+
+// A static box draws its caption clipped at the frame; this one is cut
+// before an ellipsis so that it fits between the frame's corners.
+void SetShortenedCaption(Control& control, const std::string& text)
+{
+    control.wholeCaption = text;
+    wxWindow& box = *control.window;
+    const wxClientDC dc(&box);
+    const int room = box.GetSize().GetWidth() - 3 * box.GetCharWidth();
+    box.SetLabel(wxControl::Ellipsize(Utf8(text), dc, wxELLIPSIZE_END, room));
 }
 
 long IconStyle(unsigned style)
@@ -146,6 +163,8 @@ public:
         else if (Control* control = D(dialog).Find(controlId)) {
             if (auto* edit = dynamic_cast<wxTextCtrl*>(control->window))
                 edit->ChangeValue(Utf8(text));
+            else if (IsShortenedCaption(*control))
+                SetShortenedCaption(*control, text);
             else
                 control->window->SetLabel(Utf8(text));
         }
@@ -160,6 +179,8 @@ public:
             return {};
         if (auto* edit = dynamic_cast<wxTextCtrl*>(control->window))
             return edit->GetValue().utf8_string();
+        if (control->wholeCaption)
+            return *control->wholeCaption;
         return control->window->GetLabel().utf8_string();
     }
 

@@ -177,10 +177,11 @@ compare_command_line() {
     rm -rf "$out"
     mkdir -p "$out/linux" "$out/windows"
     cp tests/data/ase/*.[aA][sS][eE] tests/data/obj/*.obj tests/data/obj/*.mtl examples/room.ase "$out/"
+    cp tests/data/gltf/*.glb tests/data/gltf/*.gltf tests/data/gltf/*.bin tests/data/3ds/*.3ds "$out/"
     # A name outside any single code page.
     cp examples/room.ase "$out/salle-à-комната.ase"
     cp tests/data/obj/crate.obj "$out/caisse-à-ящик.obj"
-    for ase in "$out"/*.[aA][sS][eE] "$out"/*.obj; do
+    for ase in "$out"/*.[aA][sS][eE] "$out"/*.obj "$out"/*.glb "$out"/*.gltf "$out"/*.3ds; do
       ase=$(basename "$ase")
       compare_run "$exe" "$out" "$ase" "$ase.t3d" || return 1
       [ "$run_status" = 0 ] && written=$((written + 1))

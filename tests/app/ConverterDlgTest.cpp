@@ -3,6 +3,7 @@
 
 #include "HeadlessFixture.h"
 #include "conversion/CConverterCommandLine.h"
+#include "conversion/ConvertFile.h"
 #include "platform/CWinApp.h"
 #include "res/FlagResources.h"
 #include "support/ImageHeaders.h"
@@ -226,6 +227,75 @@ TEST_F(MainDialog, ConvertWritesWhatTheCommandLineWritesAndShowsTheResults)
     EXPECT_THAT(headless::Cursors(), ::testing::ElementsAre(platform::CursorKind::Wait, platform::CursorKind::Arrow,
                                                             platform::CursorKind::Wait, platform::CursorKind::Arrow));
     EXPECT_TRUE(headless::MessageBoxes().empty());
+}
+
+// Another format than ASE converts as the command line converts it, with
+// the same prompt and Results.
+TEST_F(MainDialog, OtherFormatWritesWhatTheCommandLineWrites)
+{
+    const std::string obj = std::string(PQ_TEST_DATA) + "/obj/crate.obj";
+    ASE scene;
+    std::vector<TEXTURESIZE> embedded;
+    std::string reason;
+    ASSERT_EQ(ImportSceneFile(obj, ImportOptions{}, scene, embedded, reason), IMPORT_READ) << reason;
+    const struct {
+        std::uint32_t option; // 1: the settings' size, 2: prompting
+        std::vector<std::string> args;
+        std::vector<std::string> prompts;
+    } rows[] = {
+        {1, {obj, dir / "cli.t3d"}, {}},
+        {2, {obj, dir / "cli.t3d", "--texture-size", "64x32"}, {"planks.pcx", "lid.pcx"}},
+    };
+    for (const auto& row : rows) {
+        NextRow();
+        const std::string expected = CommandLineOutput(row.args);
+        Settings(5, row.option);
+        std::vector<std::string> prompts;
+        for (std::size_t k = 0; k < row.prompts.size(); ++k)
+            headless::OnDialog(res::IDD_TEXTURESIZE, [&](RunningDialog& d) {
+                prompts.push_back(d.Caption());
+                d.Type(res::IDC_WIDTH, "64");
+                d.Type(res::IDC_HEIGHT, "32");
+                d.Enter();
+            });
+        headless::OnDialog(res::IDD_RESULTS, [&](RunningDialog& d) {
+            EXPECT_EQ(d.Text(res::IDC_FILENAME_GROUP), "out.t3d");
+            EXPECT_EQ(d.Text(res::IDC_BRUSH_NAME), "crate");
+            EXPECT_EQ(d.Text(res::IDC_POLYGON_COUNT), std::to_string(scene.CountFaces()));
+            EXPECT_EQ(d.Text(res::IDC_TEXTURE_SIZES), "2");
+            EXPECT_EQ(d.Text(res::IDC_WARNING_COUNT), "0");
+            d.Enter();
+        });
+        Run([&](RunningDialog& d) {
+            Choose(d, obj, dir / "out.t3d");
+            d.Click(res::IDC_CONVERT);
+            d.Escape();
+        });
+        EXPECT_EQ(prompts, row.prompts);
+        EXPECT_EQ(ReadBytes(dir / "out.t3d"), expected);
+        EXPECT_EQ(Count("open 137"), 1u);
+        EXPECT_TRUE(headless::MessageBoxes().empty());
+    }
+}
+
+TEST_F(MainDialog, RefusedSceneOfAnotherFormatNamesItsReason)
+{
+    WriteBytes(dir / "broken.obj", "v 0 0 0\nf 1 2 3\n");
+    Settings(5, 1);
+    Run([&](RunningDialog& d) {
+        Choose(d, dir / "broken.obj", dir / "out.t3d");
+        d.Click(res::IDC_CONVERT);
+        ExpectStart(d);
+        d.Escape();
+    });
+    ASSERT_EQ(headless::MessageBoxes().size(), 1u);
+    EXPECT_EQ(headless::MessageBoxes()[0].caption, "Invalid scene file");
+    EXPECT_THAT(headless::MessageBoxes()[0].text,
+                ::testing::MatchesRegex("The file could not be read \\(OBJ: .+\\)\\.\nAborting conversion\\."));
+    EXPECT_EQ(headless::MessageBoxes()[0].style, MB_OK | MB_ICONWARNING);
+    EXPECT_EQ(headless::MessageBoxes()[0].ownerTemplateId, 0);
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.t3d"));
+    EXPECT_EQ(Count("open 137"), 0u);
 }
 
 TEST_F(MainDialog, ResetFilesReturnsToStartButKeepsThePaths)

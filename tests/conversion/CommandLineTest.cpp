@@ -201,3 +201,66 @@ TEST(CommandLine, EveryOptionOfTheTableIsInTheHelp)
     for (const ResultMeaning& result : kResultMeanings)
         EXPECT_NE(help.find(result.meaning), std::string::npos) << result.value;
 }
+
+// Each build's hints name the program a user of it types, and the place
+// that lists the flag names.
+TEST(CommandLine, HintsNameTheProgramOfThisBuild)
+{
+#ifdef _WIN32
+    const std::string program = "polyquill-cli";
+    const std::string folder = "maps\\";
+    const std::string flagNames = "README.txt lists the flag names";
+    const std::string several = "; to convert several scenes: polyquill-cli --batch a.ase b.ase (or a folder), or "
+                                "for %f in (*.ase) do polyquill-cli \"%f\" (in a .bat file %%f)";
+    EXPECT_EQ(std::string(CommandLineUsage()),
+              "usage: polyquill-cli scene.ase [out.t3d [/flags]] | polyquill-cli /UNINSTALL | polyquill-cli --help");
+#else
+    const std::string program = "polyquill";
+    const std::string folder = "maps/";
+    const std::string flagNames = "polyquill(1) lists the flag names";
+    const std::string several;
+    EXPECT_EQ(std::string(CommandLineUsage()),
+              "usage: polyquill scene.ase [out.t3d [-flags]] | polyquill -UNINSTALL | polyquill --help");
+#endif
+    const struct {
+        std::vector<std::string> args;
+        std::string reason;
+    } rows[] = {
+        {{"scene.ase", "--frobnicate"}, "unknown option --frobnicate (" + program + " --help lists the options)"},
+        {{"--batch"}, "--batch needs the files or folders to convert (" + program + " --batch " + folder + ")"},
+        {{"scene.ase", "--jobs", "2"}, "--jobs belongs to --batch (" + program + " --batch --jobs ...)"},
+        {{"a.ase", "b.t3d", "-1", "d.ase"},
+         "\"d.ase\": too many parameters; give an ASE path, a T3D path and a flag word at most" + several},
+    };
+    for (const auto& row : rows) {
+        CConverterCommandLine cmd;
+        ParseInto(cmd, row.args);
+        EXPECT_EQ(cmd.GetInvalidReason(), row.reason) << testing::PrintToString(row.args);
+    }
+    const std::string help = CommandLineHelp();
+    EXPECT_NE(help.find(flagNames), std::string::npos);
+    EXPECT_NE(help.find("Many files at once: " + program + " --batch [options] PATH..."), std::string::npos);
+    EXPECT_EQ(help.rfind(CommandLineUsage(), 0), 0u);
+}
+
+// The flag word is echoed with the marker typed before it.
+TEST(CommandLine, FlagWordMarkerIsTheOneTyped)
+{
+    const struct {
+        std::vector<std::string> args;
+        const char* marker;
+    } rows[] = {
+        {{"scene.ase", "out.t3d", "-0x40"}, "-"},
+        {{"scene.ase", "out.t3d", "--flags", "0x40"}, "--flags "},
+#ifdef _WIN32
+        {{"scene.ase", "out.t3d", "/0x40"}, "/"},
+#endif
+    };
+    for (const auto& row : rows) {
+        CConverterCommandLine cmd;
+        ParseInto(cmd, row.args);
+        ASSERT_TRUE(cmd.IsValid()) << testing::PrintToString(row.args);
+        EXPECT_STREQ(cmd.GetPolyFlagsMarker(), row.marker) << testing::PrintToString(row.args);
+        EXPECT_EQ(cmd.GetPolyFlagsText(), "0x40");
+    }
+}

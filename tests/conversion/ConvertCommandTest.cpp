@@ -1,5 +1,7 @@
 #include "conversion/ConvertCommand.h"
 
+#include "import/ImportScene.h"
+
 #include "support/TempDir.h"
 
 #include <gmock/gmock.h>
@@ -19,6 +21,8 @@ class FakeHost final : public ConvertHost {
 public:
     ASE scene;
     int loadResult = 0;
+    int importResult = IMPORT_READ;
+    std::vector<TEXTURESIZE> embedded;
     int writeResult = 0;
     std::deque<TEXTURESIZE> answers;
     std::vector<std::string> log;
@@ -34,6 +38,14 @@ public:
         log.push_back("load " + path);
         target = scene;
         return loadResult;
+    }
+    int Import(ASE& target, const std::string& path, std::vector<TEXTURESIZE>& sizes, std::string& reason) override
+    {
+        log.push_back("import " + fs::path(path).filename().string());
+        target = scene;
+        sizes = embedded;
+        reason = "OBJ: line 2: a face names vertex 9 of 3";
+        return importResult;
     }
     void WarnRefused(const char* text, const char* caption) override
     {
@@ -189,6 +201,60 @@ TEST(ConvertCommand, WithoutPromptingEveryMaterialGetsTheSettingsSize)
     RunConvertCommand(job, none);
     EXPECT_THAT(Pairs(none.written), ElementsAre(std::pair{256, 256}));
     EXPECT_EQ(none.log.size(), 5u) << "no prompt";
+}
+
+// A file of another format goes to its importer; one no importer knows is
+// refused by the ASE reader as before.
+TEST(ConvertCommand, OtherFormatsGoThroughTheirImporter)
+{
+    TempDir dir;
+    WriteBytes(dir / "crate.obj", "v 0 0 0\n");
+    WriteBytes(dir / "room.ase", "v 0 0 0\n"); // by its extension an ASE file, whatever it holds
+    const std::string refused = "Invalid scene file: The file could not be read (OBJ: line 2: a face names vertex 9 "
+                                "of 3).\nAborting conversion.";
+    const struct {
+        const char* file;
+        int importResult;
+        std::vector<std::string> log;
+    } rows[] = {
+        {"crate.obj", IMPORT_READ, {"busy", "import crate.obj", "write", "results", "normal"}},
+        {"crate.obj", IMPORT_REFUSED, {"busy", "import crate.obj", "warn " + refused, "reset", "normal"}},
+        {"crate.obj", IMPORT_NO_READER,
+         {"busy", "import crate.obj", "load " + (dir / "crate.obj"), "write", "results", "normal"}},
+        {"room.ase", IMPORT_READ, {"busy", "load " + (dir / "room.ase"), "write", "results", "normal"}},
+    };
+    for (const auto& row : rows) {
+        FakeHost host;
+        host.importResult = row.importResult;
+        ConvertJob job = Job();
+        job.asePathName = dir / row.file;
+        RunConvertCommand(job, host);
+        EXPECT_EQ(host.log, row.log) << row.file << " " << row.importResult;
+    }
+}
+
+// An image the scene embeds has its size: never asked about, whatever the
+// settings say; its twins without an image of their own are asked.
+TEST(ConvertCommand, EmbeddedImagesKeepTheirSizeUnasked)
+{
+    TempDir dir;
+    WriteBytes(dir / "crate.glb", "glTF");
+    for (bool prompt : {false, true}) {
+        FakeHost host;
+        host.scene.materials = {Material("inside.png"), Material("wall.bmp"), Material("inside.png")};
+        host.embedded = {{64, 32}, {0, 0}, {64, 32}};
+        host.answers = {{128, 128}};
+        ConvertJob job = Job();
+        job.asePathName = dir / "crate.glb";
+        job.promptForSize = prompt;
+        job.textureWidth = 512;
+        job.textureHeight = 512;
+        RunConvertCommand(job, host);
+        const std::pair<int, int> other = prompt ? std::pair{128, 128} : std::pair{512, 512};
+        EXPECT_THAT(Pairs(host.written), ElementsAre(std::pair{64, 32}, other, std::pair{64, 32})) << prompt;
+        EXPECT_EQ(std::count(host.log.begin(), host.log.end(), "ask wall.pcx"), prompt ? 1 : 0);
+        EXPECT_EQ(std::count(host.log.begin(), host.log.end(), "ask inside.pcx"), 0);
+    }
 }
 
 TEST(ConvertCommand, WriteFailureShowsConversionErrorAndResetsOnlyWhenAsked)

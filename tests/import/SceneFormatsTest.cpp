@@ -131,7 +131,6 @@ void WriteObj(const Scene& s, const TempDir& dir)
     WriteBytes(dir / (s.name + ".mtl"), "newmtl brick\nKd 0.8 0.8 0.8\nillum 2\nmap_Kd brick.bmp\n");
 }
 
-#ifdef POLYQUILL_ASSIMP
 std::string Base64(const std::string& bytes)
 {
     static const char* k = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -205,6 +204,7 @@ void WriteGltf(const Scene& s, const TempDir& dir)
 // Collada declares its up axis: this one is written Z up, in the ASE twin's
 // own numbers, with the node's translation as a matrix and the quads as a
 // polygon list.
+#ifdef POLYQUILL_ASSIMP
 void WriteCollada(const Scene& s, const TempDir& dir)
 {
     std::ostringstream pos, uv, p, vcount;
@@ -427,17 +427,11 @@ TEST(SceneFormats, AseIsReadByItsFirstWordWhateverItsName)
     ExpectSameBrush(Convert(objDir / "quad.obj", objDir / "out.t3d").t3d, c.t3d, "ASE named .obj");
 }
 
-#ifdef POLYQUILL_ASSIMP
-TEST(SceneFormats, GltfAndColladaMatchTheirAseTwins)
+TEST(SceneFormats, GltfMatchesItsAseTwin)
 {
-    const Format formats[] = {
-        {"gltf", WriteGltf, Axes::ZUp, "PBR"},
-        {"dae", WriteCollada, Axes::ZUp, "Blinn"},
-    };
-    for (const Format& format : formats) {
-        ExpectTwins(format, Quad());
-        ExpectTwins(format, Cube());
-    }
+    const Format gltf{"gltf", WriteGltf, Axes::ZUp, "PBR"};
+    ExpectTwins(gltf, Quad());
+    ExpectTwins(gltf, Cube());
 }
 
 // An image embedded in the file gives its size from its own header.
@@ -479,6 +473,14 @@ TEST(SceneFormats, BrokenGltfIsRefusedInOneLineNamingTheFormat)
     ASSERT_GE(c.diagnostics.size(), end.size());
     EXPECT_EQ(c.diagnostics.compare(c.diagnostics.size() - end.size(), end.size(), end), 0) << c.diagnostics;
     EXPECT_EQ(c.diagnostics.find('\n'), c.diagnostics.size() - 1) << c.diagnostics;
+}
+
+#ifdef POLYQUILL_ASSIMP
+TEST(SceneFormats, ColladaMatchesItsAseTwin)
+{
+    const Format collada{"dae", WriteCollada, Axes::ZUp, "Blinn"};
+    ExpectTwins(collada, Quad());
+    ExpectTwins(collada, Cube());
 }
 #endif
 

@@ -296,6 +296,47 @@ TEST(Win32Dialogs, ResultsLabelsKeepTheirRectangleAndEndInAnEllipsis)
     EXPECT_EQ(labels, 8);
 }
 
+// A T3D name longer than the group box shows as its start and an ellipsis
+// within the frame; the layer still reads the whole name, and a short one
+// shows as it is.
+TEST(Win32Dialogs, ResultsFileNameEndsInAnEllipsisWithinItsFrame)
+{
+    const std::string longName = "dr-install_resources_preview_sphere_with_a_much_longer_name_\xD1\x8F\xD1\x89.t3d";
+    for (const std::string& name : {longName, std::string("out.t3d")}) {
+        ProbeRun run;
+        run.templateId = res::IDD_RESULTS;
+        const res::ControlTemplate& group =
+            *res::FindControl(*res::FindDialog(res::IDD_RESULTS), res::IDC_FILENAME_GROUP);
+        RunShown(run, [&](HWND dialog) {
+            platform::GetBackend().SetText(dialog, res::IDC_FILENAME_GROUP, name);
+            HWND box = GetDlgItem(dialog, res::IDC_FILENAME_GROUP);
+            const std::string shown = TextOf(box);
+            const RECT want = PixelsOf(dialog, group);
+            const RECT got = ClientRectOf(dialog, box);
+            EXPECT_EQ((std::vector<LONG>{got.left, got.top, got.right, got.bottom}),
+                      (std::vector<LONG>{want.left, want.top, want.right, want.bottom}));
+            EXPECT_EQ(platform::GetBackend().GetText(dialog, res::IDC_FILENAME_GROUP), name);
+            if (name == longName) {
+                ASSERT_GT(shown.size(), 3u);
+                EXPECT_EQ(shown.substr(shown.size() - 3), "...");
+                EXPECT_EQ(name.rfind(shown.substr(0, shown.size() - 3), 0), 0u) << shown;
+                HDC dc = GetDC(box);
+                const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(box, WM_GETFONT, 0, 0)));
+                std::wstring wide(static_cast<std::size_t>(GetWindowTextLengthW(box)) + 1, L'\0');
+                wide.resize(static_cast<std::size_t>(GetWindowTextW(box, wide.data(), static_cast<int>(wide.size()))));
+                SIZE size{};
+                GetTextExtentPoint32W(dc, wide.data(), static_cast<int>(wide.size()), &size);
+                SelectObject(dc, old);
+                ReleaseDC(box, dc);
+                EXPECT_LT(size.cx, got.right - got.left) << shown;
+            } else {
+                EXPECT_EQ(shown, name);
+            }
+            platform::GetBackend().EndModal(dialog, IDOK);
+        });
+    }
+}
+
 // The layer's UTF-8 reaches the windows as UTF-16 and comes back whole, also
 // for names outside the system's code page.
 TEST(Win32Dialogs, TextsInAnyLanguageShowAndComeBackWhole)

@@ -186,6 +186,37 @@ TEST_F(WxBackend, ResultsLabelsStayOnOneLineEndingInAnEllipsis)
     EXPECT_EQ(labels, 8);
 }
 
+// A T3D name longer than the group box shows as its start and an ellipsis
+// within the frame; the layer still reads the whole name.
+TEST_F(WxBackend, ResultsFileNameEndsInAnEllipsisWithinItsFrame)
+{
+    constexpr int kResults = res::IDD_RESULTS;
+    const std::string longName = "dr-install_resources_preview_sphere_with_a_much_longer_name_\xD1\x8F\xD1\x89.t3d";
+    ProbeDlg dlg(kResults);
+    UiScript script;
+    script.WaitDialog(kResults)
+        .Do([&] {
+            for (const std::string& name : {longName, std::string("out.t3d")}) {
+                dlg.GetDlgItem(res::IDC_FILENAME_GROUP)->SetWindowText(name);
+                wxWindow* box = ControlOf(kResults, res::IDC_FILENAME_GROUP);
+                const wxString shown = box->GetLabel();
+                EXPECT_EQ(box->GetRect(), TemplateRect(Open(kResults), *res::FindControl(*res::FindDialog(kResults),
+                                                                                         res::IDC_FILENAME_GROUP)));
+                EXPECT_EQ(dlg.GetDlgItem(res::IDC_FILENAME_GROUP)->GetWindowText(), name);
+                if (name == longName) {
+                    EXPECT_TRUE(shown.EndsWith("...")) << shown.utf8_string();
+                    EXPECT_TRUE(wxString::FromUTF8(name).StartsWith(shown.Left(shown.length() - 3)))
+                        << shown.utf8_string();
+                    EXPECT_LT(box->GetTextExtent(shown).GetWidth(), box->GetSize().GetWidth());
+                } else {
+                    EXPECT_EQ(shown.utf8_string(), name);
+                }
+            }
+        })
+        .Do([&] { dlg.EndDialog(IDOK); });
+    Run(dlg, script);
+}
+
 TEST_F(WxBackend, AutoRadioButtonsSelectWithinTheirGroupAndSetCheckTouchesOneControl)
 {
     constexpr int kAdv = res::IDD_ADVANCED;
