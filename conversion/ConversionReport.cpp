@@ -228,13 +228,15 @@ BrushSize BrushSizeOf(const ASE& scene)
 }
 
 std::string ConversionSummary(const std::string& asePath, const std::string& t3dPath, const ASE& scene,
-                              int warnings, const std::string& placed)
+                              int warnings, const std::string& placed, long long polygons)
 {
     const BrushSize size = BrushSizeOf(scene);
     char extent[96];
     std::snprintf(extent, sizeof extent, "%.1f x %.1f x %.1f", size.x, size.y, size.z);
     return asePath + " -> " + t3dPath + ": " +
-           Plural(static_cast<std::uint32_t>(scene.CountFaces()), "polygon", "polygons") + ", " +
+           Plural(polygons >= 0 ? static_cast<std::size_t>(polygons) : static_cast<std::uint32_t>(scene.CountFaces()),
+                  "polygon", "polygons") +
+           ", " +
            Plural(scene.materials.size(), "texture", "textures") + ", " +
            Plural(static_cast<std::size_t>(warnings), "warning", "warnings") + ", brush " + extent + " units" + placed;
 }
