@@ -1,16 +1,21 @@
 #include "t3d/MergePolygons.h"
 
+#include "base/UsableCores.h"
 #include "t3d/Checked.h"
 #include "t3d/EditorLimits.h"
 #include "t3d/PolygonBody.h"
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <exception>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -304,11 +309,33 @@ TEXTURESIZE WrittenTextureSize(const ASE& scene, const ASE::GEOMOBJECT& object, 
 BrushPolygons MergeBrushPolygons(const ASE& scene, const std::vector<TEXTURESIZE>& sizes, int maxCorners)
 {
     BrushPolygons brush(scene.objects.size());
-    for (std::size_t i = 0; i < scene.objects.size(); ++i) {
-        if (scene.objects[i].mesh.numFaces <= 0)
-            continue;
-        const TEXTURESIZE size = WrittenTextureSize(scene, scene.objects[i], sizes);
-        brush[i] = ObjectMerger(scene, static_cast<int>(i), size, std::max(maxCorners, 3)).Merge();
+    std::vector<std::exception_ptr> failures(scene.objects.size());
+    std::atomic<std::size_t> next{0};
+    // Objects are merged apart, so any number of threads gives the same polygons.
+    auto work = [&] {
+        for (std::size_t i; (i = next++) < scene.objects.size();) {
+            try {
+                if (scene.objects[i].mesh.numFaces <= 0)
+                    continue;
+                const TEXTURESIZE size = WrittenTextureSize(scene, scene.objects[i], sizes);
+                brush[i] = ObjectMerger(scene, static_cast<int>(i), size, std::max(maxCorners, 3)).Merge();
+            } catch (...) {
+                failures[i] = std::current_exception();
+            }
+        }
+    };
+    const unsigned helpers = scene.objects.size() < 2 || scene.CountFaces() < 4096 ? 0 : std::min(UsableCores(), 4u) - 1;
+    std::vector<std::thread> threads;
+    try {
+        for (unsigned t = 0; t < helpers; ++t)
+            threads.emplace_back(work);
+    } catch (const std::system_error&) { // fewer threads, same polygons
     }
+    work();
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const std::exception_ptr& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
     return brush;
 }
