@@ -14,12 +14,15 @@ namespace {
 
 using Vec = ASE::VECTOR3;
 
-// Cells twice the merge distance wide: a corner's partners lie in its own
-// cell or the next one toward the nearer side, on each axis.
-constexpr double kCell = 2 * kEditorMergeDistance;
-// Beyond this the cells would not fit their integers; such corners are only
-// identified when bit-identical.
-constexpr double kGridLimit = 1e15;
+// Cells far wider than the merge distance: a corner's partners lie in its
+// own cell or, when it is that close to a side, the next cell across it.
+constexpr double kCell = 0.05;
+// How close to a side sends the search across it: beyond the merge distance,
+// so rounding never hides a partner.
+constexpr double kReach = 1.5 * kEditorMergeDistance;
+// Beyond this a cell's fraction is too coarse to tell the sides; such
+// corners are only identified when bit-identical.
+constexpr double kGridLimit = 1e8;
 
 // The written corners, each given the id of the first earlier corner the
 // editor merges it with, or a new one.
@@ -38,15 +41,18 @@ public:
         if (!(std::fabs(p.x) < kGridLimit && std::fabs(p.y) < kGridLimit && std::fabs(p.z) < kGridLimit))
             return Outsider(p);
         const double q[3] = {p.x / kCell, p.y / kCell, p.z / kCell};
-        std::int64_t cell[3], side[3];
+        std::int32_t cell[3], side[3];
         for (int a = 0; a < 3; ++a) {
             const double f = std::floor(q[a]);
-            cell[a] = static_cast<std::int64_t>(f);
-            side[a] = q[a] - f < 0.5 ? -1 : 1;
+            cell[a] = static_cast<std::int32_t>(f);
+            const double within = (q[a] - f) * kCell;
+            side[a] = within < kReach ? -1 : kCell - within < kReach ? 1 : 0;
         }
         int found = -1;
         for (int m = 0; m < 8; ++m) {
-            const std::array<std::int64_t, 3> c{cell[0] + (m & 1 ? side[0] : 0), cell[1] + (m & 2 ? side[1] : 0),
+            if (((m & 1) && side[0] == 0) || ((m & 2) && side[1] == 0) || ((m & 4) && side[2] == 0))
+                continue;
+            const std::array<std::int32_t, 3> c{cell[0] + (m & 1 ? side[0] : 0), cell[1] + (m & 2 ? side[1] : 0),
                                                 cell[2] + (m & 4 ? side[2] : 0)};
             const Slot* slot = Find(c);
             if (slot == nullptr)
@@ -69,19 +75,19 @@ public:
 
 private:
     struct Slot {
-        std::array<std::int64_t, 3> cell{};
+        std::array<std::int32_t, 3> cell{};
         int head = -1; // -1: an empty slot
     };
 
-    std::size_t Hash(const std::array<std::int64_t, 3>& c) const
+    std::size_t Hash(const std::array<std::int32_t, 3>& c) const
     {
-        std::uint64_t h = static_cast<std::uint64_t>(c[0]) * 0x9E3779B97F4A7C15ull;
-        h ^= static_cast<std::uint64_t>(c[1]) * 0xC2B2AE3D27D4EB4Full + (h >> 29);
-        h ^= static_cast<std::uint64_t>(c[2]) * 0x165667B19E3779F9ull + (h >> 31);
+        std::uint64_t h = static_cast<std::uint32_t>(c[0]) * 0x9E3779B97F4A7C15ull;
+        h ^= static_cast<std::uint32_t>(c[1]) * 0xC2B2AE3D27D4EB4Full + (h >> 29);
+        h ^= static_cast<std::uint32_t>(c[2]) * 0x165667B19E3779F9ull + (h >> 31);
         return static_cast<std::size_t>(h ^ (h >> 32)) & (m_slots.size() - 1);
     }
 
-    const Slot* Find(const std::array<std::int64_t, 3>& c) const
+    const Slot* Find(const std::array<std::int32_t, 3>& c) const
     {
         for (std::size_t i = Hash(c);; i = (i + 1) & (m_slots.size() - 1)) {
             const Slot& slot = m_slots[i];
@@ -92,7 +98,7 @@ private:
         }
     }
 
-    Slot& Place(const std::array<std::int64_t, 3>& c)
+    Slot& Place(const std::array<std::int32_t, 3>& c)
     {
         for (std::size_t i = Hash(c);; i = (i + 1) & (m_slots.size() - 1)) {
             Slot& slot = m_slots[i];
@@ -205,58 +211,72 @@ IdPolygons ReadPolygons(const ASE& scene, const BrushPolygons* merged, CornerIds
     return reader.Take();
 }
 
-// One use of an edge by a polygon, numbered in written order.
+// One use of an edge by a polygon; the lower corner is that of its group.
 struct EdgeUse {
-    int low, high, polygon;
-    bool rising; // written from low to high
+    int high;
+    int polygon;
+    std::uint8_t corner; // where in the polygon the edge starts
+    bool rising;         // written from the lower corner to the higher
 };
 
-// Two polygons sharing an edge; turned: they run it the same way.
-struct Neighbours {
-    int a, b;
-    bool turned;
-};
-
-std::size_t FlippedFaces(std::size_t polygons, const std::vector<Neighbours>& pairs)
+bool WrittenBefore(const EdgeUse& a, const EdgeUse& b)
 {
-    std::vector<std::size_t> first(polygons + 1, 0);
-    for (const Neighbours& n : pairs) {
-        ++first[static_cast<std::size_t>(n.a) + 1];
-        ++first[static_cast<std::size_t>(n.b) + 1];
-    }
-    for (std::size_t i = 0; i < polygons; ++i)
-        first[i + 1] += first[i];
-    std::vector<std::pair<int, bool>> links(first.back());
-    std::vector<std::size_t> next(first.begin(), first.end() - 1);
-    for (const Neighbours& n : pairs) {
-        links[next[static_cast<std::size_t>(n.a)]++] = {n.b, n.turned};
-        links[next[static_cast<std::size_t>(n.b)]++] = {n.a, n.turned};
-    }
-    std::vector<signed char> side(polygons, -1);
-    std::vector<int> queue;
-    std::size_t flipped = 0;
-    for (std::size_t start = 0; start < polygons; ++start) {
-        if (side[start] >= 0 || first[start] == first[start + 1])
-            continue;
-        std::size_t counts[2] = {0, 0};
-        side[start] = 0;
-        queue.assign(1, static_cast<int>(start));
-        for (std::size_t q = 0; q < queue.size(); ++q) {
-            const auto p = static_cast<std::size_t>(queue[q]);
-            ++counts[static_cast<std::size_t>(side[p])];
-            for (std::size_t k = first[p]; k < first[p + 1]; ++k) {
-                const auto [other, turned] = links[k];
-                signed char& s = side[static_cast<std::size_t>(other)];
-                if (s < 0) {
-                    s = static_cast<signed char>(turned ? 1 - side[p] : side[p]);
-                    queue.push_back(other);
-                }
-            }
-        }
-        flipped += std::min(counts[0], counts[1]);
-    }
-    return flipped;
+    return a.polygon != b.polygon ? a.polygon < b.polygon : a.corner < b.corner;
 }
+
+// Sets of polygons joined at shared edges, each polygon knowing whether it
+// faces the way of its set's root (by size, so the chains stay short).
+class FacingSets {
+public:
+    explicit FacingSets(std::size_t n) : m_parent(n), m_size(n, 1), m_turned(n, 0)
+    {
+        for (std::size_t i = 0; i < n; ++i)
+            m_parent[i] = static_cast<int>(i);
+    }
+
+    // turned: a and b run their shared edge the same way, so face opposite ways.
+    void Join(int a, int b, bool turned)
+    {
+        auto [ra, ta] = Find(a);
+        auto [rb, tb] = Find(b);
+        if (ra == rb)
+            return;
+        if (m_size[static_cast<std::size_t>(ra)] < m_size[static_cast<std::size_t>(rb)])
+            std::swap(ra, rb);
+        m_parent[static_cast<std::size_t>(rb)] = ra;
+        m_size[static_cast<std::size_t>(ra)] += m_size[static_cast<std::size_t>(rb)];
+        m_turned[static_cast<std::size_t>(rb)] = static_cast<std::uint8_t>(ta ^ tb ^ (turned ? 1 : 0));
+    }
+
+    // In each set, the fewer of its two facings.
+    std::size_t Fewer()
+    {
+        std::vector<std::array<int, 2>> counts(m_parent.size(), {0, 0});
+        for (std::size_t i = 0; i < m_parent.size(); ++i) {
+            const auto [root, turned] = Find(static_cast<int>(i));
+            ++counts[static_cast<std::size_t>(root)][turned];
+        }
+        std::size_t fewer = 0;
+        for (const auto& c : counts)
+            fewer += static_cast<std::size_t>(std::min(c[0], c[1]));
+        return fewer;
+    }
+
+private:
+    std::pair<int, unsigned> Find(int x) const
+    {
+        unsigned turned = 0;
+        while (m_parent[static_cast<std::size_t>(x)] != x) {
+            turned ^= m_turned[static_cast<std::size_t>(x)];
+            x = m_parent[static_cast<std::size_t>(x)];
+        }
+        return {x, turned};
+    }
+
+    std::vector<int> m_parent;
+    std::vector<int> m_size;
+    std::vector<std::uint8_t> m_turned; // against the parent
+};
 
 } // namespace
 
@@ -268,75 +288,69 @@ EdgeCensus CountBrushEdges(const ASE& scene, const BrushPolygons* merged)
     CornerIds corners(most);
     const IdPolygons polygons = ReadPolygons(scene, merged, corners);
 
-    // Uses grouped by their lower corner, in written order within each group.
+    // Uses grouped by their lower corner.
     std::vector<std::size_t> first(corners.Count() + 1, 0);
+    auto eachEdge = [&](auto&& use) {
+        for (std::size_t p = 0; p < polygons.Count(); ++p)
+            for (std::size_t k = polygons.first[p]; k < polygons.first[p + 1]; ++k) {
+                const int from = polygons.ids[k];
+                const int to = polygons.ids[k + 1 < polygons.first[p + 1] ? k + 1 : polygons.first[p]];
+                use(from, to, p, k - polygons.first[p]);
+            }
+    };
+    eachEdge([&](int from, int to, std::size_t, std::size_t) { ++first[static_cast<std::size_t>(std::min(from, to)) + 1]; });
+    for (std::size_t i = 0; i < corners.Count(); ++i)
+        first[i + 1] += first[i];
     std::vector<EdgeUse> uses(polygons.ids.size());
-    std::vector<std::size_t> order(polygons.ids.size()); // written position of each use
     {
-        for (std::size_t p = 0; p < polygons.Count(); ++p)
-            for (std::size_t k = polygons.first[p]; k < polygons.first[p + 1]; ++k) {
-                const int from = polygons.ids[k];
-                const int to = polygons.ids[k + 1 < polygons.first[p + 1] ? k + 1 : polygons.first[p]];
-                ++first[static_cast<std::size_t>(std::min(from, to)) + 1];
-            }
-        for (std::size_t i = 0; i < corners.Count(); ++i)
-            first[i + 1] += first[i];
         std::vector<std::size_t> next(first.begin(), first.end() - 1);
-        for (std::size_t p = 0; p < polygons.Count(); ++p)
-            for (std::size_t k = polygons.first[p]; k < polygons.first[p + 1]; ++k) {
-                const int from = polygons.ids[k];
-                const int to = polygons.ids[k + 1 < polygons.first[p + 1] ? k + 1 : polygons.first[p]];
-                const std::size_t at = next[static_cast<std::size_t>(std::min(from, to))]++;
-                uses[at] = {std::min(from, to), std::max(from, to), static_cast<int>(p), from < to};
-                order[at] = k;
-            }
+        eachEdge([&](int from, int to, std::size_t p, std::size_t corner) {
+            uses[next[static_cast<std::size_t>(std::min(from, to))]++] = {
+                std::max(from, to), static_cast<int>(p), static_cast<std::uint8_t>(std::min<std::size_t>(corner, 255)),
+                from < to};
+        });
     }
 
     EdgeCensus census;
-    std::size_t firstOpen = SIZE_MAX, firstCrowded = SIZE_MAX;
-    EdgeUse openUse{}, crowdedUse{};
-    std::vector<Neighbours> pairs;
-    std::vector<std::size_t> group;
+    const EdgeUse* firstOpen = nullptr;
+    const EdgeUse* firstCrowded = nullptr;
+    int openLow = 0, crowdedLow = 0;
+    FacingSets facing(polygons.Count());
     for (std::size_t low = 0; low < corners.Count(); ++low) {
-        group.clear();
-        for (std::size_t k = first[low]; k < first[low + 1]; ++k)
-            group.push_back(k);
-        std::sort(group.begin(), group.end(),
-                  [&](std::size_t a, std::size_t b) { return uses[a].high < uses[b].high; });
-        for (std::size_t g = 0; g < group.size();) {
-            std::size_t end = g + 1;
-            while (end < group.size() && uses[group[end]].high == uses[group[g]].high)
-                ++end;
-            const std::size_t n = end - g;
-            std::size_t earliest = order[group[g]];
-            for (std::size_t k = g; k < end; ++k)
-                earliest = std::min(earliest, order[group[k]]);
+        const auto begin = uses.begin() + static_cast<std::ptrdiff_t>(first[low]);
+        const auto end = uses.begin() + static_cast<std::ptrdiff_t>(first[low + 1]);
+        std::sort(begin, end, [](const EdgeUse& a, const EdgeUse& b) {
+            return a.high != b.high ? a.high < b.high : WrittenBefore(a, b);
+        });
+        for (auto g = begin; g != end;) {
+            auto stop = g + 1;
+            while (stop != end && stop->high == g->high)
+                ++stop;
+            const std::ptrdiff_t n = stop - g;
             if (n == 1) {
                 ++census.openEdges;
-                if (earliest < firstOpen) {
-                    firstOpen = earliest;
-                    openUse = uses[group[g]];
+                if (firstOpen == nullptr || WrittenBefore(*g, *firstOpen)) {
+                    firstOpen = &*g;
+                    openLow = static_cast<int>(low);
                 }
             } else if (n > 2) {
                 ++census.crowdedEdges;
-                if (earliest < firstCrowded) {
-                    firstCrowded = earliest;
-                    crowdedUse = uses[group[g]];
+                if (firstCrowded == nullptr || WrittenBefore(*g, *firstCrowded)) {
+                    firstCrowded = &*g;
+                    crowdedLow = static_cast<int>(low);
                 }
-            } else {
-                const EdgeUse& a = uses[group[g]];
-                const EdgeUse& b = uses[group[g + 1]];
-                if (a.polygon != b.polygon)
-                    pairs.push_back({a.polygon, b.polygon, a.rising == b.rising});
+            } else if (g->polygon != (g + 1)->polygon) {
+                facing.Join(g->polygon, (g + 1)->polygon, g->rising == (g + 1)->rising);
             }
-            g = end;
+            g = stop;
         }
     }
-    census.flippedFaces = FlippedFaces(polygons.Count(), pairs);
-    const EdgeUse* shown = firstOpen != SIZE_MAX ? &openUse : firstCrowded != SIZE_MAX ? &crowdedUse : nullptr;
+    census.flippedFaces = facing.Fewer();
+    const EdgeUse* shown = firstOpen != nullptr ? firstOpen : firstCrowded;
     if (shown != nullptr) {
-        census.firstFrom = corners.Point(shown->rising ? shown->low : shown->high);
-        census.firstTo = corners.Point(shown->rising ? shown->high : shown->low);
+        const int low = firstOpen != nullptr ? openLow : crowdedLow;
+        census.firstFrom = corners.Point(shown->rising ? low : shown->high);
+        census.firstTo = corners.Point(shown->rising ? shown->high : low);
     }
     return census;
 }

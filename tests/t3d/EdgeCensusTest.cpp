@@ -98,10 +98,10 @@ TEST(EdgeCensus, CornersFarOutAreOnlyIdentifiedWhenEqual)
 {
     MeshBuilder m = Cube();
     for (ASE::VECTOR3& v : m.vertices)
-        v = {v.x * 1e15, v.y, v.z};
+        v = {v.x * 1e12, v.y, v.z};
     EXPECT_TRUE(CountBrushEdges(SceneOf({m.Object()})).Closed());
     // One triangle's corner 1 moved by 0.001: too far out to be merged.
-    m.vertices.push_back({64e15, 0.001, 0});
+    m.vertices.push_back({64e12, 0.001, 0});
     ASSERT_EQ(m.faces[4][1], 1);
     m.faces[4][1] = 8;
     EXPECT_EQ(CountBrushEdges(SceneOf({m.Object()})).openEdges, 4u);
