@@ -10,8 +10,9 @@
 
 // One line per warning (without any prefix), for the document WriteT3D
 // wrote from these inputs without a failure (so every index is valid).
+// polygons: how many were written; negative, one per face.
 std::vector<std::string> ConversionWarnings(const ASE& scene, const std::vector<TEXTURESIZE>& sizes,
-                                            PolyFlags customFlags, bool deriveFlags);
+                                            PolyFlags customFlags, bool deriveFlags, long long polygons = -1);
 
 // The warning for a flag word parameter (as typed, marker removed) that is
 // not a plain decimal number, or that the 32-bit word could not hold; empty

@@ -92,7 +92,8 @@ void AddReport(const FileConversion& job, const ASE& scene, const std::vector<TE
 {
     for (std::string& warning : sizeWarnings)
         outcome.warnings.push_back(std::move(warning));
-    for (std::string& warning : ConversionWarnings(scene, sizes, job.customFlags, job.deriveFlags))
+    for (std::string& warning :
+         ConversionWarnings(scene, sizes, job.customFlags, job.deriveFlags, WrittenPolygons(job, merged)))
         outcome.warnings.push_back(std::move(warning));
     if (job.flagWordGiven) {
         std::string flagWord = FlagWordWarning(job.flagWordText, static_cast<int>(job.customFlags), job.flagWordMarker);
