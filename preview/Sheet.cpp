@@ -62,13 +62,17 @@ struct Prepared {
     bool empty = true;
 };
 
-// The writer's polygons are triangles; one with fewer corners has no area.
+// A triangle by the editor's rule; a merged polygon, whose corners may lie
+// on a straight line, only when none of its fan's triangles would stay.
 bool EditorDrops(const std::vector<PreviewVertex>& corners)
 {
     if (corners.size() < 3)
         return true;
     auto point = [&](std::size_t k) { return ASE::VECTOR3{corners[k].x, corners[k].y, corners[k].z}; };
-    return EditorDropsTriangle(point(0), point(1), point(2));
+    for (std::size_t k = 1; k + 1 < corners.size(); ++k)
+        if (!EditorDropsTriangle(point(0), point(k), point(k + 1)))
+            return false;
+    return true;
 }
 
 // Newell's normal: the winding's facing for any planar polygon.

@@ -134,6 +134,15 @@ TEST(Sheet, DegenerateTriangleIsRedAndCounted)
                             [](const SheetText& t) { return t.text == "dropped by the editor: 1"; }));
 }
 
+TEST(Sheet, MergedPolygonWithAStraightCornerFirstIsDrawn)
+{
+    // The first three corners lie on one line, as a merged polygon's may.
+    const Sheet sheet = Draw({{"stone", {{0, 0, 0}, {64, 0, 0}, {128, 0, 0}, {128, 64, 0}, {0, 64, 0}}}});
+    EXPECT_EQ(sheet.droppedPolygons, 0);
+    EXPECT_EQ(CountIn(sheet, kTop, [](Rgb c) { return c == SheetColours::kDropped; }), 0);
+    EXPECT_GT(Covered(sheet, kTop), 1000);
+}
+
 TEST(Sheet, LegendNamesEveryTextureAndRulersTheSize)
 {
     std::vector<Poly> polys = Box({0, 0, 0}, {256, 128, 64}, "brick");
