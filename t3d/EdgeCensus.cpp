@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <span>
 
 namespace {
 
@@ -142,19 +143,15 @@ struct IdPolygons {
 
 class PolygonReader {
 public:
-    PolygonReader(const ASE& scene, CornerIds& corners) : m_scene(scene), m_corners(corners) {}
+    explicit PolygonReader(CornerIds& corners) : m_corners(corners) {}
 
-    void Object(std::size_t object)
-    {
-        m_mesh = &m_scene.objects[object].mesh;
-        m_ids.assign(m_mesh->vertices.size(), -1);
-    }
-
-    void Polygon(const int* vertices, std::size_t count)
+    // A polygon of count corners, corner k identified by idOf(k).
+    template <class IdOf>
+    void Polygon(std::size_t count, IdOf idOf)
     {
         const std::size_t start = m_out.ids.size();
         for (std::size_t k = 0; k < count; ++k) {
-            const int id = IdOf(vertices[k]);
+            const int id = idOf(k);
             if (m_out.ids.size() == start || m_out.ids.back() != id)
                 m_out.ids.push_back(id);
         }
@@ -170,13 +167,6 @@ public:
     IdPolygons Take() { return std::move(m_out); }
 
 private:
-    int IdOf(int vertex)
-    {
-        int& id = m_ids[static_cast<std::size_t>(vertex)];
-        if (id < 0)
-            id = m_corners.Identify(WrittenPoint(m_mesh->vertices[static_cast<std::size_t>(vertex)]));
-        return id;
-    }
 
     bool NoArea(std::size_t start) const
     {
@@ -184,28 +174,34 @@ private:
                                    m_corners.Point(m_out.ids[start + 2]));
     }
 
-    const ASE& m_scene;
     CornerIds& m_corners;
-    const ASE::MESH* m_mesh = nullptr;
-    std::vector<int> m_ids; // per vertex of the object; -1 not yet seen
     IdPolygons m_out;
 };
 
 IdPolygons ReadPolygons(const ASE& scene, const BrushPolygons* merged, CornerIds& corners)
 {
-    PolygonReader reader(scene, corners);
+    PolygonReader reader(corners);
+    std::vector<int> ids; // per vertex of the object; -1 not yet seen
     for (std::size_t i = 0; i < scene.objects.size(); ++i) {
         const ASE::MESH& mesh = scene.objects[i].mesh;
-        reader.Object(i);
+        ids.assign(mesh.vertices.size(), -1);
+        auto idOf = [&](int vertex) {
+            int& id = ids[static_cast<std::size_t>(vertex)];
+            if (id < 0)
+                id = corners.Identify(WrittenPoint(mesh.vertices[static_cast<std::size_t>(vertex)]));
+            return id;
+        };
         if (merged != nullptr) {
             const ObjectPolygons& polygons = (*merged)[i];
-            for (std::size_t k = 0; k < polygons.Count(); ++k)
-                reader.Polygon(polygons.Corners(k).data(), polygons.Corners(k).size());
+            for (std::size_t k = 0; k < polygons.Count(); ++k) {
+                const std::span<const int> c = polygons.Corners(k);
+                reader.Polygon(c.size(), [&](std::size_t n) { return idOf(c[n]); });
+            }
             continue;
         }
         for (std::size_t f = 0; f < static_cast<std::size_t>(std::max(mesh.numFaces, 0)); ++f) {
             const int written[3] = {mesh.faces[3 * f + 1], mesh.faces[3 * f], mesh.faces[3 * f + 2]};
-            reader.Polygon(written, 3);
+            reader.Polygon(3, [&](std::size_t n) { return idOf(written[n]); });
         }
     }
     return reader.Take();
@@ -278,16 +274,8 @@ private:
     std::vector<std::uint8_t> m_turned; // against the parent
 };
 
-} // namespace
-
-EdgeCensus CountBrushEdges(const ASE& scene, const BrushPolygons* merged)
+EdgeCensus Census(const IdPolygons& polygons, const CornerIds& corners, std::vector<WrittenEdge>* open)
 {
-    std::size_t most = 0;
-    for (const ASE::GEOMOBJECT& object : scene.objects)
-        most += object.mesh.vertices.size();
-    CornerIds corners(most);
-    const IdPolygons polygons = ReadPolygons(scene, merged, corners);
-
     // Uses grouped by their lower corner.
     std::vector<std::size_t> first(corners.Count() + 1, 0);
     auto eachEdge = [&](auto&& use) {
@@ -316,6 +304,7 @@ EdgeCensus CountBrushEdges(const ASE& scene, const BrushPolygons* merged)
     const EdgeUse* firstCrowded = nullptr;
     int openLow = 0, crowdedLow = 0;
     FacingSets facing(polygons.Count());
+    std::vector<std::pair<const EdgeUse*, int>> openUses;
     for (std::size_t low = 0; low < corners.Count(); ++low) {
         const auto begin = uses.begin() + static_cast<std::ptrdiff_t>(first[low]);
         const auto end = uses.begin() + static_cast<std::ptrdiff_t>(first[low + 1]);
@@ -329,6 +318,8 @@ EdgeCensus CountBrushEdges(const ASE& scene, const BrushPolygons* merged)
             const std::ptrdiff_t n = stop - g;
             if (n == 1) {
                 ++census.openEdges;
+                if (open != nullptr)
+                    openUses.push_back({&*g, static_cast<int>(low)});
                 if (firstOpen == nullptr || WrittenBefore(*g, *firstOpen)) {
                     firstOpen = &*g;
                     openLow = static_cast<int>(low);
@@ -352,5 +343,33 @@ EdgeCensus CountBrushEdges(const ASE& scene, const BrushPolygons* merged)
         census.firstFrom = corners.Point(shown->rising ? low : shown->high);
         census.firstTo = corners.Point(shown->rising ? shown->high : low);
     }
+    if (open != nullptr) {
+        std::sort(openUses.begin(), openUses.end(), [](const auto& a, const auto& b) { return WrittenBefore(*a.first, *b.first); });
+        for (const auto& [use, low] : openUses)
+            open->push_back({corners.Point(use->rising ? low : use->high), corners.Point(use->rising ? use->high : low)});
+    }
     return census;
+}
+
+} // namespace
+
+EdgeCensus CountBrushEdges(const ASE& scene, const BrushPolygons* merged)
+{
+    std::size_t most = 0;
+    for (const ASE::GEOMOBJECT& object : scene.objects)
+        most += object.mesh.vertices.size();
+    CornerIds corners(most);
+    return Census(ReadPolygons(scene, merged, corners), corners, nullptr);
+}
+
+EdgeCensus CountPolygonEdges(const std::vector<std::vector<ASE::VECTOR3>>& polygons, std::vector<WrittenEdge>* open)
+{
+    std::size_t most = 0;
+    for (const auto& polygon : polygons)
+        most += polygon.size();
+    CornerIds corners(most);
+    PolygonReader reader(corners);
+    for (const auto& polygon : polygons)
+        reader.Polygon(polygon.size(), [&](std::size_t n) { return corners.Identify(polygon[n]); });
+    return Census(reader.Take(), corners, open);
 }

@@ -6,6 +6,7 @@
 #include "t3d/BrushPolygons.h"
 
 #include <cstddef>
+#include <vector>
 
 // Corners are taken as written and identified as the editor merges them
 // (closer than 0.002 on every axis: each joins the first earlier corner it
@@ -26,3 +27,14 @@ struct EdgeCensus {
 // The brush as written: one polygon per face, or the polygons of merged
 // (one entry per object) when given. Every index must be valid.
 EdgeCensus CountBrushEdges(const ASE& scene, const BrushPolygons* merged = nullptr);
+
+// An edge from one corner to the next, as written.
+struct WrittenEdge {
+    ASE::VECTOR3 from, to;
+};
+
+// The same count over polygons given by their corners as written (a picture
+// reads them back from the file); open, when given, receives every open edge
+// in written order.
+EdgeCensus CountPolygonEdges(const std::vector<std::vector<ASE::VECTOR3>>& polygons,
+                             std::vector<WrittenEdge>* open = nullptr);

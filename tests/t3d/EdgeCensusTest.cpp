@@ -68,6 +68,21 @@ TEST(EdgeCensus, Counts)
         EXPECT_EQ(after.openEdges, c.open) << c.name << ", merged";
         EXPECT_EQ(after.crowdedEdges, c.crowded) << c.name << ", merged";
         EXPECT_EQ(after.flippedFaces, c.flipped / 2) << c.name << ", merged";
+        // Read back from the document, as the picture reads it: the same count.
+        std::vector<std::vector<ASE::VECTOR3>> written;
+        for (const WrittenPolygon& p : ReadPolygons(DocumentOf(scene, {}, 0)))
+            written.push_back(p.vertices);
+        std::vector<WrittenEdge> open;
+        const EdgeCensus read = CountPolygonEdges(written, &open);
+        EXPECT_EQ(read.openEdges, c.open) << c.name << ", read back";
+        EXPECT_EQ(read.crowdedEdges, c.crowded) << c.name << ", read back";
+        EXPECT_EQ(read.flippedFaces, c.flipped) << c.name << ", read back";
+        ASSERT_EQ(open.size(), c.open) << c.name;
+        if (!open.empty()) {
+            EXPECT_EQ(open[0].from.x, census.firstFrom.x) << c.name;
+            EXPECT_EQ(open[0].from.y, census.firstFrom.y) << c.name;
+            EXPECT_EQ(open[0].to.z, census.firstTo.z) << c.name;
+        }
     }
 }
 
