@@ -1,5 +1,6 @@
 #include "preview/Sheet.h"
 
+#include "t3d/EdgeCensus.h"
 #include "t3d/EditorLimits.h"
 
 #include <algorithm>
@@ -58,6 +59,7 @@ struct Prepared {
     std::vector<Vec> normals;  // from the corners' winding: the editor's facing
     std::vector<int> texture;  // legend index
     std::vector<bool> dropped;
+    std::vector<WrittenEdge> open;
     Vec low{0, 0, 0}, high{0, 0, 0};
     bool empty = true;
 };
@@ -98,6 +100,21 @@ void Widen(Prepared& p, const Vec& v)
         p.high[k] = p.empty ? v[k] : std::max(p.high[k], v[k]);
     }
     p.empty = false;
+}
+
+// The brush's open edges and flipped faces, counted as after a conversion.
+void CountEdges(const BrushDocument& brush, Prepared& p, Sheet& sheet)
+{
+    std::vector<std::vector<ASE::VECTOR3>> written;
+    written.reserve(brush.polygons.size());
+    for (const BrushPolygon& polygon : brush.polygons) {
+        written.emplace_back();
+        for (const PreviewVertex& v : polygon.vertices)
+            written.back().push_back({v.x, v.y, v.z});
+    }
+    const EdgeCensus census = CountPolygonEdges(written, &p.open);
+    sheet.openEdges = census.openEdges;
+    sheet.flippedFaces = census.flippedFaces;
 }
 
 Prepared Prepare(const BrushDocument& brush, std::vector<std::string>& textures, int& droppedCount)
@@ -304,6 +321,10 @@ void DrawView(Sheet& sheet, const Prepared& p, const View& view, const Mapping& 
         }
     }
     DrawDropped(sheet, p, view, map);
+    for (const WrittenEdge& e : p.open) {
+        const Vec a = Project(view, {e.from.x, e.from.y, e.from.z}), b = Project(view, {e.to.x, e.to.y, e.to.z});
+        PlotLine(sheet, map.area, map.X(a), map.Y(a), map.X(b), map.Y(b), SheetColours::kOpenEdge);
+    }
 }
 
 std::string Number(double value)
@@ -440,6 +461,8 @@ void DrawLegend(Sheet& sheet, const BrushDocument& brush, const Prepared& p)
                 (px + py) % 6 < 2 ? SheetColours::kBackFaceHatch : SheetColours::kBackFace;
     y += 22;
     swatch(SheetColours::kDropped, "dropped by the editor: " + std::to_string(sheet.droppedPolygons));
+    swatch(SheetColours::kOpenEdge, "open edges: " + std::to_string(sheet.openEdges) +
+                                        ", flipped faces: " + std::to_string(sheet.flippedFaces));
 }
 
 }  // namespace
@@ -450,7 +473,8 @@ Sheet DrawSheet(const BrushDocument& brush)
     sheet.width = kSheetWidth;
     sheet.height = kSheetHeight;
     sheet.pixels.assign(static_cast<std::size_t>(sheet.width) * sheet.height, SheetColours::kBackground);
-    const Prepared p = Prepare(brush, sheet.textures, sheet.droppedPolygons);
+    Prepared p = Prepare(brush, sheet.textures, sheet.droppedPolygons);
+    CountEdges(brush, p, sheet);
     const std::array<View, 4> views = Views();
     const Vec centre{(p.low[0] + p.high[0]) / 2, (p.low[1] + p.high[1]) / 2, (p.low[2] + p.high[2]) / 2};
     // The three flat views share one scale, so their rulers compare.
