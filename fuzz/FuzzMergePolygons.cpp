@@ -3,7 +3,7 @@
 // sometimes any real; any counts and indices. A bad index may fail the
 // document, nothing else may; merged, every triangle is in one polygon of
 // at most the corner limit, the same scene gives the same bytes, and the
-// censuses of a written document finish.
+// censuses finish, the one over corners listing each open edge it counts.
 #include "t3d/EdgeCensus.h"
 #include "t3d/MergePolygons.h"
 #include "t3d/T3DStream.h"
@@ -116,8 +116,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     BrushPolygons second;
     if (WriteT3DTo(scene, sizes, 0, true, again, 65536, PolygonMerge{corners, &second}) != 0 || again.text != text)
         __builtin_trap();
-    // Both censuses of a written document, under the sanitizers, whatever its numbers.
+    // Every census, under the sanitizers, whatever the numbers: of the
+    // document written, and of the merged polygons' corners as a picture
+    // reads them back, with its open edges.
     CountBrushEdges(scene, &merged);
     CountBrushEdges(scene);
+    std::vector<std::vector<ASE::VECTOR3>> read;
+    for (std::size_t i = 0; i < merged.size(); ++i)
+        for (std::size_t k = 0; k < merged[i].Count(); ++k) {
+            read.emplace_back();
+            for (int vertex : merged[i].Corners(k))
+                read.back().push_back(scene.objects[i].mesh.vertices[static_cast<std::size_t>(vertex)]);
+        }
+    std::vector<WrittenEdge> open;
+    if (CountPolygonEdges(read, &open).openEdges != open.size())
+        __builtin_trap();
     return 0;
 }
