@@ -259,6 +259,26 @@ TEST(MergePolygons, CornerSharedWithANeighbourStays)
     EXPECT_TRUE(middle) << "the corner between the neighbours is left out";
 }
 
+TEST(MergePolygons, WorkerThreadsWriteTheSameBytes)
+{
+    std::vector<ASE::GEOMOBJECT> objects;
+    for (int i = 0; i < 5; ++i)
+        objects.push_back(Textured(Fan(20)).objects[0]);
+    const ASE scene = SceneOf(objects, {TexturedMaterial("brick.bmp")});
+    const std::vector<TEXTURESIZE> sizes{{256, 256}};
+    const BrushPolygons merged = MergeBrushPolygons(scene, sizes, 6);
+    auto write = [&](const BrushThreads& threads) {
+        StringSink sink;
+        T3DStream out(sink);
+        WriteBrush(scene, sizes, 0, true, out, threads, &merged);
+        return sink.text;
+    };
+    const std::string alone = write(BrushThreads{1, 1024});
+    EXPECT_EQ(ReadPolygons(alone).size(), 25u);
+    for (const BrushThreads threads : {BrushThreads{2, 1}, BrushThreads{3, 2}, BrushThreads{4, 7}})
+        EXPECT_EQ(write(threads), alone) << threads.threads << " threads, chunks of " << threads.chunkFaces;
+}
+
 TEST(MergePolygons, BadIndexFailsTheDocument)
 {
     ASE scene = SceneOf({Quad().Object()});
