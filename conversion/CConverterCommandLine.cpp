@@ -12,11 +12,13 @@
 #include "conversion/TargetRule.h"
 #include "import/ImportScene.h"
 #include "preview/WritePreview.h"
+#include "t3d/EditorLimits.h"
 #include "t3d/StemOf.h"
 #include "t3d/WriteT3D.h"
 #include "textures/ReadImageSize.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cctype>
 #include <cstring>
 #include <filesystem>
@@ -99,6 +101,18 @@ constexpr std::string_view PreviewHelp()
 #endif
 }
 
+bool StoreMaxCorners(CommandLineOptions& options, std::string_view value, std::string& why)
+{
+    int corners = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), corners);
+    if (error != std::errc{} || end != value.data() + value.size() || corners < 3 || corners > 32) {
+        why = "the most corners of a polygon must be 3 to 32, not " + Quoted(value);
+        return false;
+    }
+    options.maxCorners = corners;
+    return true;
+}
+
 // The name is checked once the mode is known: --batch may follow it.
 bool StorePreview(CommandLineOptions& options, std::string_view value, std::string& why)
 {
@@ -162,6 +176,10 @@ const CommandLineOption kOptionRows[] = {
      [](CommandLineOptions& o, std::string_view v, std::string& why) { return ParseScale(v, o.placement.scale, why); }},
     {"offset", "", "X,Y,Z", "move the brush by X,Y,Z editor units, after --scale",
      [](CommandLineOptions& o, std::string_view v, std::string& why) { return ParseOffset(v, o.placement, why); }},
+    {"merge", "", "",
+     "join adjacent triangles in one plane that place their texture the same way into convex polygons",
+     [](CommandLineOptions& o, std::string_view, std::string&) { return StoreTrue(&CommandLineOptions::merge, o); }},
+    {"max-corners", "", "N", "with --merge: polygons of at most N corners, 3 to 32 (default 16)", StoreMaxCorners},
     {"batch", "", "", "convert every file named and every *.ase in each folder named, in parallel",
      [](CommandLineOptions& o, std::string_view, std::string&) { return StoreTrue(&CommandLineOptions::batch, o); }},
     {"recursive", "", "", "with --batch: also the *.ase in the folders' folders",
@@ -286,6 +304,10 @@ void CConverterCommandLine::AddBatchPath(const char* param)
 void CConverterCommandLine::CheckOptions()
 {
     const CommandLineOptions& o = m_options;
+    if (o.maxCorners != 0 && !o.merge) {
+        MakeInvalid("--max-corners belongs to --merge (polyquill --merge --max-corners N ...)");
+        return;
+    }
     if (o.batch) {
         if (m_batchPaths.empty())
             MakeInvalid(std::string("--batch needs the files or folders to convert (") + kCommand + " --batch " +
@@ -407,6 +429,8 @@ FileConversion FileConversionFor(const CConverterCommandLine& cmdInfo, const std
     job.lenient = cmdInfo.GetOptions().lenient;
     job.import.yUp = cmdInfo.GetOptions().yUp;
     job.textureSizes = cmdInfo.GetOptions().textures;
+    if (cmdInfo.GetOptions().merge)
+        job.mergeCorners = cmdInfo.GetOptions().maxCorners != 0 ? cmdInfo.GetOptions().maxCorners : kEditorMostCorners;
     if (!cmdInfo.GetOptions().batch)
         job.picturePath = cmdInfo.GetOptions().preview;
     return job;

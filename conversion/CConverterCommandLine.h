@@ -30,6 +30,9 @@ struct CommandLineOptions {
     // --flags N: the flag word, in either mode.
     bool flagsGiven = false;
     std::string flagsText;
+    // --merge, and its --max-corners N (0: not given).
+    bool merge = false;
+    int maxCorners = 0;
     // --batch and what only it takes.
     bool batch = false;
     bool recursive = false;

@@ -164,14 +164,15 @@ void GeometryWarnings(std::vector<std::string>& out, const ASE& scene, const std
 } // namespace
 
 std::vector<std::string> ConversionWarnings(const ASE& scene, const std::vector<TEXTURESIZE>& sizes,
-                                            PolyFlags customFlags, bool deriveFlags)
+                                            PolyFlags customFlags, bool deriveFlags, long long written)
 {
     std::vector<std::string> out;
     GeometryWarnings(out, scene, sizes);
     TextureNameWarnings(out, scene);
     ImporterWords(out, "brush name", StemOf(scene.name));
-    const std::uint32_t polygons = static_cast<std::uint32_t>(scene.CountFaces());
-    if (polygons > static_cast<std::uint32_t>(kEditorMostPolygons))
+    const std::uint64_t polygons =
+        written >= 0 ? static_cast<std::uint64_t>(written) : static_cast<std::uint32_t>(scene.CountFaces());
+    if (polygons > static_cast<std::uint64_t>(kEditorMostPolygons))
         out.push_back("the brush has " + std::to_string(polygons) +
                       " polygons; the editor cannot render a brush of more than 65,536");
     if (!deriveFlags && (customFlags & kEditorStrippedFlags) != 0)
@@ -224,13 +225,15 @@ BrushSize BrushSizeOf(const ASE& scene)
 }
 
 std::string ConversionSummary(const std::string& asePath, const std::string& t3dPath, const ASE& scene,
-                              int warnings, const std::string& placed)
+                              int warnings, const std::string& placed, long long polygons)
 {
     const BrushSize size = BrushSizeOf(scene);
     char extent[96];
     std::snprintf(extent, sizeof extent, "%.1f x %.1f x %.1f", size.x, size.y, size.z);
     return asePath + " -> " + t3dPath + ": " +
-           Plural(static_cast<std::uint32_t>(scene.CountFaces()), "polygon", "polygons") + ", " +
+           Plural(polygons >= 0 ? static_cast<std::size_t>(polygons) : static_cast<std::uint32_t>(scene.CountFaces()),
+                  "polygon", "polygons") +
+           ", " +
            Plural(scene.materials.size(), "texture", "textures") + ", " +
            Plural(static_cast<std::size_t>(warnings), "warning", "warnings") + ", brush " + extent + " units" + placed;
 }

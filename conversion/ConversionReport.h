@@ -10,8 +10,9 @@
 
 // One line per warning (without any prefix), for the document WriteT3D
 // wrote from these inputs without a failure (so every index is valid).
+// polygons: how many were written; negative, one per face.
 std::vector<std::string> ConversionWarnings(const ASE& scene, const std::vector<TEXTURESIZE>& sizes,
-                                            PolyFlags customFlags, bool deriveFlags);
+                                            PolyFlags customFlags, bool deriveFlags, long long polygons = -1);
 
 // The warning for a flag word parameter (as typed, marker removed) that is
 // not a plain decimal number, or that the 32-bit word could not hold; empty
@@ -26,6 +27,7 @@ struct BrushSize {
 BrushSize BrushSizeOf(const ASE& scene);
 
 // "x.ase -> x.t3d: 366 polygons, 3 textures, 2 warnings, brush 44.2 x 12.0 x 7.9 units"; placed
-// is appended as it stands (", scale 2, offset 0,0,64").
+// is appended as it stands (", scale 2, offset 0,0,64"). polygons: how many
+// were written; negative, one per face.
 std::string ConversionSummary(const std::string& asePath, const std::string& t3dPath, const ASE& scene,
-                              int warnings, const std::string& placed = {});
+                              int warnings, const std::string& placed = {}, long long polygons = -1);

@@ -5,6 +5,7 @@
 #include "conversion/CConverterCommandLine.h"
 #include "conversion/ConversionReport.h"
 #include "conversion/ResultMessages.h"
+#include "conversion/SolidReport.h"
 #include "preview/WritePreview.h"
 #include "t3d/WriteT3D.h"
 #include "textures/HeaderSource.h"
@@ -72,20 +73,47 @@ bool LoadScene(const FileConversion& job, bool report, ASE& scene, std::vector<T
     return false;
 }
 
+// How many polygons were written; -1: one per face.
+long long WrittenPolygons(const FileConversion& job, const BrushPolygons& merged)
+{
+    if (job.mergeCorners <= 0)
+        return -1;
+    long long polygons = 0;
+    for (const ObjectPolygons& object : merged)
+        polygons += static_cast<long long>(object.Count());
+    return polygons;
+}
+
+// The merge's counts and the closed-solid check, for the verbose line.
+std::string AddSolidReport(const FileConversion& job, const ASE& scene, const BrushPolygons& merged,
+                           FileOutcome& outcome)
+{
+    const EdgeCensus census = CountBrushEdges(scene, job.mergeCorners > 0 ? &merged : nullptr);
+    if (std::string warning = ClosedSolidWarning(census); !warning.empty())
+        outcome.warnings.push_back(std::move(warning));
+    std::string text;
+    if (job.mergeCorners > 0)
+        text = ", " + MergeSummary(static_cast<std::uint32_t>(scene.CountFaces()),
+                                   static_cast<std::uint64_t>(WrittenPolygons(job, merged)));
+    return text + ", " + ClosedSolidSummary(census);
+}
+
 void AddReport(const FileConversion& job, const ASE& scene, const std::vector<TEXTURESIZE>& sizes,
-               std::vector<std::string>& sizeWarnings, FileOutcome& outcome)
+               const BrushPolygons& merged, std::vector<std::string>& sizeWarnings, FileOutcome& outcome)
 {
     for (std::string& warning : sizeWarnings)
         outcome.warnings.push_back(std::move(warning));
-    for (std::string& warning : ConversionWarnings(scene, sizes, job.customFlags, job.deriveFlags))
+    for (std::string& warning :
+         ConversionWarnings(scene, sizes, job.customFlags, job.deriveFlags, WrittenPolygons(job, merged)))
         outcome.warnings.push_back(std::move(warning));
     if (job.flagWordGiven) {
         std::string flagWord = FlagWordWarning(job.flagWordText, static_cast<int>(job.customFlags), job.flagWordMarker);
         if (!flagWord.empty())
             outcome.warnings.push_back(std::move(flagWord));
     }
+    const std::string solid = AddSolidReport(job, scene, merged, outcome);
     outcome.summary = ConversionSummary(job.asePath, job.t3dPath, scene, static_cast<int>(outcome.warnings.size()),
-                                        PlacementText(job.placement));
+                                        PlacementText(job.placement) + solid, WrittenPolygons(job, merged));
 }
 
 // The picture is drawn from the T3D file as written, so it shows what the
@@ -121,7 +149,9 @@ FileOutcome ConvertFile(const FileConversion& job, bool report)
     const std::vector<TEXTURESIZE> sizes =
         CommandLineTextureSizes(scene, job.asePath, job.textureSizes, embedded, sizeWarnings);
     errno = 0;
-    const int written = WriteT3D(scene, job.t3dPath, sizes, job.customFlags, job.deriveFlags);
+    BrushPolygons merged;
+    const int written =
+        WriteT3D(scene, job.t3dPath, sizes, job.customFlags, job.deriveFlags, PolygonMerge{job.mergeCorners, &merged});
     const int systemError = errno;
     if (written != RESULT_SUCCESS) {
         outcome.status = STATUS_NOT_WRITTEN;
@@ -130,7 +160,7 @@ FileOutcome ConvertFile(const FileConversion& job, bool report)
     }
     outcome.t3dWritten = true;
     if (report)
-        AddReport(job, scene, sizes, sizeWarnings, outcome);
+        AddReport(job, scene, sizes, merged, sizeWarnings, outcome);
     if (!job.picturePath.empty())
         WritePicture(job, outcome);
     return outcome;

@@ -27,6 +27,9 @@ struct FileConversion {
     ImportOptions import; // a scene in another format than ASE
     Placement placement;
     TextureSizeOptions textureSizes;
+    // Triangles merged into polygons of at most this many corners; 0: one
+    // polygon per triangle.
+    int mergeCorners = 0;
     // The picture of the brush to write after it (.svg, or .png where the
     // build writes it); empty: none.
     std::string picturePath;

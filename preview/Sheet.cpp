@@ -1,5 +1,6 @@
 #include "preview/Sheet.h"
 
+#include "t3d/EdgeCensus.h"
 #include "t3d/EditorLimits.h"
 
 #include <algorithm>
@@ -58,17 +59,22 @@ struct Prepared {
     std::vector<Vec> normals;  // from the corners' winding: the editor's facing
     std::vector<int> texture;  // legend index
     std::vector<bool> dropped;
+    std::vector<WrittenEdge> open;
     Vec low{0, 0, 0}, high{0, 0, 0};
     bool empty = true;
 };
 
-// The writer's polygons are triangles; one with fewer corners has no area.
+// A triangle by the editor's rule; a merged polygon, whose corners may lie
+// on a straight line, only when none of its fan's triangles would stay.
 bool EditorDrops(const std::vector<PreviewVertex>& corners)
 {
     if (corners.size() < 3)
         return true;
     auto point = [&](std::size_t k) { return ASE::VECTOR3{corners[k].x, corners[k].y, corners[k].z}; };
-    return EditorDropsTriangle(point(0), point(1), point(2));
+    for (std::size_t k = 1; k + 1 < corners.size(); ++k)
+        if (!EditorDropsTriangle(point(0), point(k), point(k + 1)))
+            return false;
+    return true;
 }
 
 // Newell's normal: the winding's facing for any planar polygon.
@@ -94,6 +100,21 @@ void Widen(Prepared& p, const Vec& v)
         p.high[k] = p.empty ? v[k] : std::max(p.high[k], v[k]);
     }
     p.empty = false;
+}
+
+// The brush's open edges and flipped faces, counted as after a conversion.
+void CountEdges(const BrushDocument& brush, Prepared& p, Sheet& sheet)
+{
+    std::vector<std::vector<ASE::VECTOR3>> written;
+    written.reserve(brush.polygons.size());
+    for (const BrushPolygon& polygon : brush.polygons) {
+        written.emplace_back();
+        for (const PreviewVertex& v : polygon.vertices)
+            written.back().push_back({v.x, v.y, v.z});
+    }
+    const EdgeCensus census = CountPolygonEdges(written, &p.open);
+    sheet.openEdges = census.openEdges;
+    sheet.flippedFaces = census.flippedFaces;
 }
 
 Prepared Prepare(const BrushDocument& brush, std::vector<std::string>& textures, int& droppedCount)
@@ -301,6 +322,10 @@ void DrawView(Sheet& sheet, const Prepared& p, const View& view, const Mapping& 
         }
     }
     DrawDropped(sheet, p, view, map);
+    for (const WrittenEdge& e : p.open) {
+        const Vec a = Project(view, {e.from.x, e.from.y, e.from.z}), b = Project(view, {e.to.x, e.to.y, e.to.z});
+        PlotLine(sheet, map.area, map.X(a), map.Y(a), map.X(b), map.Y(b), SheetColours::kOpenEdge);
+    }
 }
 
 std::string Number(double value)
@@ -437,6 +462,8 @@ void DrawLegend(Sheet& sheet, const BrushDocument& brush, const Prepared& p)
                 (px + py) % 6 < 2 ? SheetColours::kBackFaceHatch : SheetColours::kBackFace;
     y += 22;
     swatch(SheetColours::kDropped, "dropped by the editor: " + std::to_string(sheet.droppedPolygons));
+    swatch(SheetColours::kOpenEdge, "open edges: " + std::to_string(sheet.openEdges) +
+                                        ", flipped faces: " + std::to_string(sheet.flippedFaces));
 }
 
 }  // namespace
@@ -447,7 +474,8 @@ Sheet DrawSheet(const BrushDocument& brush)
     sheet.width = kSheetWidth;
     sheet.height = kSheetHeight;
     sheet.pixels.assign(PixelOffset(0, sheet.height, sheet.width), SheetColours::kBackground);
-    const Prepared p = Prepare(brush, sheet.textures, sheet.droppedPolygons);
+    Prepared p = Prepare(brush, sheet.textures, sheet.droppedPolygons);
+    CountEdges(brush, p, sheet);
     const std::array<View, 4> views = Views();
     const Vec centre{(p.low[0] + p.high[0]) / 2, (p.low[1] + p.high[1]) / 2, (p.low[2] + p.high[2]) / 2};
     // The three flat views share one scale, so their rulers compare.

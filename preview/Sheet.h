@@ -62,6 +62,8 @@ struct Sheet {
     // Top, front, side, three-quarter.
     SheetArea views[4];
     int droppedPolygons = 0;
+    // Of the brush's edges, as the conversion counts them.
+    std::size_t openEdges = 0, flippedFaces = 0;
     std::vector<std::string> textures;  // in legend order, "" for no texture
 
     Rgb At(int x, int y) const { return pixels[PixelOffset(x, y, width)]; }
@@ -74,6 +76,7 @@ inline constexpr Rgb kViewBackground{246, 246, 242};
 inline constexpr Rgb kBackFace{70, 70, 70};
 inline constexpr Rgb kBackFaceHatch{250, 200, 40};
 inline constexpr Rgb kDropped{230, 0, 0};
+inline constexpr Rgb kOpenEdge{200, 0, 200};
 inline constexpr Rgb kUntextured{200, 200, 200};
 }  // namespace SheetColours
 

@@ -37,3 +37,6 @@ inline bool EditorDropsTriangle(const ASE::VECTOR3& a, const ASE::VECTOR3& b, co
     const double z = e1x * e2y - e1y * e2x;
     return x * x + y * y + z * z < kEditorLeastCrossSquared;
 }
+
+// The most corners the editor takes in one polygon.
+inline constexpr int kEditorMostCorners = 16;

@@ -105,3 +105,24 @@ std::string FormatReal(double value)
     char text[kFormatRealMax];
     return std::string(text, FormatReal(text, value));
 }
+
+double WrittenReal(double value)
+{
+    char text[kFormatRealMax];
+    const char* end = FormatReal(text, value);
+    // Below 2^32 the text holds at most 16 digits: the integer they make,
+    // divided once by 10^6, is the nearest double to the text.
+    if (std::fabs(value) < 4294967296.0) {
+        std::int64_t micro = 0;
+        for (const char* p = text + 1; p < end; ++p)
+            if (*p != '.')
+                micro = micro * 10 + (*p - '0');
+        const double magnitude = static_cast<double>(micro) / 1e6;
+        return text[0] == '-' ? -magnitude : magnitude;
+    }
+    if (!std::isfinite(value))
+        return value;
+    double magnitude = 0;
+    std::from_chars(text + 1, end, magnitude);
+    return text[0] == '-' ? -magnitude : magnitude;
+}

@@ -14,3 +14,6 @@ inline constexpr std::size_t kFormatRealMax = 320;
 char* FormatReal(char* out, double value);
 
 std::string FormatReal(double value);
+
+// The value the written text reads back as: the nearest double to it.
+double WrittenReal(double value);

@@ -1,6 +1,7 @@
 #include "t3d/PolygonBody.h"
 
 #include "t3d/Checked.h"
+#include "t3d/FormatReal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -246,4 +247,65 @@ void WriteTexturedPolygon(const ASE& scene, int object, int face, int width, int
         NormalLine(out, kTextureV, f.n);
     }
     VertexLines(out, f.c);
+}
+
+namespace {
+
+void CornerLines(T3DStream& out, const ASE::MESH& mesh, std::span<const int> corners)
+{
+    for (int vertex : corners)
+        PointLine(out, kVertex, CheckedAt(mesh.vertices, vertex));
+}
+
+Vec Written(double x, double y, double z)
+{
+    return {WrittenReal(x), WrittenReal(y), WrittenReal(z)};
+}
+
+} // namespace
+
+void WritePlainPolygonOf(const ASE& scene, int object, int face, std::span<const int> corners, T3DStream& out)
+{
+    const ASE::MESH& mesh = CheckedAt(scene.objects, object).mesh;
+    const Corners c = ReadCorners(mesh, face);
+    for (int vertex : corners)
+        CheckedAt(mesh.vertices, vertex);
+    PointLine(out, kOrigin, c.p1);
+    NormalLine(out, kNormal, UnitNormal(c.p0, c.p1, c.p2));
+    CornerLines(out, mesh, corners);
+}
+
+void WriteTexturedPolygonOf(const ASE& scene, int object, int face, std::span<const int> corners, int width,
+                            int height, T3DStream& out)
+{
+    const TexturedFace f = ComputeTexturedFace(scene, object, face, width, height);
+    const ASE::MESH& mesh = scene.objects[static_cast<std::size_t>(object)].mesh;
+    for (int vertex : corners)
+        CheckedAt(mesh.vertices, vertex);
+    if (f.axes.regular) {
+        PointLine(out, kOrigin, f.axes.origin);
+        NormalLine(out, kNormal, f.n);
+        PointLine(out, kTextureU, f.axes.u);
+        PointLine(out, kTextureV, f.axes.v);
+    } else {
+        PointLine(out, kOrigin, f.c.p1);
+        NormalLine(out, kNormal, f.n);
+        NormalLine(out, kTextureU, f.n);
+        NormalLine(out, kTextureV, f.n);
+    }
+    CornerLines(out, mesh, corners);
+}
+
+WrittenTextureAxes WrittenAxesOf(const ASE& scene, int object, int face, int width, int height)
+{
+    const TexturedFace f = ComputeTexturedFace(scene, object, face, width, height);
+    if (f.axes.regular)
+        return {WrittenPoint(f.axes.origin), WrittenPoint(f.axes.u), WrittenPoint(f.axes.v)};
+    const Vec n = Written(-f.n.x, f.n.y, f.n.z);
+    return {WrittenPoint(f.c.p1), n, n};
+}
+
+ASE::VECTOR3 WrittenPoint(const ASE::VECTOR3& p)
+{
+    return Written(p.x, -p.y, p.z);
 }

@@ -40,9 +40,10 @@ std::string PolygonHeadStart(const ASE::MATERIAL* textured, PolyFlags flags)
     return head + "Link=";
 }
 
-// Faces [begin, end) of one object, whose face count is above begin.
+// Polygons [begin, end) of one object, whose polygon count is above begin:
+// one per face, or those of merged when given.
 void WriteFaces(const ASE& scene, int index, int begin, int end, const std::vector<TEXTURESIZE>& sizes,
-                PolyFlags customFlags, bool deriveFlags, T3DStream& out)
+                PolyFlags customFlags, bool deriveFlags, T3DStream& out, const ObjectPolygons* merged)
 {
     const ASE::GEOMOBJECT& object = scene.objects[static_cast<std::size_t>(index)];
     const ASE::MATERIAL* material = MaterialOf(scene, object);
@@ -54,9 +55,15 @@ void WriteFaces(const ASE& scene, int index, int begin, int end, const std::vect
         out.Text(headStart);
         out.Unsigned(static_cast<unsigned>(j));
         out.EndLine();
-        if (texturedBody) {
-            const TEXTURESIZE size =
-                textured != nullptr ? CheckedAt(sizes, object.mesh.materialRef) : TEXTURESIZE{};
+        const TEXTURESIZE size = texturedBody && textured != nullptr ? CheckedAt(sizes, object.mesh.materialRef)
+                                                                     : TEXTURESIZE{};
+        if (merged != nullptr) {
+            const auto k = static_cast<std::size_t>(j);
+            if (texturedBody)
+                WriteTexturedPolygonOf(scene, index, merged->seed[k], merged->Corners(k), size.width, size.height, out);
+            else
+                WritePlainPolygonOf(scene, index, merged->seed[k], merged->Corners(k), out);
+        } else if (texturedBody) {
             WriteTexturedPolygon(scene, index, j, size.width, size.height, out);
         } else {
             WritePlainPolygon(scene, index, j, out);
@@ -65,17 +72,32 @@ void WriteFaces(const ASE& scene, int index, int begin, int end, const std::vect
     }
 }
 
+// The polygon count of object i.
+int PolygonsOf(const ASE& scene, std::size_t i, const BrushPolygons* merged)
+{
+    if (merged != nullptr)
+        return static_cast<int>(CheckedAt(*merged, static_cast<std::int64_t>(i)).Count());
+    return std::max(scene.objects[i].mesh.numFaces, 0);
+}
+
+const ObjectPolygons* MergedOf(const BrushPolygons* merged, std::size_t i)
+{
+    return merged != nullptr ? &(*merged)[i] : nullptr;
+}
+
 // The polygons cut into chunks of whole faces of one object each: chunk k is
 // found from the count of chunks before each object.
 class Chunks {
 public:
-    Chunks(const ASE& scene, int chunkFaces) : m_scene(scene), m_chunkFaces(std::max(chunkFaces, 1))
+    Chunks(const ASE& scene, int chunkFaces, const BrushPolygons* merged)
+        : m_chunkFaces(std::max(chunkFaces, 1))
     {
         std::uint64_t total = 0;
         m_before.reserve(scene.objects.size() + 1);
         m_before.push_back(0);
-        for (const ASE::GEOMOBJECT& object : scene.objects) {
-            const int faces = std::max(object.mesh.numFaces, 0);
+        for (std::size_t i = 0; i < scene.objects.size(); ++i) {
+            const int faces = PolygonsOf(scene, i, merged);
+            m_faces.push_back(faces);
             total += (static_cast<std::uint64_t>(faces) + static_cast<std::uint64_t>(m_chunkFaces) - 1) /
                      static_cast<std::uint64_t>(m_chunkFaces);
             m_before.push_back(total);
@@ -93,27 +115,28 @@ public:
         const auto object = std::upper_bound(m_before.begin(), m_before.end(), k) - m_before.begin() - 1;
         const auto chunk = static_cast<std::uint64_t>(m_chunkFaces);
         const std::uint64_t first = (k - m_before[static_cast<std::size_t>(object)]) * chunk;
-        const auto faces = static_cast<std::uint64_t>(m_scene.objects[static_cast<std::size_t>(object)].mesh.numFaces);
+        const auto faces = static_cast<std::uint64_t>(m_faces[static_cast<std::size_t>(object)]);
         return {static_cast<int>(object), static_cast<int>(first), static_cast<int>(std::min(first + chunk, faces))};
     }
 
 private:
-    const ASE& m_scene;
+    std::vector<int> m_faces; // polygons of object i
     int m_chunkFaces;
     std::vector<std::uint64_t> m_before; // chunks before object i; the total last
 };
 
 void WritePolygons(const ASE& scene, const std::vector<TEXTURESIZE>& sizes, PolyFlags customFlags,
-                   bool deriveFlags, T3DStream& out, const BrushThreads& threads)
+                   bool deriveFlags, T3DStream& out, const BrushThreads& threads, const BrushPolygons* merged)
 {
-    const Chunks chunks(scene, threads.chunkFaces);
+    const Chunks chunks(scene, threads.chunkFaces, merged);
     const ProduceChunk produce = [&](std::uint64_t k, std::string& text) {
         const Chunks::Range r = chunks[k];
         StringSink sink;
         sink.text.reserve(static_cast<std::size_t>(r.end - r.begin) * kFaceBytes);
         T3DStream stream(sink, kChunkBlock);
         try {
-            WriteFaces(scene, r.object, r.begin, r.end, sizes, customFlags, deriveFlags, stream);
+            WriteFaces(scene, r.object, r.begin, r.end, sizes, customFlags, deriveFlags, stream,
+                       MergedOf(merged, static_cast<std::size_t>(r.object)));
         } catch (...) {
             stream.Flush(); // the lines completed before the failure
             text = std::move(sink.text);
@@ -134,19 +157,18 @@ BrushThreads BrushThreads::ForThisMachine()
 }
 
 void WriteBrush(const ASE& scene, const std::vector<TEXTURESIZE>& sizes, PolyFlags customFlags,
-                bool deriveFlags, T3DStream& out, const BrushThreads& threads)
+                bool deriveFlags, T3DStream& out, const BrushThreads& threads, const BrushPolygons* merged)
 {
     out.Text("Begin Brush Name=");
     out.Line(StemOf(scene.name));
     out.Line("   Begin PolyList");
     if (threads.threads >= 2) {
-        WritePolygons(scene, sizes, customFlags, deriveFlags, out, threads);
+        WritePolygons(scene, sizes, customFlags, deriveFlags, out, threads, merged);
     } else {
-        const int objects = static_cast<int>(scene.objects.size());
-        for (int i = 0; i < objects; ++i)
-            if (scene.objects[static_cast<std::size_t>(i)].mesh.numFaces > 0)
-                WriteFaces(scene, i, 0, scene.objects[static_cast<std::size_t>(i)].mesh.numFaces, sizes,
-                           customFlags, deriveFlags, out);
+        for (std::size_t i = 0; i < scene.objects.size(); ++i)
+            if (const int polygons = PolygonsOf(scene, i, merged); polygons > 0)
+                WriteFaces(scene, static_cast<int>(i), 0, polygons, sizes, customFlags, deriveFlags, out,
+                           MergedOf(merged, i));
     }
     out.Line("   End PolyList");
     out.Line("End Brush");
@@ -154,11 +176,11 @@ void WriteBrush(const ASE& scene, const std::vector<TEXTURESIZE>& sizes, PolyFla
 }
 
 void WriteBrush(const ASE& scene, const std::vector<TEXTURESIZE>& sizes, PolyFlags customFlags,
-                bool deriveFlags, T3DStream& out)
+                bool deriveFlags, T3DStream& out, const BrushPolygons* merged)
 {
     BrushThreads threads = BrushThreads::ForThisMachine();
     // Small scenes are not worth the threads.
     if (scene.CountFaces() < 4 * threads.chunkFaces)
         threads.threads = 1;
-    WriteBrush(scene, sizes, customFlags, deriveFlags, out, threads);
+    WriteBrush(scene, sizes, customFlags, deriveFlags, out, threads, merged);
 }

@@ -1,6 +1,7 @@
 #include "t3d/WriteT3D.h"
 
 #include "base/OutputFile.h"
+#include "t3d/MergePolygons.h"
 #include "t3d/WriteBrush.h"
 
 #include <cstdio>
@@ -35,10 +36,23 @@ private:
 int WriteT3DTo(const ASE& scene, const std::vector<TEXTURESIZE>& sizes, PolyFlags customFlags, bool deriveFlags,
                T3DSink& sink, std::size_t blockSize)
 {
+    return WriteT3DTo(scene, sizes, customFlags, deriveFlags, sink, blockSize, PolygonMerge{});
+}
+
+int WriteT3DTo(const ASE& scene, const std::vector<TEXTURESIZE>& sizes, PolyFlags customFlags, bool deriveFlags,
+               T3DSink& sink, std::size_t blockSize, const PolygonMerge& merge)
+{
     T3DStream out(sink, blockSize);
     int result = 0;
     try {
-        WriteBrush(scene, sizes, customFlags, deriveFlags, out);
+        if (merge.maxCorners > 0) {
+            BrushPolygons merged;
+            BrushPolygons& polygons = merge.polygons != nullptr ? *merge.polygons : merged;
+            polygons = MergeBrushPolygons(scene, sizes, merge.maxCorners);
+            WriteBrush(scene, sizes, customFlags, deriveFlags, out, &polygons);
+        } else {
+            WriteBrush(scene, sizes, customFlags, deriveFlags, out);
+        }
     } catch (...) {
         result = kFailure;
     }
@@ -54,6 +68,12 @@ int WriteT3DTo(const ASE& scene, const std::vector<TEXTURESIZE>& sizes, PolyFlag
 int WriteT3D(const ASE& scene, const std::string& path, const std::vector<TEXTURESIZE>& sizes,
              PolyFlags customFlags, bool deriveFlags)
 {
+    return WriteT3D(scene, path, sizes, customFlags, deriveFlags, PolygonMerge{});
+}
+
+int WriteT3D(const ASE& scene, const std::string& path, const std::vector<TEXTURESIZE>& sizes,
+             PolyFlags customFlags, bool deriveFlags, const PolygonMerge& merge)
+{
     OutputFile output;
     if (!output.Open(path))
         return kCannotOpen;
@@ -62,7 +82,7 @@ int WriteT3D(const ASE& scene, const std::string& path, const std::vector<TEXTUR
     FileSink sink(output.File());
     int result = kFailure;
     try {
-        result = WriteT3DTo(scene, sizes, customFlags, deriveFlags, sink);
+        result = WriteT3DTo(scene, sizes, customFlags, deriveFlags, sink, T3DStream::kBlockSize, merge);
     } catch (...) { // the stream's buffer could not be had
     }
     if (result != 0) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ase/ASE.h"
+#include "t3d/BrushPolygons.h"
 #include "t3d/PolyFlags.h"
 #include "t3d/T3DStream.h"
 
@@ -30,3 +31,17 @@ int WriteT3D(const ASE& scene, const std::string& path, const std::vector<TEXTUR
 // completed before it.
 int WriteT3DTo(const ASE& scene, const std::vector<TEXTURESIZE>& sizes, PolyFlags customFlags, bool deriveFlags,
                T3DSink& sink, std::size_t blockSize = T3DStream::kBlockSize);
+
+// How the triangles become polygons: maxCorners 0, one polygon each; 3 or
+// more, merged into polygons of at most that many corners. polygons, when
+// given, receives what was merged (also when the writing then fails).
+struct PolygonMerge {
+    int maxCorners = 0;
+    BrushPolygons* polygons = nullptr;
+};
+
+// As above, with the triangles merged as asked.
+int WriteT3D(const ASE& scene, const std::string& path, const std::vector<TEXTURESIZE>& sizes,
+             PolyFlags customFlags, bool deriveFlags, const PolygonMerge& merge);
+int WriteT3DTo(const ASE& scene, const std::vector<TEXTURESIZE>& sizes, PolyFlags customFlags, bool deriveFlags,
+               T3DSink& sink, std::size_t blockSize, const PolygonMerge& merge);

@@ -122,6 +122,11 @@ protected:
     TempDir dir;
 };
 
+// The fixture scene is one open sheet.
+const std::string kOpenSheet =
+    "polyquill: warning: the brush is not a closed solid: 16 open edges (the first from (-38.4615,43.0199,0) to "
+    "(-38.4615,24.6439,0)); the editor's solid geometry may leak; use it as a non-solid brush or close the mesh\n";
+
 }  // namespace
 
 TEST_F(CommandLineProgram, ConvertsAsAScriptExpects)
@@ -149,7 +154,7 @@ TEST_F(CommandLineProgram, ConvertsAsAScriptExpects)
         const Outcome outcome = Run(row.args);
         EXPECT_EQ(outcome.status, 0);
         EXPECT_EQ(outcome.out, "");
-        EXPECT_EQ(outcome.err, row.err);
+        EXPECT_EQ(outcome.err, row.err + kOpenSheet);
         EXPECT_EQ(ReadBytes(dir / row.written), Expected(row.flags, row.derive));
         fs::remove(dir / row.written);
     }
@@ -177,7 +182,7 @@ TEST_F(CommandLineProgram, TextureOptionsSizeTheTexturesAndNameTheFilesNotFound)
         SCOPED_TRACE(testing::PrintToString(row.args));
         const Outcome outcome = Run(row.args);
         EXPECT_EQ(outcome.status, 0);
-        EXPECT_EQ(outcome.err, row.err);
+        EXPECT_EQ(outcome.err, row.err + kOpenSheet);
         EXPECT_EQ(ReadBytes(dir / "out.t3d"), Expected(0, true, row.size));
         fs::remove(dir / "out.t3d");
     }
@@ -208,8 +213,8 @@ TEST_F(CommandLineProgram, PreviewDrawsTheBrushAsWritten)
     // The brush is written whatever becomes of its picture.
     const Outcome failed = Run({"scene.ase", "again.t3d", "--preview", "no/such/folder/out.svg"});
     EXPECT_EQ(failed.status, 4);
-    EXPECT_EQ(failed.err, "polyquill: no/such/folder/out.svg: cannot write the picture: No such file or directory; "
-                          "the brush is written\n");
+    EXPECT_EQ(failed.err, kOpenSheet + "polyquill: no/such/folder/out.svg: cannot write the picture: No such file or "
+                                       "directory; the brush is written\n");
     EXPECT_EQ(ReadBytes(dir / "again.t3d"), t3d);
 }
 
@@ -487,7 +492,11 @@ TEST_F(CommandLineProgram, LenientReadsWhatTheRefusalsPointItTo)
         const char* what;
         std::string text;
         std::string warning; // the whole warning, behind "polyquill: warning: bad.ase:"
+        bool open = true;    // the scene's open quad warns as well
     };
+    const std::string openQuad =
+        "polyquill: warning: the brush is not a closed solid: 4 open edges (the first from (10,0,0) to (0,0,0)); the "
+        "editor's solid geometry may leak; use it as a non-solid brush or close the mesh\n";
     const std::string noEdges = Edited(kScene, "C: 2 AB: 1 BC: 1 CA: 0", "C: 2");
     const std::string noMaterial = Edited(kScene, " *MATERIAL_REF 0\n", "");
     const Row rows[] = {
@@ -502,7 +511,7 @@ TEST_F(CommandLineProgram, LenientReadsWhatTheRefusalsPointItTo)
          std::to_string(LineOf(noMaterial, "*GEOMOBJECT")) +
              ": object \"Box01\" has texture coordinates but no material (*MATERIAL_REF); it was written untextured"},
         {"UTF-16 text", ReadBytes(std::string(PQ_TEST_DATA) + "/ase/ThreeCubesGreen_UTF16LE.ASE"),
-         "1: the file is UTF-16 (little-endian) text; it was read as 8-bit text"},
+         "1: the file is UTF-16 (little-endian) text; it was read as 8-bit text", false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -512,8 +521,8 @@ TEST_F(CommandLineProgram, LenientReadsWhatTheRefusalsPointItTo)
         EXPECT_NE(refused.err.find("--lenient"), std::string::npos) << refused.err;
         const Outcome lenient = Run({"--lenient", "bad.ase", "out.t3d", "-v"});
         EXPECT_EQ(lenient.status, 0);
-        EXPECT_EQ(lenient.err, "polyquill: warning: bad.ase:" + row.warning + "\n");
-        EXPECT_NE(lenient.out.find(", 1 warning"), std::string::npos) << lenient.out;
+        EXPECT_EQ(lenient.err, "polyquill: warning: bad.ase:" + row.warning + "\n" + (row.open ? openQuad : ""));
+        EXPECT_NE(lenient.out.find(row.open ? ", 2 warnings" : ", 1 warning"), std::string::npos) << lenient.out;
         EXPECT_TRUE(fs::exists(dir / "out.t3d"));
         fs::remove(dir / "out.t3d");
     }
@@ -594,6 +603,7 @@ TEST_F(CommandLineProgram, WarnsOnceForEachThingTheEditorDropsOrMisreads)
         "brush name \"ENTITIES\" holds \"ENTITIES\"",
         "object \"Empty\" was skipped: it has no faces",
         "the flag word \"-0x10000\" is not a decimal number; it was taken as 0",
+        "the brush is not a closed solid: 3 open edges (the first from (10,0,0) to (0,0,0))",
     };
     std::vector<std::string> lines;
     for (std::size_t p = 0, e; (e = outcome.err.find('\n', p)) != std::string::npos; p = e + 1)
@@ -601,7 +611,8 @@ TEST_F(CommandLineProgram, WarnsOnceForEachThingTheEditorDropsOrMisreads)
     ASSERT_EQ(lines.size(), expected.size()) << outcome.err;
     for (std::size_t i = 0; i < lines.size(); ++i)
         EXPECT_EQ(lines[i].rfind("polyquill: warning: " + expected[i], 0), 0u) << lines[i];
-    EXPECT_EQ(outcome.out, "ENTITIES.ase -> out.t3d: 2 polygons, 1 texture, 6 warnings, brush 10.0 x 10.0 x 0.0 units\n");
+    EXPECT_EQ(outcome.out, "ENTITIES.ase -> out.t3d: 2 polygons, 1 texture, 7 warnings, brush 10.0 x 10.0 x 0.0 units, "
+                           "3 open edges\n");
 }
 
 TEST_F(CommandLineProgram, ExplainsItself)
@@ -633,24 +644,30 @@ TEST_F(CommandLineProgram, ExplainsItself)
 
     const Outcome verbose = Run({"--verbose", "scene.ase"});
     EXPECT_EQ(verbose.status, 0);
-    EXPECT_EQ(verbose.out.rfind("scene.ase -> scene.t3d: 32 polygons, 1 texture, 0 warnings, brush ", 0), 0u)
+    EXPECT_EQ(verbose.out.rfind("scene.ase -> scene.t3d: 32 polygons, 1 texture, 1 warning, brush ", 0), 0u)
         << verbose.out;
+    EXPECT_EQ(verbose.out.substr(verbose.out.size() - 16), ", 16 open edges\n");
+    const Outcome merged = Run({"--verbose", "--merge", "scene.ase"});
+    EXPECT_NE(merged.out.find(": 4 polygons, 1 texture, 1 warning, brush "), std::string::npos) << merged.out;
+    EXPECT_NE(merged.out.find(" units, 32 triangles -> 4 polygons, 16 open edges\n"), std::string::npos) << merged.out;
 }
 
 TEST_F(CommandLineProgram, ScaleAndOffsetShowInTheSummary)
 {
     const Outcome outcome = Run({"scene.ase", "--scale", "2", "--offset=0,0,-64", "-v"});
     EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.err, "polyquill: warning: the brush is not a closed solid: 16 open edges (the first from "
+                           "(-76.923,86.0398,-64) to (-76.923,49.2878,-64)); the editor's solid geometry may leak; use "
+                           "it as a non-solid brush or close the mesh\n");
     const std::string plain = Run({"scene.ase", "plain.t3d", "-v"}).out;
     const std::size_t brush = plain.find("brush ");
     ASSERT_NE(brush, std::string::npos);
     double x = 0, y = 0, z = 0;
     ASSERT_EQ(std::sscanf(plain.c_str() + brush, "brush %lf x %lf x %lf", &x, &y, &z), 3) << plain;
     char doubled[80];
-    std::snprintf(doubled, sizeof doubled, "brush %.1f x %.1f x %.1f units, scale 2, offset 0,0,-64\n", 2 * x, 2 * y,
-                  2 * z);
-    EXPECT_EQ(outcome.out, "scene.ase -> scene.t3d: 32 polygons, 1 texture, 0 warnings, " + std::string(doubled));
+    std::snprintf(doubled, sizeof doubled, "brush %.1f x %.1f x %.1f units, scale 2, offset 0,0,-64, 16 open edges\n",
+                  2 * x, 2 * y, 2 * z);
+    EXPECT_EQ(outcome.out, "scene.ase -> scene.t3d: 32 polygons, 1 texture, 1 warning, " + std::string(doubled));
 }
 
 TEST_F(CommandLineProgram, BatchConvertsEachFileAsASingleRunWould)
@@ -666,11 +683,12 @@ TEST_F(CommandLineProgram, BatchConvertsEachFileAsASingleRunWould)
 
     const Outcome batch = Run({"--batch", "--flags", "64", "--jobs", "2", "--recursive", "--out-dir", "out", "maps"});
     EXPECT_EQ(batch.status, 3);
-    EXPECT_EQ(batch.out, "4 files: 3 converted, 1 refused, 0 warnings\n");
+    // Each scene is an open sheet: one warning each.
+    EXPECT_EQ(batch.out, "4 files: 3 converted, 1 refused, 3 warnings\n");
     // In a pipe: no progress, the failure in one line.
     EXPECT_EQ(batch.err.find('\r'), std::string::npos);
-    EXPECT_EQ(batch.err.rfind("polyquill: maps/bad.ase: not an ASE text", 0), 0u) << batch.err;
-    EXPECT_EQ(std::count(batch.err.begin(), batch.err.end(), '\n'), 1);
+    EXPECT_NE(batch.err.find("\npolyquill: maps/bad.ase: not an ASE text"), std::string::npos) << batch.err;
+    EXPECT_EQ(std::count(batch.err.begin(), batch.err.end(), '\n'), 4);
     for (const char* name : {"a", "B", "c"}) {
         std::string bytes = ReadBytes(dir / ("out/" + std::string(name) + ".t3d"));
         // The brush is named after its file.
@@ -683,7 +701,7 @@ TEST_F(CommandLineProgram, BatchConvertsEachFileAsASingleRunWould)
     fs::remove(dir / "maps/bad.ase");
     const Outcome beside = Run({"--batch", "maps"});
     EXPECT_EQ(beside.status, 0);
-    EXPECT_EQ(beside.out, "2 files: 2 converted, 0 refused, 0 warnings\n");
+    EXPECT_EQ(beside.out, "2 files: 2 converted, 0 refused, 2 warnings\n");
     EXPECT_TRUE(fs::exists(dir / "maps/a.t3d"));
     EXPECT_TRUE(fs::exists(dir / "maps/B.t3d"));
     EXPECT_FALSE(fs::exists(dir / "maps/sub/c.t3d"));
@@ -702,7 +720,8 @@ TEST_F(CommandLineProgram, BatchPreviewDrawsEachFileAsASingleRunWould)
 
     const Outcome batch = Run({"--preview", "pictures", "--batch", "--out-dir", "out", "maps"});
     EXPECT_EQ(batch.status, 0) << batch.err;
-    EXPECT_EQ(batch.out, "2 files: 2 converted, 0 refused, 0 warnings\n");
+    // a is an open sheet, b closed cubes.
+    EXPECT_EQ(batch.out, "2 files: 2 converted, 0 refused, 1 warning\n");
     for (const std::string name : {"a", "b"}) {
         EXPECT_EQ(ReadBytes(dir / ("out/" + name + ".t3d")), ReadBytes(dir / ("single/" + name + ".t3d"))) << name;
         EXPECT_TRUE(ReadBytes(dir / ("pictures/" + name + ".svg")) == ReadBytes(dir / ("single/" + name + ".svg")))
@@ -713,7 +732,7 @@ TEST_F(CommandLineProgram, BatchPreviewDrawsEachFileAsASingleRunWould)
     WriteBytes(dir / "blocked", "");
     const Outcome failed = Run({"--batch", "--preview", "blocked", "--jobs", "1", "maps"});
     EXPECT_EQ(failed.status, 4);
-    EXPECT_EQ(failed.out, "2 files: 2 converted, 0 refused, 2 pictures not written, 0 warnings\n");
+    EXPECT_EQ(failed.out, "2 files: 2 converted, 0 refused, 2 pictures not written, 1 warning\n");
     EXPECT_EQ(failed.err, "polyquill: blocked/a.svg: cannot write the picture: Not a directory; the brush is written\n"
                           "polyquill: blocked/b.svg: cannot write the picture: Not a directory; the brush is written\n");
     for (const std::string name : {"a", "b"})

@@ -492,7 +492,10 @@ TEST_F(MainDialog, TexturesOptionWritesWhatThePromptWrites)
     ParseCommandLine(cmdInfo, 5, argv);
     std::ostringstream diagnostics;
     ASSERT_EQ(ConvertFromCommandLine(cmdInfo, &diagnostics), STATUS_CONVERTED);
-    EXPECT_EQ(diagnostics.str(), "");
+    // The four materials' quads are open sheets.
+    const std::string said = diagnostics.str();
+    EXPECT_EQ(said.rfind("polyquill: warning: the brush is not a closed solid: ", 0), 0u) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 
     Settings(5, 2);
     for (const auto& [width, height] : {std::pair{"64", "128"}, std::pair{"512", "32"}})

@@ -39,6 +39,14 @@ Parsed Parse(const std::vector<std::string>& args)
 
 const std::string kScene = std::string(PQ_TEST_DATA) + "/ase/UVTransform_ScaleUV2x_Rotate45.ASE";
 
+std::size_t CountOf(const std::string& text, const std::string& part)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
 }  // namespace
 
 TEST(BatchGrammar, OptionsAndPaths)
@@ -215,9 +223,10 @@ TEST_F(BatchFiles, AFailingFileAmongGoodOnesGivesItsStatusAndLeavesTheOthersConv
         const char* count;
     };
     const Row rows[] = {
-        {1, false, false, 3, "4 files: 3 converted, 1 refused, 0 warnings\n"},
-        {4, true, false, 3, "4 files: 3 converted, 1 refused, 0 warnings\n"},
-        {3, false, true, 4, "4 files: 2 converted, 1 refused, 1 not written, 0 warnings\n"},
+        // Each good file is an open sheet: one warning each.
+        {1, false, false, 3, "4 files: 3 converted, 1 refused, 3 warnings\n"},
+        {4, true, false, 3, "4 files: 3 converted, 1 refused, 3 warnings\n"},
+        {3, false, true, 4, "4 files: 2 converted, 1 refused, 1 not written, 2 warnings\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.jobs);
@@ -251,8 +260,9 @@ TEST_F(BatchFiles, AFailingFileAmongGoodOnesGivesItsStatusAndLeavesTheOthersConv
             EXPECT_EQ(said.find('\r'), std::string::npos);
         }
         std::string lines = "polyquill: " + (dir / "bad.ase") + ": not an ASE text";
-        EXPECT_EQ(said.rfind(lines, 0), 0u) << said;
-        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), row.unwritable ? 2 : 1) << said;
+        EXPECT_NE(said.find(lines), std::string::npos) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 4) << said;
+        EXPECT_EQ(CountOf(said, ": the brush is not a closed solid: "), row.unwritable ? 2u : 3u) << said;
         for (const char* good : {"good1", "good2", "good3"}) {
             if (row.unwritable && std::string(good) == "good3")
                 continue;

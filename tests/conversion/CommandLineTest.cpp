@@ -1,5 +1,6 @@
 #include "ase/Results.h"
 #include "conversion/CConverterCommandLine.h"
+#include "conversion/ConvertFile.h"
 
 #include <gtest/gtest.h>
 
@@ -188,6 +189,39 @@ TEST(CommandLine, ValueOptionsStoreWhatTheyAreGiven)
         EXPECT_EQ(options.textures.folders, row.folders);
         EXPECT_EQ(options.textures.readFiles, !row.folders.empty());
         EXPECT_EQ(options.yUp, row.yUp);
+    }
+}
+
+TEST(CommandLine, MergeTakesItsCornerLimitIntoEveryFilesConversion)
+{
+    struct MergeRow {
+        std::vector<std::string> args;
+        const char* reason; // start of the reason of an invalid line; empty: valid
+        int mergeCorners;   // of the file's conversion
+    };
+    const MergeRow rows[] = {
+        {{"scene.ase"}, "", 0},
+        {{"scene.ase", "--merge"}, "", 16},
+        {{"--merge", "scene.ase", "--max-corners", "32"}, "", 32},
+        {{"--max-corners=3", "--merge", "scene.ase"}, "", 3},
+        {{"--batch", "--merge", "--max-corners", "8", "maps"}, "", 8},
+        {{"scene.ase", "--merge", "--max-corners", "2"}, "--max-corners: the most corners of a polygon must be 3 to 32", 0},
+        {{"scene.ase", "--merge", "--max-corners", "33"}, "--max-corners: the most corners", 0},
+        {{"scene.ase", "--merge", "--max-corners", "8x"}, "--max-corners: the most corners", 0},
+        {{"scene.ase", "--merge", "--max-corners="}, "--max-corners: the most corners", 0},
+        {{"scene.ase", "--max-corners", "8"}, "--max-corners belongs to --merge", 0},
+        {{"--batch", "--max-corners", "8", "maps"}, "--max-corners belongs to --merge", 0},
+        {{"scene.ase", "--merge=1"}, "--merge takes no value", 0},
+    };
+    for (const MergeRow& row : rows) {
+        SCOPED_TRACE(testing::PrintToString(row.args));
+        CConverterCommandLine cmd;
+        ParseInto(cmd, row.args);
+        EXPECT_EQ(cmd.IsValid(), *row.reason == '\0');
+        EXPECT_EQ(cmd.GetInvalidReason().rfind(row.reason, 0), 0u) << cmd.GetInvalidReason();
+        if (cmd.IsValid()) {
+            EXPECT_EQ(FileConversionFor(cmd, "a.ase", "a.t3d").mergeCorners, row.mergeCorners);
+        }
     }
 }
 

@@ -124,6 +124,10 @@ TEST(ConversionReport, OneWarningForEachThingTheEditorDropsOrMisreads)
     // Derived flags never strip; 65,536 polygons still render.
     scene.objects.back().mesh.numFaces -= 1;
     EXPECT_EQ(ConversionWarnings(scene, sizes, 0x10040, true).size(), warnings.size() - 2);
+    // Merged into fewer polygons, it renders; written as more, it does not.
+    scene.objects.back().mesh.numFaces += 1;
+    EXPECT_EQ(ConversionWarnings(scene, sizes, 0x10040, true, 65536).size(), warnings.size() - 2);
+    EXPECT_EQ(ConversionWarnings(scene, sizes, 0x10040, true, 65537).size(), warnings.size() - 1);
 }
 
 TEST(ConversionReport, NothingToSayAboutAPlainScene)

@@ -377,6 +377,10 @@ TEST(SceneFormats, BrokenObjIsRefusedInOneLineNamingTheFormat)
 }
 
 // An imported scene's textures are sized by the same options as an ASE scene's.
+// The quad the tests import is an open sheet.
+const std::string kOpenQuad = "polyquill: warning: the brush is not a closed solid: 4 open edges (the first from (64,0,0) to (0,0,0)); the "
+    "editor's solid geometry may leak; use it as a non-solid brush or close the mesh\n";
+
 TEST(SceneFormats, TextureOptionsSizeAnImportedScene)
 {
     TempDir dir;
@@ -385,7 +389,7 @@ TEST(SceneFormats, TextureOptionsSizeAnImportedScene)
     WriteBytes(dir / "tex/Brick.png", images::Png(128, 32));
     const Converted read = Convert(dir / "quad.obj", dir / "read.t3d", {"--textures", dir / "tex"});
     ASSERT_EQ(read.status, 0) << read.diagnostics;
-    EXPECT_EQ(read.diagnostics, "");
+    EXPECT_EQ(read.diagnostics, kOpenQuad);
     const Converted given = Convert(dir / "quad.obj", dir / "given.t3d", {"--texture-size", "128x32"});
     ASSERT_EQ(given.status, 0) << given.diagnostics;
     EXPECT_EQ(read.t3d, given.t3d);
@@ -393,7 +397,7 @@ TEST(SceneFormats, TextureOptionsSizeAnImportedScene)
     const Converted missing = Convert(dir / "quad.obj", dir / "missing.t3d", {"--textures", dir / "none"});
     EXPECT_EQ(missing.diagnostics, "polyquill: warning: " + (dir / "quad.obj") +
                                        ": texture \"brick.bmp\": not found beside the scene or in the --textures "
-                                       "folders; taken as 256 x 256\n");
+                                       "folders; taken as 256 x 256\n" + kOpenQuad);
 }
 
 TEST(SceneFormats, WarningsFollowAnImportedConversion)
@@ -402,8 +406,12 @@ TEST(SceneFormats, WarningsFollowAnImportedConversion)
     WriteBytes(dir / "flat.obj", "o Flat\nv 0 0 0\nv 1 0 0\nv 2 0 0\nv 0 0 -64\nf 1 2 3\nf 1 2 4\n");
     const Converted c = Convert(dir / "flat.obj", dir / "out.t3d");
     ASSERT_EQ(c.status, 0) << c.diagnostics;
+    // The triangle left is open at its three edges.
     EXPECT_EQ(c.diagnostics, "polyquill: warning: object \"Flat\": 1 triangle the editor drops on import (corners "
-                             "closer than 0.002 or no area), the first is face 0\n");
+                             "closer than 0.002 or no area), the first is face 0\n"
+                             "polyquill: warning: the brush is not a closed solid: 3 open edges (the first from "
+                             "(1,0,0) to (0,0,0)); the editor's solid geometry may leak; use it as a non-solid brush "
+                             "or close the mesh\n");
 }
 
 TEST(SceneFormats, UnknownFormatIsRefusedAsAlways)
@@ -457,7 +465,7 @@ TEST(SceneFormats, EmbeddedImageGivesItsSize)
     // The texture options leave it the size of its own header, and look for no file.
     const Converted options =
         Convert(dir / "quad.gltf", dir / "options.t3d", {"--texture-size", "8x8", "--textures", dir / "none"});
-    EXPECT_EQ(options.diagnostics, "");
+    EXPECT_EQ(options.diagnostics, kOpenQuad);
     EXPECT_EQ(options.t3d, c.t3d);
 }
 

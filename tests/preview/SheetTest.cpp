@@ -134,6 +134,32 @@ TEST(Sheet, DegenerateTriangleIsRedAndCounted)
                             [](const SheetText& t) { return t.text == "dropped by the editor: 1"; }));
 }
 
+TEST(Sheet, MergedPolygonWithAStraightCornerFirstIsDrawn)
+{
+    // The first three corners lie on one line, as a merged polygon's may.
+    const Sheet sheet = Draw({{"stone", {{0, 0, 0}, {64, 0, 0}, {128, 0, 0}, {128, 64, 0}, {0, 64, 0}}}});
+    EXPECT_EQ(sheet.droppedPolygons, 0);
+    EXPECT_EQ(CountIn(sheet, kTop, [](Rgb c) { return c == SheetColours::kDropped; }), 0);
+    EXPECT_GT(Covered(sheet, kTop), 1000);
+}
+
+TEST(Sheet, OpenEdgesAreMarkedAndCounted)
+{
+    auto marked = [](Rgb c) { return c == SheetColours::kOpenEdge; };
+    const std::vector<Poly> box = Box({-128, -128, -128}, {128, 128, 128}, "stone");
+    const Sheet closed = Draw(box);
+    EXPECT_EQ(closed.openEdges, 0u);
+    EXPECT_EQ(CountIn(closed, kTop, marked), 0);
+    std::vector<Poly> open = box;
+    open.pop_back();
+    const Sheet sheet = Draw(open);
+    EXPECT_EQ(sheet.openEdges, 3u);
+    EXPECT_GT(CountIn(sheet, 3, marked), 100);
+    EXPECT_TRUE(std::any_of(sheet.texts.begin(), sheet.texts.end(), [](const SheetText& t) {
+        return t.text == "open edges: 3, flipped faces: 0";
+    }));
+}
+
 TEST(Sheet, LegendNamesEveryTextureAndRulersTheSize)
 {
     std::vector<Poly> polys = Box({0, 0, 0}, {256, 128, 64}, "brick");

@@ -1,0 +1,375 @@
+#include "t3d/EdgeCensus.h"
+
+#include "t3d/EditorLimits.h"
+#include "t3d/PolygonBody.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <span>
+
+namespace {
+
+using Vec = ASE::VECTOR3;
+
+// Cells far wider than the merge distance: a corner's partners lie in its
+// own cell or, when it is that close to a side, the next cell across it.
+constexpr double kCell = 0.05;
+// How close to a side sends the search across it: beyond the merge distance,
+// so rounding never hides a partner.
+constexpr double kReach = 1.5 * kEditorMergeDistance;
+// Beyond this a cell's fraction is too coarse to tell the sides; such
+// corners are only identified when bit-identical.
+constexpr double kGridLimit = 1e8;
+
+// The written corners, each given the id of the first earlier corner the
+// editor merges it with, or a new one.
+class CornerIds {
+public:
+    explicit CornerIds(std::size_t most)
+    {
+        std::size_t capacity = 16;
+        while (capacity < 2 * most)
+            capacity *= 2;
+        m_slots.assign(capacity, Slot{});
+    }
+
+    int Identify(const Vec& p)
+    {
+        if (!(std::fabs(p.x) < kGridLimit && std::fabs(p.y) < kGridLimit && std::fabs(p.z) < kGridLimit))
+            return Outsider(p);
+        const double q[3] = {p.x / kCell, p.y / kCell, p.z / kCell};
+        std::int32_t cell[3], side[3];
+        for (int a = 0; a < 3; ++a) {
+            const double f = std::floor(q[a]);
+            cell[a] = static_cast<std::int32_t>(f);
+            const double within = (q[a] - f) * kCell;
+            side[a] = within < kReach ? -1 : kCell - within < kReach ? 1 : 0;
+        }
+        int found = -1;
+        for (int m = 0; m < 8; ++m) {
+            if (((m & 1) && side[0] == 0) || ((m & 2) && side[1] == 0) || ((m & 4) && side[2] == 0))
+                continue;
+            const std::array<std::int32_t, 3> c{cell[0] + (m & 1 ? side[0] : 0), cell[1] + (m & 2 ? side[1] : 0),
+                                                cell[2] + (m & 4 ? side[2] : 0)};
+            const Slot* slot = Find(c);
+            if (slot == nullptr)
+                continue;
+            for (int r = slot->head; r >= 0; r = m_nextInCell[static_cast<std::size_t>(r)])
+                if ((found < 0 || r < found) && EditorMergesCorners(p, m_points[static_cast<std::size_t>(r)]))
+                    found = r;
+        }
+        if (found >= 0)
+            return found;
+        const int id = NewId(p);
+        Slot& slot = Place({cell[0], cell[1], cell[2]});
+        m_nextInCell.back() = slot.head;
+        slot.head = id;
+        return id;
+    }
+
+    const Vec& Point(int id) const { return m_points[static_cast<std::size_t>(id)]; }
+    std::size_t Count() const { return m_points.size(); }
+
+private:
+    struct Slot {
+        std::array<std::int32_t, 3> cell{};
+        int head = -1; // -1: an empty slot
+    };
+
+    std::size_t Hash(const std::array<std::int32_t, 3>& c) const
+    {
+        std::uint64_t h = static_cast<std::uint32_t>(c[0]) * 0x9E3779B97F4A7C15ull;
+        h ^= static_cast<std::uint32_t>(c[1]) * 0xC2B2AE3D27D4EB4Full + (h >> 29);
+        h ^= static_cast<std::uint32_t>(c[2]) * 0x165667B19E3779F9ull + (h >> 31);
+        return static_cast<std::size_t>(h ^ (h >> 32)) & (m_slots.size() - 1);
+    }
+
+    const Slot* Find(const std::array<std::int32_t, 3>& c) const
+    {
+        for (std::size_t i = Hash(c);; i = (i + 1) & (m_slots.size() - 1)) {
+            const Slot& slot = m_slots[i];
+            if (slot.head < 0)
+                return nullptr;
+            if (slot.cell == c)
+                return &slot;
+        }
+    }
+
+    Slot& Place(const std::array<std::int32_t, 3>& c)
+    {
+        for (std::size_t i = Hash(c);; i = (i + 1) & (m_slots.size() - 1)) {
+            Slot& slot = m_slots[i];
+            if (slot.head < 0 || slot.cell == c) {
+                slot.cell = c;
+                return slot;
+            }
+        }
+    }
+
+    int NewId(const Vec& p)
+    {
+        m_points.push_back(p);
+        m_nextInCell.push_back(-1);
+        return static_cast<int>(m_points.size() - 1);
+    }
+
+    int Outsider(const Vec& p)
+    {
+        const std::array key{std::bit_cast<std::uint64_t>(p.x), std::bit_cast<std::uint64_t>(p.y),
+                             std::bit_cast<std::uint64_t>(p.z)};
+        const auto [at, added] = m_outsiders.try_emplace(key, 0);
+        if (added)
+            at->second = NewId(p);
+        return at->second;
+    }
+
+    std::vector<Slot> m_slots;
+    std::vector<Vec> m_points;
+    std::vector<int> m_nextInCell;
+    std::map<std::array<std::uint64_t, 3>, int> m_outsiders;
+};
+
+// The polygons as corner ids, those the editor drops left out.
+struct IdPolygons {
+    std::vector<std::size_t> first{0};
+    std::vector<int> ids;
+
+    std::size_t Count() const { return first.size() - 1; }
+};
+
+class PolygonReader {
+public:
+    explicit PolygonReader(CornerIds& corners) : m_corners(corners) {}
+
+    // A polygon of count corners, corner k identified by idOf(k).
+    template <class IdOf>
+    void Polygon(std::size_t count, IdOf idOf)
+    {
+        const std::size_t start = m_out.ids.size();
+        for (std::size_t k = 0; k < count; ++k) {
+            const int id = idOf(k);
+            if (m_out.ids.size() == start || m_out.ids.back() != id)
+                m_out.ids.push_back(id);
+        }
+        while (m_out.ids.size() > start + 1 && m_out.ids.back() == m_out.ids[start])
+            m_out.ids.pop_back();
+        if (m_out.ids.size() - start < 3 || (m_out.ids.size() - start == 3 && NoArea(start))) {
+            m_out.ids.resize(start);
+            return;
+        }
+        m_out.first.push_back(m_out.ids.size());
+    }
+
+    IdPolygons Take() { return std::move(m_out); }
+
+private:
+
+    bool NoArea(std::size_t start) const
+    {
+        return EditorDropsTriangle(m_corners.Point(m_out.ids[start]), m_corners.Point(m_out.ids[start + 1]),
+                                   m_corners.Point(m_out.ids[start + 2]));
+    }
+
+    CornerIds& m_corners;
+    IdPolygons m_out;
+};
+
+IdPolygons ReadPolygons(const ASE& scene, const BrushPolygons* merged, CornerIds& corners)
+{
+    PolygonReader reader(corners);
+    std::vector<int> ids; // per vertex of the object; -1 not yet seen
+    for (std::size_t i = 0; i < scene.objects.size(); ++i) {
+        const ASE::MESH& mesh = scene.objects[i].mesh;
+        ids.assign(mesh.vertices.size(), -1);
+        auto idOf = [&](int vertex) {
+            int& id = ids[static_cast<std::size_t>(vertex)];
+            if (id < 0)
+                id = corners.Identify(WrittenPoint(mesh.vertices[static_cast<std::size_t>(vertex)]));
+            return id;
+        };
+        if (merged != nullptr) {
+            const ObjectPolygons& polygons = (*merged)[i];
+            for (std::size_t k = 0; k < polygons.Count(); ++k) {
+                const std::span<const int> c = polygons.Corners(k);
+                reader.Polygon(c.size(), [&](std::size_t n) { return idOf(c[n]); });
+            }
+            continue;
+        }
+        for (std::size_t f = 0; f < static_cast<std::size_t>(std::max(mesh.numFaces, 0)); ++f) {
+            const int written[3] = {mesh.faces[3 * f + 1], mesh.faces[3 * f], mesh.faces[3 * f + 2]};
+            reader.Polygon(3, [&](std::size_t n) { return idOf(written[n]); });
+        }
+    }
+    return reader.Take();
+}
+
+// One use of an edge by a polygon; the lower corner is that of its group.
+struct EdgeUse {
+    int high;
+    int polygon;
+    std::uint8_t corner; // where in the polygon the edge starts
+    bool rising;         // written from the lower corner to the higher
+};
+
+bool WrittenBefore(const EdgeUse& a, const EdgeUse& b)
+{
+    return a.polygon != b.polygon ? a.polygon < b.polygon : a.corner < b.corner;
+}
+
+// Sets of polygons joined at shared edges, each polygon knowing whether it
+// faces the way of its set's root (by size, so the chains stay short).
+class FacingSets {
+public:
+    explicit FacingSets(std::size_t n) : m_parent(n), m_size(n, 1), m_turned(n, 0)
+    {
+        for (std::size_t i = 0; i < n; ++i)
+            m_parent[i] = static_cast<int>(i);
+    }
+
+    // turned: a and b run their shared edge the same way, so face opposite ways.
+    void Join(int a, int b, bool turned)
+    {
+        auto [ra, ta] = Find(a);
+        auto [rb, tb] = Find(b);
+        if (ra == rb)
+            return;
+        if (m_size[static_cast<std::size_t>(ra)] < m_size[static_cast<std::size_t>(rb)])
+            std::swap(ra, rb);
+        m_parent[static_cast<std::size_t>(rb)] = ra;
+        m_size[static_cast<std::size_t>(ra)] += m_size[static_cast<std::size_t>(rb)];
+        m_turned[static_cast<std::size_t>(rb)] = static_cast<std::uint8_t>(ta ^ tb ^ (turned ? 1 : 0));
+    }
+
+    // In each set, the fewer of its two facings.
+    std::size_t Fewer()
+    {
+        std::vector<std::array<int, 2>> counts(m_parent.size(), {0, 0});
+        for (std::size_t i = 0; i < m_parent.size(); ++i) {
+            const auto [root, turned] = Find(static_cast<int>(i));
+            ++counts[static_cast<std::size_t>(root)][turned];
+        }
+        std::size_t fewer = 0;
+        for (const auto& c : counts)
+            fewer += static_cast<std::size_t>(std::min(c[0], c[1]));
+        return fewer;
+    }
+
+private:
+    std::pair<int, unsigned> Find(int x) const
+    {
+        unsigned turned = 0;
+        while (m_parent[static_cast<std::size_t>(x)] != x) {
+            turned ^= m_turned[static_cast<std::size_t>(x)];
+            x = m_parent[static_cast<std::size_t>(x)];
+        }
+        return {x, turned};
+    }
+
+    std::vector<int> m_parent;
+    std::vector<int> m_size;
+    std::vector<std::uint8_t> m_turned; // against the parent
+};
+
+EdgeCensus Census(const IdPolygons& polygons, const CornerIds& corners, std::vector<WrittenEdge>* open)
+{
+    // Uses grouped by their lower corner.
+    std::vector<std::size_t> first(corners.Count() + 1, 0);
+    auto eachEdge = [&](auto&& use) {
+        for (std::size_t p = 0; p < polygons.Count(); ++p)
+            for (std::size_t k = polygons.first[p]; k < polygons.first[p + 1]; ++k) {
+                const int from = polygons.ids[k];
+                const int to = polygons.ids[k + 1 < polygons.first[p + 1] ? k + 1 : polygons.first[p]];
+                use(from, to, p, k - polygons.first[p]);
+            }
+    };
+    eachEdge([&](int from, int to, std::size_t, std::size_t) { ++first[static_cast<std::size_t>(std::min(from, to)) + 1]; });
+    for (std::size_t i = 0; i < corners.Count(); ++i)
+        first[i + 1] += first[i];
+    std::vector<EdgeUse> uses(polygons.ids.size());
+    {
+        std::vector<std::size_t> next(first.begin(), first.end() - 1);
+        eachEdge([&](int from, int to, std::size_t p, std::size_t corner) {
+            uses[next[static_cast<std::size_t>(std::min(from, to))]++] = {
+                std::max(from, to), static_cast<int>(p), static_cast<std::uint8_t>(std::min<std::size_t>(corner, 255)),
+                from < to};
+        });
+    }
+
+    EdgeCensus census;
+    const EdgeUse* firstOpen = nullptr;
+    const EdgeUse* firstCrowded = nullptr;
+    int openLow = 0, crowdedLow = 0;
+    FacingSets facing(polygons.Count());
+    std::vector<std::pair<const EdgeUse*, int>> openUses;
+    for (std::size_t low = 0; low < corners.Count(); ++low) {
+        const auto begin = uses.begin() + static_cast<std::ptrdiff_t>(first[low]);
+        const auto end = uses.begin() + static_cast<std::ptrdiff_t>(first[low + 1]);
+        std::sort(begin, end, [](const EdgeUse& a, const EdgeUse& b) {
+            return a.high != b.high ? a.high < b.high : WrittenBefore(a, b);
+        });
+        for (auto g = begin; g != end;) {
+            auto stop = g + 1;
+            while (stop != end && stop->high == g->high)
+                ++stop;
+            const std::ptrdiff_t n = stop - g;
+            if (n == 1) {
+                ++census.openEdges;
+                if (open != nullptr)
+                    openUses.push_back({&*g, static_cast<int>(low)});
+                if (firstOpen == nullptr || WrittenBefore(*g, *firstOpen)) {
+                    firstOpen = &*g;
+                    openLow = static_cast<int>(low);
+                }
+            } else if (n > 2) {
+                ++census.crowdedEdges;
+                if (firstCrowded == nullptr || WrittenBefore(*g, *firstCrowded)) {
+                    firstCrowded = &*g;
+                    crowdedLow = static_cast<int>(low);
+                }
+            } else if (g->polygon != (g + 1)->polygon) {
+                facing.Join(g->polygon, (g + 1)->polygon, g->rising == (g + 1)->rising);
+            }
+            g = stop;
+        }
+    }
+    census.flippedFaces = facing.Fewer();
+    const EdgeUse* shown = firstOpen != nullptr ? firstOpen : firstCrowded;
+    if (shown != nullptr) {
+        const int low = firstOpen != nullptr ? openLow : crowdedLow;
+        census.firstFrom = corners.Point(shown->rising ? low : shown->high);
+        census.firstTo = corners.Point(shown->rising ? shown->high : low);
+    }
+    if (open != nullptr) {
+        std::sort(openUses.begin(), openUses.end(), [](const auto& a, const auto& b) { return WrittenBefore(*a.first, *b.first); });
+        for (const auto& [use, low] : openUses)
+            open->push_back({corners.Point(use->rising ? low : use->high), corners.Point(use->rising ? use->high : low)});
+    }
+    return census;
+}
+
+} // namespace
+
+EdgeCensus CountBrushEdges(const ASE& scene, const BrushPolygons* merged)
+{
+    std::size_t most = 0;
+    for (const ASE::GEOMOBJECT& object : scene.objects)
+        most += object.mesh.vertices.size();
+    CornerIds corners(most);
+    return Census(ReadPolygons(scene, merged, corners), corners, nullptr);
+}
+
+EdgeCensus CountPolygonEdges(const std::vector<std::vector<ASE::VECTOR3>>& polygons, std::vector<WrittenEdge>* open)
+{
+    std::size_t most = 0;
+    for (const auto& polygon : polygons)
+        most += polygon.size();
+    CornerIds corners(most);
+    PolygonReader reader(corners);
+    for (const auto& polygon : polygons)
+        reader.Polygon(polygon.size(), [&](std::size_t n) { return corners.Identify(polygon[n]); });
+    return Census(reader.Take(), corners, open);
+}
