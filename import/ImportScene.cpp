@@ -4,12 +4,14 @@
 #include "base/Utf8Path.h"
 #include "import/ReadObjScene.h"
 #ifdef POLYQUILL_ASSIMP
-#include "import/ReadAssimpScene.h"
+#include "import/IsolatedRead.h"
 #endif
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <new>
 
@@ -27,6 +29,15 @@ std::string LowerExtension(const std::string& path)
     return extension;
 }
 
+#ifdef POLYQUILL_ASSIMP
+std::uint64_t FileSize(const std::string& path)
+{
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(FileSystemPath(path), error);
+    return error ? 0 : static_cast<std::uint64_t>(size);
+}
+#endif
+
 int Read(const std::string& path, const ImportOptions& options, ImportedScene& imported, ASE& scene,
          std::vector<TEXTURESIZE>& embeddedSizes, std::string& reason)
 {
@@ -39,7 +50,12 @@ int Read(const std::string& path, const ImportOptions& options, ImportedScene& i
         }
     } else {
 #ifdef POLYQUILL_ASSIMP
-        const AssimpOutcome outcome = ReadAssimpScene(path, options.embeddedImageSize, imported, format, why);
+        const AssimpOutcome outcome = ReadAssimpSceneIsolated(path, options.embeddedImageSize,
+                                                              LimitsForFileSize(FileSize(path)), imported, format, why);
+        if (outcome == AssimpOutcome::Failed) {
+            reason = why;
+            return IMPORT_REFUSED;
+        }
         if (outcome == AssimpOutcome::NoReader) {
             reason = why;
             return IMPORT_NO_READER;

@@ -5,7 +5,8 @@
 
 #include <string>
 
-enum class AssimpOutcome { Read, NoReader, Refused };
+// Failed: the read did not finish (the reason names why, without the format).
+enum class AssimpOutcome { Read, NoReader, Refused, Failed };
 
 // Any scene the Open Asset Import Library reads, chosen by it by extension
 // and content. format names the format (its importer's name) when one was
