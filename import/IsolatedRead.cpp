@@ -5,13 +5,14 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
+#include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <new>
 
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,13 +29,15 @@ namespace {
 
 std::atomic<ImporterStandIn> g_standIn{nullptr};
 
-// Exit codes of the child besides 0.
+// Exit codes of the child besides 0 (its parent went away).
 constexpr int kOutOfMemory = 86;
 constexpr int kFailed = 87;
 
 constexpr std::uint64_t kMiB = 1024 * 1024;
 
-// The program's address space now, from the kernel's own count.
+using Clock = std::chrono::steady_clock;
+
+// The process's address space now, from the kernel's own count.
 std::uint64_t AddressSpaceNow()
 {
     std::ifstream statm("/proc/self/statm");
@@ -44,17 +47,97 @@ std::uint64_t AddressSpaceNow()
     return pages * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
 }
 
-bool WriteAll(int fd, const std::string& bytes)
+// MSG_NOSIGNAL: a peer that died gives an error here, never SIGPIPE.
+bool SendAll(int fd, const char* bytes, std::size_t size)
 {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    while (size > 0) {
+        const ssize_t n = send(fd, bytes, size, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             return false;
-        done += static_cast<std::size_t>(n);
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
     }
+    return true;
+}
+
+template <typename T>
+void Append(std::string& bytes, T value)
+{
+    char raw[sizeof value];
+    std::memcpy(raw, &value, sizeof value);
+    bytes.append(raw, sizeof raw);
+}
+
+// Exactly size bytes, or false at the peer's end or, given one, the deadline.
+bool ReceiveAll(int fd, char* bytes, std::size_t size, const Clock::time_point* deadline)
+{
+    while (size > 0) {
+        if (deadline != nullptr) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+            if (left <= 0)
+                return false;
+            pollfd wait{fd, POLLIN, 0};
+            const int ready = poll(&wait, 1, static_cast<int>(std::min<long long>(left, 1000 * 1000)));
+            if (ready < 0 && errno != EINTR)
+                return false;
+            if (ready <= 0)
+                continue;
+        }
+        const ssize_t n = read(fd, bytes, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+template <typename T>
+bool Receive(int fd, T& value, const Clock::time_point* deadline)
+{
+    char raw[sizeof value];
+    if (!ReceiveAll(fd, raw, sizeof raw, deadline))
+        return false;
+    std::memcpy(&value, raw, sizeof value);
+    return true;
+}
+
+// What the parent asks for one file. The function pointers are of this very
+// program, which the child is a copy of.
+struct Request {
+    std::string path;
+    std::uint64_t memory = 0; // 0: no cap
+    ImageSizeReader imageSize = nullptr;
+    ImporterStandIn standIn = nullptr;
+};
+
+std::string RequestBytes(const Request& r)
+{
+    std::string bytes;
+    Append(bytes, static_cast<std::uint64_t>(r.path.size()));
+    bytes += r.path;
+    Append(bytes, r.memory);
+    Append(bytes, reinterpret_cast<std::uintptr_t>(r.imageSize));
+    Append(bytes, reinterpret_cast<std::uintptr_t>(r.standIn));
+    return bytes;
+}
+
+bool ReceiveRequest(int fd, Request& r)
+{
+    std::uint64_t size = 0;
+    std::uintptr_t imageSize = 0, standIn = 0;
+    if (!Receive(fd, size, nullptr) || size > (1u << 20))
+        return false;
+    r.path.resize(static_cast<std::size_t>(size));
+    if (!ReceiveAll(fd, r.path.data(), r.path.size(), nullptr) || !Receive(fd, r.memory, nullptr) ||
+        !Receive(fd, imageSize, nullptr) || !Receive(fd, standIn, nullptr))
+        return false;
+    r.imageSize = reinterpret_cast<ImageSizeReader>(imageSize);
+    r.standIn = reinterpret_cast<ImporterStandIn>(standIn);
     return true;
 }
 
@@ -63,8 +146,8 @@ bool WriteAll(int fd, const std::string& bytes)
     _exit(kOutOfMemory);
 }
 
-// Only the pipe stays open: a pipe of another thread's read, inherited by
-// this child, would keep that read from seeing its own child's end.
+// Only its own socket stays open: another thread's socket, inherited by this
+// child, would keep that thread from seeing its own child's end.
 void CloseOtherFiles(int keep)
 {
     if (keep > 3)
@@ -72,24 +155,50 @@ void CloseOtherFiles(int keep)
     syscall(SYS_close_range, static_cast<unsigned>(keep + 1), ~0U, 0U);
 }
 
-[[noreturn]] void RunChild(int out, const std::string& path, ImageSizeReader imageSize, std::uint64_t cap)
+// The cap counts from what the child holds now, so that an earlier file's
+// memory kept by the allocator does not shrink the next file's share.
+void CapMemory(std::uint64_t allowance)
 {
-    CloseOtherFiles(out);
+    if (!MemoryCapApplies())
+        return;
+    const rlim_t soft = allowance == 0 ? RLIM_INFINITY : static_cast<rlim_t>(AddressSpaceNow() + allowance);
+    const rlimit memory{soft, RLIM_INFINITY};
+    setrlimit(RLIMIT_AS, &memory);
+}
+
+std::string Reply(const Request& r)
+{
+    WireResult result;
+    if (r.standIn != nullptr)
+        r.standIn(r.path, result);
+    else
+        result.outcome =
+            static_cast<int>(ReadAssimpScene(r.path, r.imageSize, result.scene, result.format, result.reason));
+    std::string bytes;
+    std::string encoded = EncodeWireResult(result);
+    Append(bytes, static_cast<std::uint64_t>(encoded.size()));
+    bytes += encoded;
+    return bytes;
+}
+
+// Reads one file per request until the parent closes its end; dies on a
+// fault, which the parent reports for that file.
+[[noreturn]] void Serve(int fd)
+{
+    CloseOtherFiles(fd);
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
-    if (cap != 0) {
-        const rlimit memory{cap, cap};
-        setrlimit(RLIMIT_AS, &memory);
-    }
     std::set_new_handler(OutOfMemory);
     try {
-        WireResult result;
-        if (const ImporterStandIn standIn = g_standIn.load())
-            standIn(path, result);
-        else
-            result.outcome = static_cast<int>(
-                ReadAssimpScene(path, imageSize, result.scene, result.format, result.reason));
-        _exit(WriteAll(out, EncodeWireResult(result)) ? 0 : kFailed);
+        Request request;
+        while (ReceiveRequest(fd, request)) {
+            CapMemory(request.memory);
+            const std::string reply = Reply(request);
+            CapMemory(0);
+            if (!SendAll(fd, reply.data(), reply.size()))
+                break;
+        }
+        _exit(0);
     } catch (const std::bad_alloc&) {
         _exit(kOutOfMemory);
     } catch (...) {
@@ -97,39 +206,71 @@ void CloseOtherFiles(int keep)
     }
 }
 
-// Everything the child writes until it closes the pipe, or false when the
-// deadline passes first.
-bool ReadUntilClosed(int in, std::chrono::steady_clock::time_point deadline, std::string& bytes)
-{
-    char chunk[65536];
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            return false;
-        pollfd wait{in, POLLIN, 0};
-        const int ready = poll(&wait, 1, static_cast<int>(std::min<long long>(left.count(), 1000 * 1000)));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready < 0)
-            return true; // read as far as it came; the exit status tells the rest
-        if (ready == 0)
-            continue;
-        const ssize_t n = read(in, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return true;
-        bytes.append(chunk, static_cast<std::size_t>(n));
-    }
-}
+// One reading child per converting thread, started on its first file and
+// again after one that ended it: a batch forks once per thread, not per file.
+class Worker {
+public:
+    ~Worker() { Stop(); }
 
-int WaitFor(pid_t child)
-{
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    bool Running() const { return m_pid > 0; }
+
+    bool Start()
+    {
+        int ends[2];
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+            return false;
+        const pid_t child = fork();
+        if (child < 0) {
+            close(ends[0]);
+            close(ends[1]);
+            return false;
+        }
+        if (child == 0)
+            Serve(ends[1]);
+        close(ends[1]);
+        m_pid = child;
+        m_fd = ends[0];
+        return true;
     }
-    return status;
-}
+
+    bool Send(const std::string& bytes) { return SendAll(m_fd, bytes.data(), bytes.size()); }
+
+    // The reply's bytes; false when the child ended or the deadline passed.
+    bool Answer(Clock::time_point deadline, std::string& bytes)
+    {
+        std::uint64_t size = 0;
+        if (!Receive(m_fd, size, &deadline) || size > (std::uint64_t{1} << 40))
+            return false;
+        bytes.resize(static_cast<std::size_t>(size));
+        return ReceiveAll(m_fd, bytes.data(), bytes.size(), &deadline);
+    }
+
+    // The child's wait status; kill first when it is still at work.
+    int End(bool kill)
+    {
+        if (kill)
+            ::kill(m_pid, SIGKILL);
+        close(m_fd);
+        int status = 0;
+        while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        m_pid = -1;
+        m_fd = -1;
+        return status;
+    }
+
+private:
+    void Stop()
+    {
+        if (Running())
+            End(false); // the child ends on the closed socket
+    }
+
+    pid_t m_pid = -1;
+    int m_fd = -1;
+};
+
+thread_local Worker t_worker;
 
 std::string MiB(std::uint64_t bytes)
 {
@@ -140,6 +281,26 @@ AssimpOutcome Failed(std::string why, std::string& reason)
 {
     reason = std::move(why);
     return AssimpOutcome::Failed;
+}
+
+// A child that was idle may have been ended from outside: one fresh child
+// takes the request then.
+bool SendRequest(const std::string& request)
+{
+    if (t_worker.Running() && t_worker.Send(request))
+        return true;
+    if (t_worker.Running())
+        t_worker.End(true);
+    return t_worker.Start() && t_worker.Send(request);
+}
+
+AssimpOutcome WhyItEnded(int status, const IsolationLimits& limits, std::string& reason)
+{
+    if (WIFSIGNALED(status))
+        return Failed("the importer crashed reading it (signal " + std::to_string(WTERMSIG(status)) + ")", reason);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kOutOfMemory)
+        return Failed("the importer ran out of memory reading it (limit " + MiB(limits.memoryBytes) + ")", reason);
+    return Failed("the importer failed reading it", reason);
 }
 
 } // namespace
@@ -174,37 +335,27 @@ AssimpOutcome ReadAssimpSceneIsolated(const std::string& path, ImageSizeReader i
                                       const IsolationLimits& limits, ImportedScene& scene, std::string& format,
                                       std::string& reason)
 {
-    const std::uint64_t cap =
-        MemoryCapApplies() && limits.memoryBytes != 0 ? AddressSpaceNow() + limits.memoryBytes : 0;
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0)
-        return Failed("the importer could not be started (no pipe)", reason);
-    const pid_t child = fork();
-    if (child < 0) {
-        close(ends[0]);
-        close(ends[1]);
-        return Failed("the importer could not be started (no process)", reason);
+    const Request request{path, limits.memoryBytes, imageSize, g_standIn.load()};
+    if (!SendRequest(RequestBytes(request))) {
+        if (t_worker.Running())
+            t_worker.End(true);
+        return Failed("the importer could not be started", reason);
     }
-    if (child == 0)
-        RunChild(ends[1], path, imageSize, cap);
-    close(ends[1]);
     std::string bytes;
-    const bool finished =
-        ReadUntilClosed(ends[0], std::chrono::steady_clock::now() + std::chrono::seconds(limits.seconds), bytes);
-    close(ends[0]);
-    if (!finished)
-        kill(child, SIGKILL);
-    const int status = WaitFor(child);
-    if (!finished)
-        return Failed("the importer took longer than " + std::to_string(limits.seconds) + " s reading it", reason);
-    if (WIFSIGNALED(status))
-        return Failed("the importer crashed reading it (signal " + std::to_string(WTERMSIG(status)) + ")", reason);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == kOutOfMemory)
-        return Failed("the importer ran out of memory reading it (limit " + MiB(limits.memoryBytes) + ")", reason);
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(limits.seconds);
+    if (!t_worker.Answer(deadline, bytes)) {
+        const bool late = Clock::now() >= deadline;
+        const int status = t_worker.End(true); // a child that ended already keeps its own status
+        if (late && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+            return Failed("the importer took longer than " + std::to_string(limits.seconds) + " s reading it", reason);
+        return WhyItEnded(status, limits, reason);
+    }
     WireResult result;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !DecodeWireResult(bytes.data(), bytes.size(), result) ||
-        result.outcome < static_cast<int>(AssimpOutcome::Read) || result.outcome > static_cast<int>(AssimpOutcome::Refused))
+    if (!DecodeWireResult(bytes.data(), bytes.size(), result) || result.outcome < static_cast<int>(AssimpOutcome::Read) ||
+        result.outcome > static_cast<int>(AssimpOutcome::Refused)) {
+        t_worker.End(true);
         return Failed("the importer failed reading it", reason);
+    }
     format = std::move(result.format);
     reason = std::move(result.reason);
     scene = std::move(result.scene);
