@@ -38,10 +38,15 @@ bool LoadScene(const FileConversion& job, bool report, ASE& scene, std::vector<T
     if (!ReadsAsASE(job.asePath)) {
         ImportOptions options = job.import;
         options.embeddedImageSize = EmbeddedImageSize;
+        options.lenient = job.lenient;
         std::string reason;
-        const int imported = ImportScene(job.asePath, options, scene, embedded, reason);
+        std::vector<std::string> skipped;
+        const int imported = ImportScene(job.asePath, options, scene, embedded, reason, &skipped);
         if (imported == IMPORT_READ) {
             scene.name = FileNameOfPath(job.asePath);
+            if (report)
+                for (const std::string& warning : skipped)
+                    outcome.warnings.push_back(job.asePath + ": " + warning);
             return true;
         }
         if (imported == IMPORT_REFUSED) {
@@ -105,6 +110,11 @@ FileOutcome ConvertFile(const FileConversion& job, bool report)
     if (!LoadScene(job, report, scene, embedded, outcome))
         return outcome;
     PlaceScene(scene, job.placement);
+    outcome.failure = NonFiniteMessage(job.asePath, scene);
+    if (!outcome.failure.empty()) {
+        outcome.status = STATUS_NOT_READ;
+        return outcome;
+    }
 
     std::vector<std::string> sizeWarnings;
     const std::vector<TEXTURESIZE> sizes =

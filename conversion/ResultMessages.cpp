@@ -1,5 +1,6 @@
 #include "conversion/ResultMessages.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -51,7 +52,44 @@ std::string FaceIndexFault(const ASE::GEOMOBJECT& object, std::int64_t j)
     return {};
 }
 
+bool Finite(const ASE::VECTOR3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// The corner's vertex is finite or outside the array (the writer's own check
+// reports that).
+bool FiniteAt(const std::vector<ASE::VECTOR3>& vertices, int index)
+{
+    return index < 0 || static_cast<std::size_t>(index) >= vertices.size() ||
+           Finite(vertices[static_cast<std::size_t>(index)]);
+}
+
+// Faces numbered as the ASE file numbers them, from 0.
+std::string NonFiniteFace(const ASE::GEOMOBJECT& object)
+{
+    const ASE::MESH& mesh = object.mesh;
+    for (std::size_t k = 0; k < mesh.faces.size(); ++k) {
+        const std::string where = ObjectName(object) + ", face " + std::to_string(k / 3) + ": a corner's ";
+        if (!FiniteAt(mesh.vertices, mesh.faces[k]))
+            return where + "position is not a finite number (infinite or not a number)";
+        if (k < mesh.textureFaces.size() && !FiniteAt(mesh.textureVertices, mesh.textureFaces[k]))
+            return where + "texture coordinate is not a finite number (infinite or not a number)";
+    }
+    return {};
+}
+
 } // namespace
+
+std::string NonFiniteMessage(const std::string& path, const ASE& scene)
+{
+    for (const ASE::GEOMOBJECT& object : scene.objects) {
+        const std::string fault = NonFiniteFace(object);
+        if (!fault.empty())
+            return path + ": " + fault + Suffix(RESULT_NOT_FINITE);
+    }
+    return {};
+}
 
 std::string LoadFailureMessage(const std::string& asePath, const ASE& scene, int result)
 {

@@ -38,13 +38,38 @@ std::uint64_t FileSize(const std::string& path)
 }
 #endif
 
+std::string ObjectName(const std::string& name)
+{
+    return name.empty() ? std::string("an unnamed object") : "object \"" + name + "\"";
+}
+
+std::string SkippedWarning(const SkippedObject& object)
+{
+    if (object.partly)
+        return ObjectName(object.name) + ": its meshes of lines or points are skipped";
+    return ObjectName(object.name) + (object.linesOrPoints ? ": lines or points only, skipped" : ": no polygon, skipped");
+}
+
+// What a scene without a single polygon holds.
+std::string NothingToWrite(const std::vector<SkippedObject>& skipped)
+{
+    if (skipped.empty())
+        return "no objects";
+    const bool linesOrPoints = std::all_of(skipped.begin(), skipped.end(),
+                                           [](const SkippedObject& object) { return object.linesOrPoints; });
+    const std::string count = std::to_string(skipped.size()) + (skipped.size() == 1 ? " object, " : " objects, ");
+    if (linesOrPoints)
+        return count + (skipped.size() == 1 ? "of lines or points only" : "all lines or points");
+    return count + (skipped.size() == 1 ? "without a polygon" : "none with a polygon");
+}
+
 int Read(const std::string& path, const ImportOptions& options, ImportedScene& imported, ASE& scene,
-         std::vector<TEXTURESIZE>& embeddedSizes, std::string& reason)
+         std::vector<TEXTURESIZE>& embeddedSizes, std::string& reason, std::vector<std::string>* warnings)
 {
     std::string format = "OBJ";
     std::string why;
     if (LowerExtension(path) == ".obj") {
-        if (!ReadObjScene(path, imported, why)) {
+        if (!ReadObjScene(path, options.lenient, imported, why)) {
             reason = format + ": " + why;
             return IMPORT_REFUSED;
         }
@@ -69,10 +94,18 @@ int Read(const std::string& path, const ImportOptions& options, ImportedScene& i
         return IMPORT_NO_READER;
 #endif
     }
-    if (MapImportedScene(imported, options, scene, embeddedSizes, why) != 0) {
+    std::vector<SkippedObject> skipped;
+    if (MapImportedScene(imported, options, scene, embeddedSizes, why, &skipped) != 0) {
         reason = format + ": " + why;
         return IMPORT_REFUSED;
     }
+    if (scene.objects.empty()) {
+        reason = format + ": " + NothingToWrite(skipped);
+        return IMPORT_REFUSED;
+    }
+    if (warnings != nullptr)
+        for (const SkippedObject& object : skipped)
+            warnings->push_back(SkippedWarning(object));
     return IMPORT_READ;
 }
 
@@ -98,11 +131,11 @@ bool ReadsAsASE(const std::string& path)
 }
 
 int ImportScene(const std::string& path, const ImportOptions& options, ASE& scene,
-                std::vector<TEXTURESIZE>& embeddedSizes, std::string& reason)
+                std::vector<TEXTURESIZE>& embeddedSizes, std::string& reason, std::vector<std::string>* warnings)
 {
     try {
         ImportedScene imported;
-        return Read(path, options, imported, scene, embeddedSizes, reason);
+        return Read(path, options, imported, scene, embeddedSizes, reason, warnings);
     } catch (const std::bad_alloc&) {
         reason = "out of memory";
     } catch (const std::exception& e) {

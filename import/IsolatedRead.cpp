@@ -70,14 +70,18 @@ void Append(std::string& bytes, T value)
     bytes.append(raw, sizeof raw);
 }
 
-// Exactly size bytes, or false at the peer's end or, given one, the deadline.
-bool ReceiveAll(int fd, char* bytes, std::size_t size, const Clock::time_point* deadline)
+// Exactly size bytes, or false at the peer's end or, given one, the
+// deadline (then late is set).
+bool ReceiveAll(int fd, char* bytes, std::size_t size, const Clock::time_point* deadline, bool* late = nullptr)
 {
     while (size > 0) {
         if (deadline != nullptr) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()).count();
-            if (left <= 0)
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+            if (left <= 0) {
+                if (late != nullptr)
+                    *late = true;
                 return false;
+            }
             pollfd wait{fd, POLLIN, 0};
             const int ready = poll(&wait, 1, static_cast<int>(std::min<long long>(left, 1000 * 1000)));
             if (ready < 0 && errno != EINTR)
@@ -97,10 +101,10 @@ bool ReceiveAll(int fd, char* bytes, std::size_t size, const Clock::time_point* 
 }
 
 template <typename T>
-bool Receive(int fd, T& value, const Clock::time_point* deadline)
+bool Receive(int fd, T& value, const Clock::time_point* deadline, bool* late = nullptr)
 {
     char raw[sizeof value];
-    if (!ReceiveAll(fd, raw, sizeof raw, deadline))
+    if (!ReceiveAll(fd, raw, sizeof raw, deadline, late))
         return false;
     std::memcpy(&value, raw, sizeof value);
     return true;
@@ -235,14 +239,15 @@ public:
 
     bool Send(const std::string& bytes) { return SendAll(m_fd, bytes.data(), bytes.size()); }
 
-    // The reply's bytes; false when the child ended or the deadline passed.
-    bool Answer(Clock::time_point deadline, std::string& bytes)
+    // The reply's bytes; false when the child ended or the deadline passed
+    // (then late is set).
+    bool Answer(Clock::time_point deadline, std::string& bytes, bool& late)
     {
         std::uint64_t size = 0;
-        if (!Receive(m_fd, size, &deadline) || size > (std::uint64_t{1} << 40))
+        if (!Receive(m_fd, size, &deadline, &late) || size > (std::uint64_t{1} << 40))
             return false;
         bytes.resize(static_cast<std::size_t>(size));
-        return ReceiveAll(m_fd, bytes.data(), bytes.size(), &deadline);
+        return ReceiveAll(m_fd, bytes.data(), bytes.size(), &deadline, &late);
     }
 
     // The child's wait status; kill first when it is still at work.
@@ -343,8 +348,8 @@ AssimpOutcome ReadAssimpSceneIsolated(const std::string& path, ImageSizeReader i
     }
     std::string bytes;
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(limits.seconds);
-    if (!t_worker.Answer(deadline, bytes)) {
-        const bool late = Clock::now() >= deadline;
+    bool late = false;
+    if (!t_worker.Answer(deadline, bytes, late)) {
         const int status = t_worker.End(true); // a child that ended already keeps its own status
         if (late && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
             return Failed("the importer took longer than " + std::to_string(limits.seconds) + " s reading it", reason);

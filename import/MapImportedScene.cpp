@@ -3,6 +3,7 @@
 #include "import/Triangulate.h"
 
 #include <climits>
+#include <cmath>
 #include <cstddef>
 #include <new>
 #include <stdexcept>
@@ -12,7 +13,7 @@ namespace {
 
 // A refusal of the mapping, caught at its boundary and turned into the reason.
 struct Refusal {
-    const char* text;
+    std::string text;
 };
 
 Matrix4 Multiply(const Matrix4& a, const Matrix4& b)
@@ -81,7 +82,21 @@ const T& Named(const std::vector<T>& items, int index, const char* what)
     return items[static_cast<std::size_t>(index)];
 }
 
-void MapMesh(const ImportedScene& imported, const ImportedMesh& in, const Matrix4& place, const std::string& name,
+bool Finite(const ASE::VECTOR3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// Polygons counted from 1 within their object, as a modeller lists them.
+std::string NotFinite(const std::string& object, std::size_t polygon, const char* what)
+{
+    const std::string who = object.empty() ? std::string("an unnamed object") : "object \"" + object + "\"";
+    return who + ", polygon " + std::to_string(polygon + 1) + ": a corner's " + what +
+           " is not a finite number (infinite or not a number)";
+}
+
+// True when the mesh was dropped.
+bool MapMesh(const ImportedScene& imported, const ImportedMesh& in, const Matrix4& place, const std::string& name,
              const ImportOptions& options, ASE& scene)
 {
     if (in.material != -1)
@@ -101,15 +116,18 @@ void MapMesh(const ImportedScene& imported, const ImportedMesh& in, const Matrix
     const bool mirrored = Mirrors(place);
     std::size_t first = 0;
     std::vector<ASE::VECTOR3> corners;
-    for (const int size : in.faceSizes) {
+    for (std::size_t polygon = 0; polygon < in.faceSizes.size(); ++polygon) {
+        const int size = in.faceSizes[polygon];
         if (size < 0 || static_cast<std::size_t>(size) > in.positionIndices.size() - first)
             throw Refusal{"a mesh's polygons have more corners than it lists"};
         corners.clear();
         for (int k = 0; k < size; ++k) {
             const std::size_t at = first + static_cast<std::size_t>(k);
             corners.push_back(Named(mesh.vertices, in.positionIndices[at], "a polygon names a vertex that is not there"));
-            if (textured)
-                Named(in.uvs, in.uvIndices[at], "a polygon names a texture vertex that is not there");
+            if (!Finite(corners.back()))
+                throw Refusal{NotFinite(name, polygon, "position")};
+            if (textured && !Finite(Named(in.uvs, in.uvIndices[at], "a polygon names a texture vertex that is not there")))
+                throw Refusal{NotFinite(name, polygon, "texture coordinate")};
         }
         for (auto triangle : Triangulate(corners)) {
             if (mirrored)
@@ -128,7 +146,7 @@ void MapMesh(const ImportedScene& imported, const ImportedMesh& in, const Matrix
     mesh.numFaces = Count(mesh.faces.size() / 3, "a mesh has too many faces");
     if (mesh.numVertices == 0 || mesh.numFaces == 0) {
         ++scene.skippedObjects; // points, lines or an empty mesh: dropped as an ASE object would be
-        return;
+        return true;
     }
     mesh.faceEdges.assign(mesh.faces.size(), 1);
     if (textured) {
@@ -139,10 +157,22 @@ void MapMesh(const ImportedScene& imported, const ImportedMesh& in, const Matrix
     }
     mesh.materialRef = in.material;
     scene.objects.push_back(std::move(object));
+    return false;
+}
+
+// Primitives of one or two corners only: what the importers make of points and lines.
+bool LinesOrPoints(const ImportedMesh& mesh)
+{
+    if (mesh.faceSizes.empty())
+        return false;
+    for (const int size : mesh.faceSizes)
+        if (size < 1 || size > 2)
+            return false;
+    return true;
 }
 
 void Map(const ImportedScene& imported, const ImportOptions& options, ASE& scene,
-         std::vector<TEXTURESIZE>& embeddedSizes)
+         std::vector<TEXTURESIZE>& embeddedSizes, std::vector<SkippedObject>* skipped)
 {
     for (const ImportedMaterial& m : imported.materials) {
         scene.materials.push_back(MaterialOf(m));
@@ -157,23 +187,33 @@ void Map(const ImportedScene& imported, const ImportOptions& options, ASE& scene
             throw Refusal{"a node's parent does not come before it"};
         placed.push_back(node.parent < 0 ? node.transform
                                          : Multiply(placed[static_cast<std::size_t>(node.parent)], node.transform));
-        for (const int meshIndex : node.meshes)
-            MapMesh(imported, Named(imported.meshes, meshIndex, "a node names a mesh that is not there"), placed.back(),
-                    node.name, options, scene);
+        bool dropped = false, kept = false, allLinesOrPoints = true;
+        for (const int meshIndex : node.meshes) {
+            const ImportedMesh& mesh = Named(imported.meshes, meshIndex, "a node names a mesh that is not there");
+            if (MapMesh(imported, mesh, placed.back(), node.name, options, scene)) {
+                dropped = true;
+                allLinesOrPoints = allLinesOrPoints && LinesOrPoints(mesh);
+            } else {
+                kept = true;
+            }
+        }
+        if (dropped && skipped != nullptr)
+            skipped->push_back({node.name, allLinesOrPoints, kept});
     }
 }
 
 } // namespace
 
 int MapImportedScene(const ImportedScene& imported, const ImportOptions& options, ASE& scene,
-                     std::vector<TEXTURESIZE>& embeddedSizes, std::string& reason)
+                     std::vector<TEXTURESIZE>& embeddedSizes, std::string& reason,
+                     std::vector<SkippedObject>* skipped)
 {
     scene.materials.clear();
     scene.objects.clear();
     scene.skippedObjects = 0;
     embeddedSizes.clear();
     try {
-        Map(imported, options, scene, embeddedSizes);
+        Map(imported, options, scene, embeddedSizes, skipped);
         return 0;
     } catch (const Refusal& refusal) {
         reason = refusal.text;

@@ -19,13 +19,24 @@ struct ImportOptions {
     bool yUp = true;
     // Sizes the images a file embeds; none: their sizes stay unknown.
     ImageSizeReader embeddedImageSize = nullptr;
+    // --lenient: UTF-16 OBJ text is decoded rather than refused.
+    bool lenient = false;
+};
+
+// An object the mapping dropped, for its warning: once per node.
+struct SkippedObject {
+    std::string name;
+    bool linesOrPoints = false; // else a mesh without any polygon of three corners
+    bool partly = false;        // other meshes of the node were kept
 };
 
 // 0 and the scene's materials and objects; or non-zero with the reason in
 // one line. embeddedSizes gets one element per material, 0 x 0 where the
 // file embeds no image for it. Never touches scene.name.
+// skipped, when given, gets the objects dropped.
 int MapImportedScene(const ImportedScene& imported, const ImportOptions& options, ASE& scene,
-                     std::vector<TEXTURESIZE>& embeddedSizes, std::string& reason);
+                     std::vector<TEXTURESIZE>& embeddedSizes, std::string& reason,
+                     std::vector<SkippedObject>* skipped = nullptr);
 
 // The part of a texture path behind its last "/" or "\": files made on
 // either system name their textures with either.

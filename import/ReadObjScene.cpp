@@ -5,11 +5,15 @@
 #define TINYOBJLOADER_IMPLEMENTATION
 #include <tiny_obj_loader.h>
 
+#include "ase/UnicodeText.h"
 #include "base/Utf8Path.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <fstream>
 #include <map>
+#include <istream>
+#include <streambuf>
 #include <string_view>
 #include <utility>
 
@@ -140,6 +144,28 @@ struct FaceSpan {
     int count;
 };
 
+// A shape of lines or points only, as primitives of one or two corners: the
+// mapping drops it and names it.
+void AddLinesAndPoints(const tinyobj::attrib_t& attrib, const tinyobj::shape_t& shape, Slots& slots,
+                       ImportedScene& scene)
+{
+    MeshBuilder builder(attrib, -1, slots);
+    std::size_t first = 0;
+    for (const int count : shape.lines.num_line_vertices) {
+        if (count < 0 || static_cast<std::size_t>(count) > shape.lines.indices.size() - first)
+            throw Refused{"a line has more points than the file lists"};
+        builder.AddFace(&shape.lines.indices[first], std::min(count, 2));
+        first += static_cast<std::size_t>(count);
+    }
+    for (const tinyobj::index_t& point : shape.points.indices)
+        builder.AddFace(&point, 1);
+    ImportedNode node;
+    node.name = shape.name;
+    node.meshes.push_back(static_cast<int>(scene.meshes.size()));
+    scene.meshes.push_back(builder.Finish());
+    scene.nodes.push_back(std::move(node));
+}
+
 // Each face's corners by material, the materials in the order the shape first uses them.
 void AddShape(const tinyobj::attrib_t& attrib, const tinyobj::shape_t& shape, const std::vector<int>& faceSizes,
               int materialCount, Slots& slots, ImportedScene& scene)
@@ -180,7 +206,7 @@ void AddShape(const tinyobj::attrib_t& attrib, const tinyobj::shape_t& shape, co
 // agree with the library's faces, count for count, in every shape.
 class FaceSizes {
 public:
-    FaceSizes(const std::string& path, const std::vector<tinyobj::shape_t>& shapes) : m_path(path), m_shapes(shapes)
+    FaceSizes(const std::string& text, const std::vector<tinyobj::shape_t>& shapes) : m_text(text), m_shapes(shapes)
     {
         for (const tinyobj::shape_t& shape : shapes) {
             std::size_t sum = 0;
@@ -232,8 +258,7 @@ private:
     // fewer than three corners are dropped as the library drops them.
     void CountFromText()
     {
-        std::ifstream in(FileSystemPath(m_path), std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string& text = m_text;
         std::size_t at = 0;
         while (at < text.size()) {
             std::size_t end = text.find_first_of("\r\n", at);
@@ -265,7 +290,7 @@ private:
             m_counted.push_back(corners);
     }
 
-    const std::string& m_path;
+    const std::string& m_text;
     const std::vector<tinyobj::shape_t>& m_shapes;
     bool m_whole = true;
     std::vector<int> m_counted;
@@ -295,6 +320,43 @@ private:
     std::string m_folder;
 };
 
+// The text as a stream, without a copy of it.
+class TextBuffer final : public std::streambuf {
+public:
+    explicit TextBuffer(std::string& text) { setg(text.data(), text.data(), text.data() + text.size()); }
+};
+
+struct Utf16 {
+    bool found = false;
+    bool bigEndian = false;
+    bool marked = false;
+};
+
+// By its byte-order mark, or by NUL bytes at every second place of its start.
+Utf16 Utf16Of(std::string_view text)
+{
+    const UnicodeText kind = UnicodeTextOf(text);
+    if (kind.markSize == 2)
+        return {true, kind.bigEndian, true};
+    if (!kind.encoding.empty() || text.substr(0, 4) == std::string_view("\xFF\xFE\0\0", 4))
+        return {};
+    const std::size_t n = std::min<std::size_t>(text.size(), 64) / 2 * 2;
+    std::size_t zeros[2] = {};
+    for (std::size_t i = 0; i < n; ++i)
+        zeros[i % 2] += text[i] == '\0' ? 1 : 0;
+    const std::size_t rows = n / 2;
+    if (rows < 2 || (zeros[0] == rows) == (zeros[1] == rows))
+        return {};
+    return {true, zeros[0] == rows, false};
+}
+
+std::string Decoded(const std::string& text, const Utf16& utf16)
+{
+    const std::string marked = utf16.marked ? text : (utf16.bigEndian ? "\xFE\xFF" : "\xFF\xFE") + text;
+    std::size_t replaced = 0;
+    return DecodedToLatin1(marked, UnicodeTextOf(marked), replaced);
+}
+
 std::string OneLine(std::string text)
 {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == '.'))
@@ -307,13 +369,23 @@ std::string OneLine(std::string text)
 
 } // namespace
 
-bool ReadObjScene(const std::string& path, ImportedScene& scene, std::string& reason)
+bool ReadObjScene(const std::string& path, bool lenient, ImportedScene& scene, std::string& reason)
 {
     std::ifstream in(FileSystemPath(path), std::ios::binary);
     if (!in) {
         reason = "cannot open the file";
         return false;
     }
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (const Utf16 utf16 = Utf16Of(text); utf16.found) {
+        if (!lenient) {
+            reason = "UTF-16 text: save it as UTF-8, or convert it with --lenient";
+            return false;
+        }
+        text = Decoded(text, utf16);
+    }
+    TextBuffer buffer(text);
+    std::istream stream(&buffer);
     tinyobj::attrib_t attrib;
     std::vector<tinyobj::shape_t> shapes;
     std::vector<tinyobj::material_t> materials;
@@ -321,7 +393,7 @@ bool ReadObjScene(const std::string& path, ImportedScene& scene, std::string& re
     MaterialLibraries libraries(FolderOfPath(path));
     // Polygons stay whole (the mapping cuts them the same way for every
     // format); no vertex colours.
-    if (!tinyobj::LoadObj(&attrib, &shapes, &materials, &warning, &error, &in, &libraries, false, false)) {
+    if (!tinyobj::LoadObj(&attrib, &shapes, &materials, &warning, &error, &stream, &libraries, false, false)) {
         reason = OneLine(error);
         if (reason.empty())
             reason = "the file could not be read";
@@ -330,10 +402,14 @@ bool ReadObjScene(const std::string& path, ImportedScene& scene, std::string& re
     try {
         for (const tinyobj::material_t& m : materials)
             scene.materials.push_back(MaterialOf(m));
-        FaceSizes sizes(path, shapes);
+        FaceSizes sizes(text, shapes);
         Slots slots{VertexSlots(attrib.vertices.size() / 3), VertexSlots(attrib.texcoords.size() / 2)};
-        for (std::size_t s = 0; s < shapes.size(); ++s)
-            AddShape(attrib, shapes[s], sizes.Of(s), static_cast<int>(scene.materials.size()), slots, scene);
+        for (std::size_t s = 0; s < shapes.size(); ++s) {
+            if (shapes[s].mesh.num_face_vertices.empty())
+                AddLinesAndPoints(attrib, shapes[s], slots, scene);
+            else
+                AddShape(attrib, shapes[s], sizes.Of(s), static_cast<int>(scene.materials.size()), slots, scene);
+        }
         sizes.Finish();
     } catch (const Refused& refused) {
         reason = refused.text;

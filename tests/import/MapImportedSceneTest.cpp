@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -255,4 +256,81 @@ TEST(MapImportedScene, TextureFileNameDropsEitherFolderSeparator)
     EXPECT_EQ(TextureFileName("a/b\\c.png"), "c.png");
     EXPECT_EQ(TextureFileName("a\\b/c.png"), "c.png");
     EXPECT_EQ(TextureFileName("c.png"), "c.png");
+}
+
+TEST(MapImportedScene, ADroppedObjectIsNamedOnceWhateverItsMeshes)
+{
+    ImportedScene s = Quad();
+    ImportedMesh lines;
+    lines.positions = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}};
+    lines.faceSizes = {2, 2};
+    lines.positionIndices = {0, 1, 1, 2};
+    ImportedMesh points = lines;
+    points.faceSizes = {1, 1, 1};
+    points.positionIndices = {0, 1, 2};
+    ImportedMesh empty;
+    s.meshes = {s.meshes[0], lines, points, empty};
+    ImportedNode wires{"Wires", -1, kIdentity, {1, 2}};
+    ImportedNode floorAndDots{"FloorAndDots", -1, kIdentity, {0, 2}};
+    ImportedNode hollow{"", -1, kIdentity, {3, 1}};
+    s.nodes = {wires, floorAndDots, hollow};
+    ASE scene;
+    std::vector<TEXTURESIZE> sizes;
+    std::string reason;
+    std::vector<SkippedObject> skipped;
+    ASSERT_EQ(MapImportedScene(s, {}, scene, sizes, reason, &skipped), 0) << reason;
+    EXPECT_EQ(scene.objects.size(), 1u);
+    EXPECT_EQ(scene.skippedObjects, 5); // meshes, as an ASE scene counts its objects
+    ASSERT_EQ(skipped.size(), 3u);
+    EXPECT_EQ(skipped[0].name, "Wires");
+    EXPECT_TRUE(skipped[0].linesOrPoints);
+    EXPECT_FALSE(skipped[0].partly);
+    EXPECT_EQ(skipped[1].name, "FloorAndDots");
+    EXPECT_TRUE(skipped[1].partly);
+    EXPECT_EQ(skipped[2].name, "");
+    EXPECT_FALSE(skipped[2].linesOrPoints);
+}
+
+TEST(MapImportedScene, ANonFiniteCornerIsRefusedNamingItsObjectAndPolygon)
+{
+    struct Row {
+        const char* what;
+        bool uv;
+        double value;
+        Matrix4 place;
+        const char* reason;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    Matrix4 huge = kIdentity;
+    huge[0] = 1e308;
+    huge[5] = 1e308;
+    huge[10] = 1e308;
+    const Row rows[] = {
+        {"inf position", false, inf, kIdentity,
+         "object \"Floor\", polygon 2: a corner's position is not a finite number (infinite or not a number)"},
+        {"nan position", false, std::nan(""), kIdentity,
+         "object \"Floor\", polygon 2: a corner's position is not a finite number (infinite or not a number)"},
+        {"nan texture coordinate", true, std::nan(""), kIdentity,
+         "object \"Floor\", polygon 2: a corner's texture coordinate is not a finite number (infinite or not a "
+         "number)"},
+        {"placed beyond the largest number", false, 64, huge,
+         "object \"Floor\", polygon 1: a corner's position is not a finite number (infinite or not a number)"},
+        {"finite", false, 64, kIdentity, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ImportedScene s = Quad();
+        ImportedMesh& mesh = s.meshes[0];
+        mesh.positions.push_back({row.uv ? 8 : row.value, 0, 0});
+        mesh.uvs.push_back({row.uv ? row.value : 0.5, 0, 0});
+        mesh.faceSizes.push_back(3);
+        for (const int k : {0, 1, 4}) {
+            mesh.positionIndices.push_back(k);
+            mesh.uvIndices.push_back(k);
+        }
+        s.nodes[0].transform = row.place;
+        const Mapped m = Map(s);
+        EXPECT_EQ(m.result, row.reason[0] == '\0' ? 0 : 1);
+        EXPECT_EQ(m.reason, row.reason);
+    }
 }
