@@ -69,12 +69,15 @@ bool FiniteAt(const std::vector<ASE::VECTOR3>& vertices, int index)
 std::string NonFiniteFace(const ASE::GEOMOBJECT& object)
 {
     const ASE::MESH& mesh = object.mesh;
+    auto fault = [&](std::size_t k, const char* what) {
+        return ObjectName(object) + ", face " + std::to_string(k / 3) + ": a corner's " + what +
+               " is not a finite number (infinite or not a number)";
+    };
     for (std::size_t k = 0; k < mesh.faces.size(); ++k) {
-        const std::string where = ObjectName(object) + ", face " + std::to_string(k / 3) + ": a corner's ";
         if (!FiniteAt(mesh.vertices, mesh.faces[k]))
-            return where + "position is not a finite number (infinite or not a number)";
+            return fault(k, "position");
         if (k < mesh.textureFaces.size() && !FiniteAt(mesh.textureVertices, mesh.textureFaces[k]))
-            return where + "texture coordinate is not a finite number (infinite or not a number)";
+            return fault(k, "texture coordinate");
     }
     return {};
 }

@@ -105,3 +105,28 @@ std::string FormatReal(double value)
     char text[kFormatRealMax];
     return std::string(text, FormatReal(text, value));
 }
+
+double WrittenReal(double value)
+{
+    const double magnitude = std::fabs(value);
+    if (!std::isfinite(magnitude))
+        return value;
+    double written = 0;
+    // As FormatReal's fast path; integer * 1e6 + frac stays below 2^53, so
+    // one division gives the double nearest the decimal text.
+    if (magnitude < 4294967296.0) {
+        const auto integer = static_cast<std::uint64_t>(magnitude);
+        const double scaled = (magnitude - static_cast<double>(integer)) * 1e6;
+        const auto low = static_cast<unsigned>(scaled);
+        const double rest = scaled - static_cast<double>(low);
+        if (std::fabs(rest - 0.5) > 0x1p-30) {
+            const std::uint64_t micro = integer * 1000000 + low + (rest > 0.5 ? 1u : 0u);
+            written = static_cast<double>(micro) / 1e6;
+            return std::signbit(value) ? -written : written;
+        }
+    }
+    char text[kFormatRealMax];
+    const char* end = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::fixed, 6).ptr;
+    std::from_chars(text, end, written);
+    return std::signbit(value) ? -written : written;
+}

@@ -14,3 +14,8 @@ inline constexpr std::size_t kFormatRealMax = 320;
 char* FormatReal(char* out, double value);
 
 std::string FormatReal(double value);
+
+// The number the text FormatReal writes for value stands for, as a reader of
+// the text gets it back: value rounded to six decimals. Infinities and NaNs
+// come back as they are.
+double WrittenReal(double value);
