@@ -54,6 +54,7 @@ bool StoreUpAxis(CommandLineOptions& options, std::string_view value, std::strin
 {
     if (value == "y" || value == "Y" || value == "z" || value == "Z") {
         options.yUp = value == "y" || value == "Y";
+        options.upGiven = true;
         return true;
     }
     why = "\"" + std::string(value) + "\" is not an axis: give y or z";
@@ -425,6 +426,7 @@ FileConversion FileConversionFor(const CConverterCommandLine& cmdInfo, const std
     job.placement = cmdInfo.GetOptions().placement;
     job.lenient = cmdInfo.GetOptions().lenient;
     job.import.yUp = cmdInfo.GetOptions().yUp;
+    job.import.upGiven = cmdInfo.GetOptions().upGiven;
     job.textureSizes = cmdInfo.GetOptions().textures;
     if (!cmdInfo.GetOptions().batch)
         job.picturePath = cmdInfo.GetOptions().preview;

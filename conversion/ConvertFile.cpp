@@ -33,20 +33,21 @@ bool EmbeddedImageSize(const unsigned char* bytes, std::size_t size, int& width,
 // file embeds no image. What was read leniently goes to the outcome's
 // warnings, also when the reading then fails.
 bool LoadScene(const FileConversion& job, bool report, ASE& scene, std::vector<TEXTURESIZE>& embedded,
-               FileOutcome& outcome)
+               std::string& axis, FileOutcome& outcome)
 {
     if (!ReadsAsASE(job.asePath)) {
         ImportOptions options = job.import;
         options.embeddedImageSize = EmbeddedImageSize;
         options.lenient = job.lenient;
         std::string reason;
-        std::vector<std::string> skipped;
-        const int imported = ImportScene(job.asePath, options, scene, embedded, reason, &skipped);
+        ImportNotes notes;
+        const int imported = ImportScene(job.asePath, options, scene, embedded, reason, &notes);
         if (imported == IMPORT_READ) {
             scene.name = FileNameOfPath(job.asePath);
             if (report)
-                for (const std::string& warning : skipped)
+                for (const std::string& warning : notes.warnings)
                     outcome.warnings.push_back(job.asePath + ": " + warning);
+            axis = notes.axis;
             return true;
         }
         if (imported == IMPORT_REFUSED) {
@@ -67,7 +68,7 @@ bool LoadScene(const FileConversion& job, bool report, ASE& scene, std::vector<T
 }
 
 void AddReport(const FileConversion& job, const ASE& scene, const std::vector<TEXTURESIZE>& sizes,
-               std::vector<std::string>& sizeWarnings, FileOutcome& outcome)
+               std::vector<std::string>& sizeWarnings, const std::string& axis, FileOutcome& outcome)
 {
     for (std::string& warning : sizeWarnings)
         outcome.warnings.push_back(std::move(warning));
@@ -78,8 +79,9 @@ void AddReport(const FileConversion& job, const ASE& scene, const std::vector<TE
         if (!flagWord.empty())
             outcome.warnings.push_back(std::move(flagWord));
     }
-    outcome.summary = ConversionSummary(job.asePath, job.t3dPath, scene, static_cast<int>(outcome.warnings.size()),
-                                        PlacementText(job.placement));
+    const std::string placed = PlacementText(job.placement) + (axis.empty() ? "" : ", " + axis);
+    outcome.summary =
+        ConversionSummary(job.asePath, job.t3dPath, scene, static_cast<int>(outcome.warnings.size()), placed);
 }
 
 // The picture is drawn from the T3D file as written, so it shows what the
@@ -107,7 +109,8 @@ FileOutcome ConvertFile(const FileConversion& job, bool report)
     FileOutcome outcome;
     ASE scene;
     std::vector<TEXTURESIZE> embedded;
-    if (!LoadScene(job, report, scene, embedded, outcome))
+    std::string axis; // of a scene in another format: the up axis taken and why
+    if (!LoadScene(job, report, scene, embedded, axis, outcome))
         return outcome;
     PlaceScene(scene, job.placement);
     outcome.failure = NonFiniteMessage(job.asePath, scene);
@@ -129,7 +132,7 @@ FileOutcome ConvertFile(const FileConversion& job, bool report)
     }
     outcome.t3dWritten = true;
     if (report)
-        AddReport(job, scene, sizes, sizeWarnings, outcome);
+        AddReport(job, scene, sizes, sizeWarnings, axis, outcome);
     if (!job.picturePath.empty())
         WritePicture(job, outcome);
     return outcome;

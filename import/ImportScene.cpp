@@ -8,6 +8,7 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
@@ -63,8 +64,33 @@ std::string NothingToWrite(const std::vector<SkippedObject>& skipped)
     return count + (skipped.size() == 1 ? "without a polygon" : "none with a polygon");
 }
 
-int Read(const std::string& path, const ImportOptions& options, ImportedScene& imported, ASE& scene,
-         std::vector<TEXTURESIZE>& embeddedSizes, std::string& reason, std::vector<std::string>* warnings)
+const char* AxisName(int axis)
+{
+    return axis == 0 ? "X" : axis == 1 ? "Y" : "Z";
+}
+
+// --up first, then what the file declares, then its format's convention.
+std::string ChooseAxes(const std::string& path, const std::string& format, const DeclaredAxes& declared,
+                       ImportOptions& options)
+{
+    if (options.upGiven)
+        return std::string(options.yUp ? "Y" : "Z") + " up by --up";
+    if (EditorAxesOf(declared, options.axes)) {
+        options.axesGiven = true;
+        return std::string(declared.upSign < 0 ? "-" : "") + AxisName(declared.up) +
+               " up by its GlobalSettings (UpAxis " + std::to_string(declared.up) + ", UpAxisSign " +
+               std::to_string(declared.upSign) + ")";
+    }
+    if (LowerExtension(path) == ".blend") {
+        options.yUp = false;
+        return "Z up, as Blender scenes are";
+    }
+    options.yUp = true;
+    return "Y up, as " + format + " scenes are taken";
+}
+
+int Read(const std::string& path, ImportOptions options, ImportedScene& imported, ASE& scene,
+         std::vector<TEXTURESIZE>& embeddedSizes, std::string& reason, ImportNotes* notes)
 {
     std::string format = "OBJ";
     std::string why;
@@ -94,6 +120,7 @@ int Read(const std::string& path, const ImportOptions& options, ImportedScene& i
         return IMPORT_NO_READER;
 #endif
     }
+    const std::string axis = ChooseAxes(path, format, imported.axes, options);
     std::vector<SkippedObject> skipped;
     if (MapImportedScene(imported, options, scene, embeddedSizes, why, &skipped) != 0) {
         reason = format + ": " + why;
@@ -103,9 +130,11 @@ int Read(const std::string& path, const ImportOptions& options, ImportedScene& i
         reason = format + ": " + NothingToWrite(skipped);
         return IMPORT_REFUSED;
     }
-    if (warnings != nullptr)
+    if (notes != nullptr) {
         for (const SkippedObject& object : skipped)
-            warnings->push_back(SkippedWarning(object));
+            notes->warnings.push_back(SkippedWarning(object));
+        notes->axis = axis;
+    }
     return IMPORT_READ;
 }
 
@@ -131,11 +160,11 @@ bool ReadsAsASE(const std::string& path)
 }
 
 int ImportScene(const std::string& path, const ImportOptions& options, ASE& scene,
-                std::vector<TEXTURESIZE>& embeddedSizes, std::string& reason, std::vector<std::string>* warnings)
+                std::vector<TEXTURESIZE>& embeddedSizes, std::string& reason, ImportNotes* notes)
 {
     try {
         ImportedScene imported;
-        return Read(path, options, imported, scene, embeddedSizes, reason, warnings);
+        return Read(path, options, imported, scene, embeddedSizes, reason, notes);
     } catch (const std::bad_alloc&) {
         reason = "out of memory";
     } catch (const std::exception& e) {

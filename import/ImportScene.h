@@ -22,8 +22,10 @@ bool ReadsAsASE(const std::string& path);
 // other format through the Open Asset Import Library where the build has it.
 // On IMPORT_READ embeddedSizes holds one element per material (0 x 0 where
 // none is embedded); the scene's name is left to the caller. A scene that
-// gives no polygon is refused, saying what it held; warnings, when given,
-// get one line per object dropped ("object "a": lines or points only, skipped").
+// gives no polygon is refused, saying what it held.
+struct ImportNotes {
+    std::vector<std::string> warnings; // one per object dropped ("object "a": lines or points only, skipped")
+    std::string axis;                  // the up axis taken and why ("Z up by its GlobalSettings")
+};
 int ImportScene(const std::string& path, const ImportOptions& options, ASE& scene,
-                std::vector<TEXTURESIZE>& embeddedSizes, std::string& reason,
-                std::vector<std::string>* warnings = nullptr);
+                std::vector<TEXTURESIZE>& embeddedSizes, std::string& reason, ImportNotes* notes = nullptr);

@@ -27,11 +27,19 @@ Matrix4 Multiply(const Matrix4& a, const Matrix4& b)
     return m;
 }
 
-ASE::VECTOR3 Place(const Matrix4& m, const ASE::VECTOR3& v, bool yUp)
+ASE::VECTOR3 Place(const Matrix4& m, const ASE::VECTOR3& v, const ImportOptions& options)
 {
     const ASE::VECTOR3 p{m[0] * v.x + m[1] * v.y + m[2] * v.z + m[3], m[4] * v.x + m[5] * v.y + m[6] * v.z + m[7],
                          m[8] * v.x + m[9] * v.y + m[10] * v.z + m[11]};
-    if (!yUp)
+    if (options.axesGiven) {
+        const double file[3] = {p.x, p.y, p.z};
+        auto take = [&](int axis) {
+            const double value = file[(axis < 0 ? -axis : axis) - 1];
+            return axis < 0 ? -value : value;
+        };
+        return {take(options.axes[0]), take(options.axes[1]), take(options.axes[2])};
+    }
+    if (!options.yUp)
         return p;
     return {p.x, -p.z, p.y};
 }
@@ -111,7 +119,7 @@ bool MapMesh(const ImportedScene& imported, const ImportedMesh& in, const Matrix
     ASE::MESH& mesh = object.mesh;
     mesh.vertices.reserve(in.positions.size());
     for (const ASE::VECTOR3& p : in.positions)
-        mesh.vertices.push_back(Place(place, p, options.yUp));
+        mesh.vertices.push_back(Place(place, p, options));
 
     const bool mirrored = Mirrors(place);
     std::size_t first = 0;
@@ -202,7 +210,39 @@ void Map(const ImportedScene& imported, const ImportOptions& options, ASE& scene
     }
 }
 
+// The editor's axes in the file's: up becomes Z, front -Y, and X completes
+// a right-handed system, so that no declaration mirrors the brush.
+std::array<int, 3> AxesOf(const DeclaredAxes& d)
+{
+    int z[3] = {}, y[3] = {};
+    z[d.up] = d.upSign;
+    y[d.front] = -d.frontSign;
+    const int x[3] = {y[1] * z[2] - y[2] * z[1], y[2] * z[0] - y[0] * z[2], y[0] * z[1] - y[1] * z[0]};
+    auto axis = [](const int (&v)[3]) {
+        for (int k = 0; k < 3; ++k)
+            if (v[k] != 0)
+                return v[k] * (k + 1);
+        return 0;
+    };
+    return {axis(x), axis(y), axis(z)};
+}
+
+bool Usable(const DeclaredAxes& d)
+{
+    auto axis = [](int a) { return a >= 0 && a <= 2; };
+    auto sign = [](int s) { return s == 1 || s == -1; };
+    return d.given && axis(d.up) && axis(d.front) && d.up != d.front && sign(d.upSign) && sign(d.frontSign);
+}
+
 } // namespace
+
+bool EditorAxesOf(const DeclaredAxes& declared, std::array<int, 3>& axes)
+{
+    if (!Usable(declared))
+        return false;
+    axes = AxesOf(declared);
+    return true;
+}
 
 int MapImportedScene(const ImportedScene& imported, const ImportOptions& options, ASE& scene,
                      std::vector<TEXTURESIZE>& embeddedSizes, std::string& reason,

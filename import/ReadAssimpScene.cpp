@@ -148,6 +148,26 @@ std::string FormatName(const Assimp::Importer& importer, const std::string& path
     return name;
 }
 
+// FBX files keep their GlobalSettings in the scene's metadata; a file
+// without all six keeps no declared axes.
+DeclaredAxes DeclaredAxesOf(const aiScene& scene)
+{
+    DeclaredAxes axes;
+    const aiMetadata* data = scene.mMetaData;
+    if (data == nullptr)
+        return axes;
+    int* fields[] = {&axes.up, &axes.upSign, &axes.front, &axes.frontSign, &axes.coord, &axes.coordSign};
+    const char* keys[] = {"UpAxis", "UpAxisSign", "FrontAxis", "FrontAxisSign", "CoordAxis", "CoordAxisSign"};
+    for (std::size_t k = 0; k < 6; ++k) {
+        int32_t value = 0;
+        if (!data->Get(keys[k], value))
+            return DeclaredAxes{};
+        *fields[k] = value;
+    }
+    axes.given = true;
+    return axes;
+}
+
 } // namespace
 
 AssimpOutcome ReadAssimpScene(const std::string& path, ImageSizeReader imageSize, ImportedScene& scene,
@@ -169,5 +189,6 @@ AssimpOutcome ReadAssimpScene(const std::string& path, ImageSizeReader imageSize
     for (unsigned i = 0; i < in->mNumMeshes; ++i)
         scene.meshes.push_back(MeshOf(*in->mMeshes[i]));
     AddNodes(*in->mRootNode, -1, scene);
+    scene.axes = DeclaredAxesOf(*in);
     return AssimpOutcome::Read;
 }

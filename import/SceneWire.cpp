@@ -208,6 +208,9 @@ std::string EncodeWireResult(const WireResult& result)
     out.Text(result.format);
     out.Text(result.reason);
     const ImportedScene& s = result.scene;
+    out.Put(static_cast<std::uint8_t>(s.axes.given ? 1 : 0));
+    for (const int v : {s.axes.up, s.axes.upSign, s.axes.front, s.axes.frontSign, s.axes.coord, s.axes.coordSign})
+        out.Put(static_cast<std::int32_t>(v));
     out.Count(s.materials.size());
     for (const ImportedMaterial& m : s.materials)
         PutMaterial(out, m);
@@ -229,6 +232,14 @@ bool DecodeWireResult(const char* bytes, std::size_t size, WireResult& result)
         return false;
     result.outcome = outcome;
     ImportedScene& s = result.scene;
+    if (!in.Flag(s.axes.given))
+        return false;
+    for (int* v : {&s.axes.up, &s.axes.upSign, &s.axes.front, &s.axes.frontSign, &s.axes.coord, &s.axes.coordSign}) {
+        std::int32_t raw = 0;
+        if (!in.Get(raw))
+            return false;
+        *v = raw;
+    }
     return GetList(in, kMinMaterial, s.materials, GetMaterial) && GetList(in, kMinMesh, s.meshes, GetMesh) &&
            GetList(in, kMinNode, s.nodes, GetNode) && in.Done();
 }

@@ -334,3 +334,60 @@ TEST(MapImportedScene, ANonFiniteCornerIsRefusedNamingItsObjectAndPolygon)
         EXPECT_EQ(m.reason, row.reason);
     }
 }
+
+TEST(MapImportedScene, DeclaredAxesGiveTheEditorsAxesAndNeverMirror)
+{
+    struct Row {
+        const char* what;
+        DeclaredAxes declared;
+        bool usable;
+        std::array<int, 3> axes;
+    };
+    const Row rows[] = {
+        {"Y up (Maya, Blender's FBX)", {true, 1, 1, 2, 1, 0, 1}, true, {1, -3, 2}},
+        {"Z up (3ds Max)", {true, 2, 1, 1, -1, 0, 1}, true, {1, 2, 3}},
+        {"Z up with a coordinate axis that would mirror", {true, 2, 1, 1, -1, 0, -1}, true, {1, 2, 3}},
+        {"-Y up", {true, 1, -1, 2, 1, 0, 1}, true, {-1, -3, -2}},
+        {"X up", {true, 0, 1, 2, 1, 1, 1}, true, {-2, -3, 1}},
+        {"up and front the same axis", {true, 1, 1, 1, 1, 0, 1}, false, {}},
+        {"an axis 3", {true, 3, 1, 2, 1, 0, 1}, false, {}},
+        {"a sign 0", {true, 2, 0, 1, 1, 0, 1}, false, {}},
+        {"nothing declared", {}, false, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::array<int, 3> axes{};
+        ASSERT_EQ(EditorAxesOf(row.declared, axes), row.usable);
+        if (row.usable) {
+            EXPECT_EQ(axes, row.axes);
+        }
+    }
+    // Every declaration a file can make: a proper rotation, never a mirror.
+    for (int up = 0; up < 3; ++up)
+        for (int front = 0; front < 3; ++front)
+            for (const int upSign : {1, -1})
+                for (const int frontSign : {1, -1}) {
+                    std::array<int, 3> axes{};
+                    if (!EditorAxesOf({true, up, upSign, front, frontSign, 0, 1}, axes)) {
+                        EXPECT_EQ(up, front);
+                        continue;
+                    }
+                    int m[3][3] = {};
+                    for (int r = 0; r < 3; ++r)
+                        m[r][std::abs(axes[static_cast<std::size_t>(r)]) - 1] = axes[static_cast<std::size_t>(r)] > 0 ? 1 : -1;
+                    const int det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                                    m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                                    m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+                    EXPECT_EQ(det, 1) << up << upSign << front << frontSign;
+                }
+}
+
+TEST(MapImportedScene, GivenAxesTakeEachCornerFromTheFilesAxis)
+{
+    ImportOptions options;
+    options.axesGiven = true;
+    options.axes = {-2, -3, 1}; // X up
+    const Mapped m = Map(Quad(), options);
+    ASSERT_EQ(m.result, 0) << m.reason;
+    ExpectPoint(m.scene.objects[0].mesh.vertices[2], -0.0, 64, 64);
+}
