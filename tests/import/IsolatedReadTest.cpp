@@ -26,6 +26,7 @@ WireResult SampleResult()
     r.outcome = static_cast<int>(AssimpOutcome::Read);
     r.format = "Stanford Polygon Library";
     r.reason = "";
+    r.scene.axes = {true, 2, 1, 1, -1, 0, -1};
     ImportedMaterial m;
     m.name = "brick";
     m.diffuseTexture = "brick.bmp";
@@ -60,6 +61,9 @@ void ExpectSame(const WireResult& a, const WireResult& b)
     EXPECT_EQ(a.outcome, b.outcome);
     EXPECT_EQ(a.format, b.format);
     EXPECT_EQ(a.reason, b.reason);
+    const DeclaredAxes &p = a.scene.axes, &q = b.scene.axes;
+    EXPECT_EQ(std::vector<int>({p.given, p.up, p.upSign, p.front, p.frontSign, p.coord, p.coordSign}),
+              std::vector<int>({q.given, q.up, q.upSign, q.front, q.frontSign, q.coord, q.coordSign}));
     ASSERT_EQ(a.scene.materials.size(), b.scene.materials.size());
     for (std::size_t i = 0; i < a.scene.materials.size(); ++i) {
         const ImportedMaterial &x = a.scene.materials[i], &y = b.scene.materials[i];
