@@ -143,9 +143,9 @@ const CommandLineOption kOptionRows[] = {
      [](CommandLineOptions& o, std::string_view v, std::string& why) { return ParseScale(v, o.placement.scale, why); }},
     {"offset", "", "X,Y,Z", "move the brush by X,Y,Z editor units, after --scale",
      [](CommandLineOptions& o, std::string_view v, std::string& why) { return ParseOffset(v, o.placement, why); }},
-    {"batch", "", "", "convert every file named and every *.ase in each folder named, in parallel",
+    {"batch", "", "", "convert every file named and every scene (.ase, .obj, ...) in each folder named, in parallel",
      [](CommandLineOptions& o, std::string_view, std::string&) { return StoreTrue(&CommandLineOptions::batch, o); }},
-    {"recursive", "", "", "with --batch: also the *.ase in the folders' folders",
+    {"recursive", "", "", "with --batch: also the scenes in the folders' folders",
      [](CommandLineOptions& o, std::string_view, std::string&) { return StoreTrue(&CommandLineOptions::recursive, o); }},
     {"out-dir", "", "DIR", "with --batch: write every T3D file into DIR (made when missing)",
      [](CommandLineOptions& o, std::string_view v, std::string& why) {

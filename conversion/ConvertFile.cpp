@@ -55,6 +55,12 @@ bool LoadScene(const FileConversion& job, bool report, ASE& scene, std::vector<T
             outcome.failure = ImportFailureMessage(job.asePath, reason);
             return false;
         }
+        // Binary bytes would only be quoted by the ASE reader's refusal.
+        if (const std::string kind = DetectedKind(job.asePath); !kind.empty()) {
+            outcome.status = STATUS_NOT_READ;
+            outcome.failure = UnknownKindMessage(job.asePath, kind);
+            return false;
+        }
     }
     const int loaded = scene.Load(job.asePath, job.lenient);
     if (report)

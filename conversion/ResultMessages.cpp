@@ -103,6 +103,11 @@ std::string LoadFailureMessage(const std::string& asePath, const ASE& scene, int
     return where + ": " + reason + Suffix(result);
 }
 
+std::string UnknownKindMessage(const std::string& path, const std::string& kind)
+{
+    return path + ": no importer of this build reads it (" + kind + ")" + Suffix(RESULT_NOT_ASE_FILE);
+}
+
 std::string ImportFailureMessage(const std::string& path, const std::string& reason)
 {
     return path + ": " + reason + Suffix(RESULT_IMPORT_REFUSED);

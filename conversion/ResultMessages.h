@@ -26,6 +26,9 @@ std::string WriteFailureMessage(const std::string& t3dPath, const ASE& scene, co
 // empty when every one is finite.
 std::string NonFiniteMessage(const std::string& path, const ASE& scene);
 
+// "x.glb: no importer of this build reads it (glTF 1 binary) (result 11)"
+std::string UnknownKindMessage(const std::string& path, const std::string& kind);
+
 // "model.obj: OBJ: a face names a vertex that is not there (result 13)" from
 // the importer's reason, which begins with the format's name.
 std::string ImportFailureMessage(const std::string& path, const std::string& reason);

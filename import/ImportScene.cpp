@@ -1,6 +1,7 @@
 #include "import/ImportScene.h"
 
 #include "ase/KeywordIndex.h"
+#include "ase/UnicodeText.h"
 #include "base/Utf8Path.h"
 #include "import/ReadObjScene.h"
 #ifdef POLYQUILL_ASSIMP
@@ -139,6 +140,49 @@ int Read(const std::string& path, ImportOptions options, ImportedScene& imported
 }
 
 } // namespace
+
+std::vector<std::string> SceneExtensions()
+{
+    std::vector<std::string> extensions = {".ase", ".obj"};
+#ifdef POLYQUILL_ASSIMP
+    static const char* const kCompanions[] = {".mtl", ".bin", ".png", ".jpg", ".jpeg", ".bmp", ".tga", ".dds",
+                                              ".pcx", ".gif", ".tif", ".tiff", ".txt", ".xml", ".zip", ".json"};
+    for (const std::string& extension : AssimpExtensions()) {
+        const bool companion = std::find(std::begin(kCompanions), std::end(kCompanions), extension) != std::end(kCompanions);
+        if (!companion && std::find(extensions.begin(), extensions.end(), extension) == extensions.end())
+            extensions.push_back(extension);
+    }
+#endif
+    return extensions;
+}
+
+std::string DetectedKind(const std::string& path)
+{
+    std::ifstream in(FileSystemPath(path), std::ios::binary);
+    char head[512];
+    in.read(head, sizeof head);
+    const std::size_t n = static_cast<std::size_t>(in.gcount());
+    if (n >= 8 && std::memcmp(head, "glTF", 4) == 0) {
+        const auto version = static_cast<unsigned>(static_cast<unsigned char>(head[4])) |
+                             static_cast<unsigned>(static_cast<unsigned char>(head[5])) << 8;
+        return "glTF " + std::to_string(version) + " binary";
+    }
+    // Unicode text is the ASE reader's to name (UTF-16, UTF-32, a mark).
+    if (!UnicodeTextOf(std::string_view(head, n)).encoding.empty())
+        return {};
+    std::size_t zeros[4] = {};
+    const std::size_t rows = std::min<std::size_t>(n, 64) / 4;
+    for (std::size_t i = 0; i < rows * 4; ++i)
+        zeros[i % 4] += head[i] == '\0' ? 1 : 0;
+    if (rows > 0 && ((zeros[1] == rows && zeros[3] == rows) || (zeros[0] == rows && zeros[2] == rows) ||
+                     zeros[0] + zeros[1] + zeros[2] + zeros[3] == 3 * rows))
+        return {};
+    const bool binary = std::any_of(head, head + n, [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u == 0 || (u < 0x20 && u != '\t' && u != '\n' && u != '\r' && u != '\f' && u != 0x1A);
+    });
+    return binary ? "binary data" : std::string();
+}
 
 bool ReadsAsASE(const std::string& path)
 {

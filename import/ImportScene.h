@@ -18,6 +18,16 @@ enum ImportResult : int {
 // opened (so that its refusal reads as it always has).
 bool ReadsAsASE(const std::string& path);
 
+// The extensions (".ase", ".obj", ... in lower case) of the files this
+// build reads as scenes: ASE, OBJ and every format of the importer library,
+// less the kinds that are companions of a scene (images, material
+// libraries, buffers, archives, plain text).
+std::vector<std::string> SceneExtensions();
+
+// What a file no importer knows is, where its first bytes tell: "glTF 1
+// binary", "binary data"; empty for text.
+std::string DetectedKind(const std::string& path);
+
 // OBJ by its extension, with the header-only reader on every platform; any
 // other format through the Open Asset Import Library where the build has it.
 // On IMPORT_READ embeddedSizes holds one element per material (0 x 0 where

@@ -6,6 +6,8 @@
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 
@@ -169,6 +171,28 @@ DeclaredAxes DeclaredAxesOf(const aiScene& scene)
 }
 
 } // namespace
+
+std::vector<std::string> AssimpExtensions()
+{
+    aiString list; // "*.3ds;*.obj;..."
+    Assimp::Importer().GetExtensionList(list);
+    std::vector<std::string> out;
+    const std::string text = list.C_Str();
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find(';', at);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string pattern = text.substr(at, end - at);
+        if (pattern.rfind("*.", 0) == 0) {
+            std::string extension = pattern.substr(1);
+            std::transform(extension.begin(), extension.end(), extension.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            out.push_back(extension);
+        }
+        at = end + 1;
+    }
+    return out;
+}
 
 AssimpOutcome ReadAssimpScene(const std::string& path, ImageSizeReader imageSize, ImportedScene& scene,
                               std::string& format, std::string& reason)

@@ -131,3 +131,36 @@ TEST(NothingToWrite, EveryObjectLeftOutOfAWrittenBrushIsNamedOnce)
 }
 
 } // namespace
+
+namespace {
+
+TEST(NothingToWrite, AFileNoImporterKnowsIsNamedByItsKindAndNoneOfItsBytesIsQuoted)
+{
+    struct Row {
+        const char* name;
+        std::string bytes;
+        std::string said;
+    };
+    std::string noise;
+    for (int k = 0; k < 300; ++k)
+        noise += static_cast<char>((k * 151 + 7) % 256);
+    const std::vector<Row> rows = {
+        {"v1.glb", std::string("glTF\x01\0\0\0\x20\0\0\0\x10\0\0\0\0\0\0\0{\"a\":1}        ", 35),
+         "no importer of this build reads it (glTF 1 binary) (result 11)"},
+        {"noise.dat", noise, "no importer of this build reads it (binary data) (result 11)"},
+        // Text stays the ASE reader's to name, as it always was.
+        {"notes.txt", "hello world\n", "not an ASE text: its first word is \"hello\", not *3DSMAX_ASCIIEXPORT (result 11)"},
+        {"utf16.txt", Utf16("hello world\n", false, false),
+         "not an ASE text: the file is UTF-16 text; save it as ANSI or UTF-8 (result 11)"},
+    };
+    TempDir dir;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        WriteBytes(dir / row.name, row.bytes);
+        const Converted c = Convert(dir / row.name, dir / "out.t3d");
+        EXPECT_EQ(c.status, 3);
+        EXPECT_EQ(c.diagnostics, "polyquill: " + (dir / row.name) + ": " + row.said + "\n");
+    }
+}
+
+} // namespace
