@@ -270,6 +270,20 @@ BrushSize BrushSizeOf(const ASE& scene)
     return {hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]};
 }
 
+namespace {
+
+// The texture names the brush's polygons carry, each once.
+std::size_t TextureNameCount(const ASE& scene)
+{
+    std::set<std::string> names;
+    for (const ASE::GEOMOBJECT& object : scene.objects)
+        if (const ASE::MATERIAL* m = TexturedMaterialOf(scene, object); m != nullptr && object.mesh.numFaces > 0)
+            names.insert(StemOf(m->bitmap));
+    return names.size();
+}
+
+} // namespace
+
 std::string ConversionSummary(const std::string& asePath, const std::string& t3dPath, const ASE& scene,
                               int warnings, const std::string& placed)
 {
@@ -277,6 +291,6 @@ std::string ConversionSummary(const std::string& asePath, const std::string& t3d
     const std::string extent = SizeText(size.x) + " x " + SizeText(size.y) + " x " + SizeText(size.z);
     return asePath + " -> " + t3dPath + ": " +
            Plural(static_cast<std::uint32_t>(scene.CountFaces()), "polygon", "polygons") + ", " +
-           Plural(scene.materials.size(), "texture", "textures") + ", " +
+           Plural(TextureNameCount(scene), "texture", "textures") + ", " +
            Plural(static_cast<std::size_t>(warnings), "warning", "warnings") + ", brush " + extent + " units" + placed;
 }

@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <unordered_map>
 
 namespace {
 
@@ -73,6 +74,28 @@ bool LoadScene(const FileConversion& job, bool report, ASE& scene, std::vector<T
     return false;
 }
 
+// Identical lines once, with their count: several meshes of one object
+// would say the same thing each.
+void MergeRepeats(std::vector<std::string>& warnings)
+{
+    std::vector<std::string> merged;
+    std::vector<int> counts;
+    std::unordered_map<std::string, std::size_t> seen;
+    for (std::string& warning : warnings) {
+        const auto [at, added] = seen.try_emplace(warning, merged.size());
+        if (!added) {
+            ++counts[at->second];
+            continue;
+        }
+        merged.push_back(std::move(warning));
+        counts.push_back(1);
+    }
+    for (std::size_t k = 0; k < merged.size(); ++k)
+        if (counts[k] > 1)
+            merged[k] += " (" + std::to_string(counts[k]) + " times)";
+    warnings = std::move(merged);
+}
+
 void AddReport(const FileConversion& job, const ASE& scene, const std::vector<TEXTURESIZE>& sizes,
                std::vector<std::string>& sizeWarnings, const std::string& axis, FileOutcome& outcome)
 {
@@ -85,6 +108,7 @@ void AddReport(const FileConversion& job, const ASE& scene, const std::vector<TE
         if (!flagWord.empty())
             outcome.warnings.push_back(std::move(flagWord));
     }
+    MergeRepeats(outcome.warnings);
     const std::string placed = PlacementText(job.placement) + (axis.empty() ? "" : ", " + axis);
     outcome.summary =
         ConversionSummary(job.asePath, job.t3dPath, scene, static_cast<int>(outcome.warnings.size()), placed);

@@ -123,7 +123,8 @@ int Read(const std::string& path, ImportOptions options, ImportedScene& imported
     }
     const std::string axis = ChooseAxes(path, format, imported.axes, options);
     std::vector<SkippedObject> skipped;
-    if (MapImportedScene(imported, options, scene, embeddedSizes, why, &skipped) != 0) {
+    std::vector<std::string> mapped;
+    if (MapImportedScene(imported, options, scene, embeddedSizes, why, &skipped, &mapped) != 0) {
         reason = format + ": " + why;
         return IMPORT_REFUSED;
     }
@@ -132,6 +133,7 @@ int Read(const std::string& path, ImportOptions options, ImportedScene& imported
         return IMPORT_REFUSED;
     }
     if (notes != nullptr) {
+        notes->warnings = std::move(mapped);
         for (const SkippedObject& object : skipped)
             notes->warnings.push_back(SkippedWarning(object));
         notes->axis = axis;

@@ -53,7 +53,13 @@ bool Mirrors(const Matrix4& m)
     return det < 0;
 }
 
-ASE::MATERIAL MaterialOf(const ImportedMaterial& in)
+// The names some importers give a texture they made up ("$texture_dummy.bmp").
+bool IsPlaceholder(const std::string& texture)
+{
+    return TextureFileName(texture).rfind("$texture", 0) == 0;
+}
+
+ASE::MATERIAL MaterialOf(const ImportedMaterial& in, std::vector<std::string>* notes)
 {
     ASE::MATERIAL m;
     m.name = in.name;
@@ -67,9 +73,17 @@ ASE::MATERIAL MaterialOf(const ImportedMaterial& in)
         m.flags |= ASE::MAT_TRANSPARENCY;
     }
     m.twoSided = in.twoSided;
-    if (!in.diffuseTexture.empty()) {
-        m.mapName = in.diffuseTexture;
-        m.bitmap = TextureFileName(in.diffuseTexture);
+    std::string texture = in.diffuseTexture;
+    if (IsPlaceholder(texture)) {
+        if (notes != nullptr)
+            notes->push_back("material \"" + in.name + "\": the importer's placeholder texture \"" +
+                             TextureFileName(texture) + "\" is no texture of the file; " +
+                             (in.name.empty() ? "its polygons are plain" : "the texture takes the material's name"));
+        texture = in.name;
+    }
+    if (!texture.empty()) {
+        m.mapName = texture;
+        m.bitmap = TextureFileName(texture);
         m.flags |= ASE::MAT_MAP_DIFFUSE | ASE::MAT_MAP_NAME | ASE::MAT_BITMAP;
     }
     return m;
@@ -180,10 +194,10 @@ bool LinesOrPoints(const ImportedMesh& mesh)
 }
 
 void Map(const ImportedScene& imported, const ImportOptions& options, ASE& scene,
-         std::vector<TEXTURESIZE>& embeddedSizes, std::vector<SkippedObject>* skipped)
+         std::vector<TEXTURESIZE>& embeddedSizes, std::vector<SkippedObject>* skipped, std::vector<std::string>* notes)
 {
     for (const ImportedMaterial& m : imported.materials) {
-        scene.materials.push_back(MaterialOf(m));
+        scene.materials.push_back(MaterialOf(m, notes));
         const bool known = m.embeddedWidth > 0 && m.embeddedHeight > 0;
         embeddedSizes.push_back(known ? TEXTURESIZE{m.embeddedWidth, m.embeddedHeight} : TEXTURESIZE{0, 0});
     }
@@ -246,14 +260,14 @@ bool EditorAxesOf(const DeclaredAxes& declared, std::array<int, 3>& axes)
 
 int MapImportedScene(const ImportedScene& imported, const ImportOptions& options, ASE& scene,
                      std::vector<TEXTURESIZE>& embeddedSizes, std::string& reason,
-                     std::vector<SkippedObject>* skipped)
+                     std::vector<SkippedObject>* skipped, std::vector<std::string>* notes)
 {
     scene.materials.clear();
     scene.objects.clear();
     scene.skippedObjects = 0;
     embeddedSizes.clear();
     try {
-        Map(imported, options, scene, embeddedSizes, skipped);
+        Map(imported, options, scene, embeddedSizes, skipped, notes);
         return 0;
     } catch (const Refusal& refusal) {
         reason = refusal.text;

@@ -47,10 +47,12 @@ struct SkippedObject {
 // False when the declaration names no two different axes.
 bool EditorAxesOf(const DeclaredAxes& declared, std::array<int, 3>& axes);
 
-// skipped, when given, gets the objects dropped.
+// skipped, when given, gets the objects dropped; notes the warnings of the
+// mapping (a placeholder texture name the importer made up, which gives way
+// to the material's own name, or to plain polygons when it has none).
 int MapImportedScene(const ImportedScene& imported, const ImportOptions& options, ASE& scene,
                      std::vector<TEXTURESIZE>& embeddedSizes, std::string& reason,
-                     std::vector<SkippedObject>* skipped = nullptr);
+                     std::vector<SkippedObject>* skipped = nullptr, std::vector<std::string>* notes = nullptr);
 
 // The part of a texture path behind its last "/" or "\": files made on
 // either system name their textures with either.

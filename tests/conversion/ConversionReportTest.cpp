@@ -285,3 +285,19 @@ TEST(ConversionReport, TheSummaryGivesTheSizeInThreeSignificantDigits)
                       " x 1.00 x 0.0 units");
     }
 }
+
+TEST(ConversionReport, TheSummaryCountsTheTextureNamesThePolygonsCarry)
+{
+    ASE scene;
+    scene.name = "t.ase";
+    ASE::MATERIAL plain;
+    scene.materials = {Textured("brick.pcx"), Textured("brick.bmp"), plain, Textured("wood.bmp"),
+                       Textured("unused.bmp")};
+    scene.objects = {Object("A", kGood), Object("B", kGood), Object("C", kGood), Object("D", kGood)};
+    Texture(scene.objects[0], 0, kUV);
+    Texture(scene.objects[1], 1, kUV); // written with the same name as A's
+    scene.objects[2].mesh.materialRef = 2;
+    EXPECT_THAT(ConversionSummary("t.ase", "t.t3d", scene, 0), testing::HasSubstr(": 4 polygons, 1 texture, "));
+    scene.objects[3].mesh.materialRef = 3; // named on its polygons, even without texture coordinates
+    EXPECT_THAT(ConversionSummary("t.ase", "t.t3d", scene, 0), testing::HasSubstr(": 4 polygons, 2 textures, "));
+}

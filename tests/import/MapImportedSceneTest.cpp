@@ -391,3 +391,38 @@ TEST(MapImportedScene, GivenAxesTakeEachCornerFromTheFilesAxis)
     ASSERT_EQ(m.result, 0) << m.reason;
     ExpectPoint(m.scene.objects[0].mesh.vertices[2], -0.0, 64, 64);
 }
+
+TEST(MapImportedScene, APlaceholderTextureGivesWayToTheMaterialsNameOrPlainPolygons)
+{
+    struct Row {
+        const char* material;
+        const char* texture;
+        bool textured;
+        const char* bitmap;
+        const char* note;
+    };
+    const Row rows[] = {
+        {"skin", "$texture_dummy.bmp", true, "skin",
+         "material \"skin\": the importer's placeholder texture \"$texture_dummy.bmp\" is no texture of the file; "
+         "the texture takes the material's name"},
+        {"", "models\\$texture.png", false, "NO_BITMAP",
+         "material \"\": the importer's placeholder texture \"$texture.png\" is no texture of the file; its polygons "
+         "are plain"},
+        {"brick", "brick.bmp", true, "brick.bmp", nullptr},
+        {"odd", "my$texture.bmp", true, "my$texture.bmp", nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.texture);
+        ImportedScene s = Quad();
+        s.materials[0].name = row.material;
+        s.materials[0].diffuseTexture = row.texture;
+        ASE scene;
+        std::vector<TEXTURESIZE> sizes;
+        std::string reason;
+        std::vector<std::string> notes;
+        ASSERT_EQ(MapImportedScene(s, {}, scene, sizes, reason, nullptr, &notes), 0) << reason;
+        EXPECT_EQ(scene.materials[0].IsTextured(), row.textured);
+        EXPECT_EQ(scene.materials[0].bitmap, row.bitmap);
+        EXPECT_EQ(notes, row.note == nullptr ? std::vector<std::string>{} : std::vector<std::string>{row.note});
+    }
+}

@@ -164,3 +164,18 @@ TEST(NothingToWrite, AFileNoImporterKnowsIsNamedByItsKindAndNoneOfItsBytesIsQuot
 }
 
 } // namespace
+
+namespace {
+
+TEST(NothingToWrite, TheSameWarningOfOneObjectComesOnceWithItsCount)
+{
+    TempDir dir;
+    WriteBytes(dir / "twice.obj", "v 0 0 0\nv 64 0 0\nv 64 0 -64\no wire\nl 1 2\no wire\nl 2 3\no wire\np 1\n"
+                                  "o tri\nf 1 2 3\n");
+    const Converted c = Convert(dir / "twice.obj", dir / "out.t3d");
+    ASSERT_EQ(c.status, 0) << c.diagnostics;
+    EXPECT_EQ(c.diagnostics,
+              "polyquill: warning: " + (dir / "twice.obj") + ": object \"wire\": lines or points only, skipped (3 times)\n");
+}
+
+} // namespace
