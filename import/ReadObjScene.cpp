@@ -154,7 +154,8 @@ void AddLinesAndPoints(const tinyobj::attrib_t& attrib, const tinyobj::shape_t& 
     for (const int count : shape.lines.num_line_vertices) {
         if (count < 0 || static_cast<std::size_t>(count) > shape.lines.indices.size() - first)
             throw Refused{"a line has more points than the file lists"};
-        builder.AddFace(&shape.lines.indices[first], std::min(count, 2));
+        if (count > 0)
+            builder.AddFace(&shape.lines.indices[first], std::min(count, 2));
         first += static_cast<std::size_t>(count);
     }
     for (const tinyobj::index_t& point : shape.points.indices)
