@@ -190,6 +190,10 @@ std::string Reply(const Request& r)
 [[noreturn]] void Serve(int fd)
 {
     CloseOtherFiles(fd);
+    // A fault ends the child by its own signal, whatever handler the program
+    // (or a sanitizer) installed for itself.
+    for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+        std::signal(fault, SIG_DFL);
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
     std::set_new_handler(OutOfMemory);
