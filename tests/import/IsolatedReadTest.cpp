@@ -244,6 +244,19 @@ TEST_F(StandInImporter, ACrashingImporterRefusesItsFileAndLeavesTheOldTargetAsIt
     EXPECT_EQ(ReadBytes(dir / "out.t3d"), "Begin Map\nEnd Map\n");
 }
 
+TEST_F(StandInImporter, AHungryImporterIsRefusedAtItsMemoryCap)
+{
+    if (!MemoryCapApplies())
+        GTEST_SKIP() << "AddressSanitizer's shadow memory leaves no room for an address-space cap";
+    SetImporterStandIn(Hungry);
+    WriteBytes(dir / "hungry.off", "OFF\n");
+    const Outcome run = CommandLine({dir / "hungry.off", dir / "out.t3d"});
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.diagnostics, "polyquill: " + (dir / "hungry.off") +
+                                   ": the importer ran out of memory reading it (limit 1024 MB) (result 13)\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "out.t3d"));
+}
+
 TEST_F(StandInImporter, ABatchGoesOnPastACrashingFileAndCountsItRefused)
 {
     SetImporterStandIn(CrashOnBad);

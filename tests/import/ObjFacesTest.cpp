@@ -100,3 +100,53 @@ TEST(ObjFaces, APolygonOfManyCornersGivesTheSameBrushAsItsFanOfTriangles)
 }
 
 } // namespace
+
+namespace {
+
+// The head of the first polygon: its texture and flags.
+std::string FirstHead(const std::string& t3d)
+{
+    const std::size_t at = t3d.find("Begin Polygon");
+    return at == std::string::npos ? std::string() : t3d.substr(at, t3d.find('\n', at) - at);
+}
+
+TEST(ObjMaterials, IllumModelsTwoToNineShadeAsBlinnAndTheRestDoNot)
+{
+    TempDir dir;
+    const std::string quad = "mtllib m.mtl\nv 0 0 0\nv 64 0 0\nv 64 0 -64\nv 0 0 -64\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
+                             "usemtl m\nf 1/1 2/2 3/3 4/4\n";
+    WriteBytes(dir / "quad.obj", quad);
+    auto headFor = [&](int illum) {
+        WriteBytes(dir / "m.mtl", "newmtl m\nmap_Kd brick.bmp\nillum " + std::to_string(illum) + "\n");
+        const Converted c = Convert(dir / "quad.obj", dir / "out.t3d");
+        EXPECT_EQ(c.status, 0) << c.diagnostics;
+        return FirstHead(c.t3d);
+    };
+    const std::string blinn = headFor(2);
+    const std::string plain = headFor(1);
+    ASSERT_NE(blinn, plain); // Blinn's highlights give the smooth-shading flag
+    for (int illum = 2; illum <= 9; ++illum)
+        EXPECT_EQ(headFor(illum), blinn) << illum;
+    for (const int illum : {0, 1, 10})
+        EXPECT_EQ(headFor(illum), plain) << illum;
+}
+
+TEST(ObjMaterials, AMeshWithTextureCornersOnSomeFacesOnlyIsWrittenWithoutAny)
+{
+    TempDir dir;
+    WriteBytes(dir / "m.mtl", "newmtl m\nmap_Kd brick.bmp\n");
+    const std::string corners = "mtllib m.mtl\nv 0 0 0\nv 64 0 0\nv 64 0 -64\nv 0 0 -64\nvt 0 0\nvt 1 0\nvt 1 1\n"
+                                "usemtl m\n";
+    WriteBytes(dir / "some.obj", corners + "f 1/1 2/2 3/3\nf 1 3 4\n");
+    WriteBytes(dir / "none.obj", corners + "f 1 2 3\nf 1 3 4\n");
+    WriteBytes(dir / "all.obj", corners + "f 1/1 2/2 3/3\nf 1/1 3/3 4/2\n");
+    const Converted some = Convert(dir / "some.obj", dir / "some.t3d");
+    const Converted none = Convert(dir / "none.obj", dir / "none.t3d");
+    const Converted all = Convert(dir / "all.obj", dir / "all.t3d");
+    ASSERT_EQ(some.status, 0) << some.diagnostics;
+    auto body = [](const std::string& t3d) { return t3d.substr(t3d.find("Begin PolyList")); };
+    EXPECT_EQ(body(some.t3d), body(none.t3d));
+    EXPECT_NE(body(all.t3d), body(none.t3d));
+}
+
+} // namespace
