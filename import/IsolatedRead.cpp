@@ -178,11 +178,7 @@ std::string Reply(const Request& r)
     else
         result.outcome =
             static_cast<int>(ReadAssimpScene(r.path, r.imageSize, result.scene, result.format, result.reason));
-    std::string bytes;
-    std::string encoded = EncodeWireResult(result);
-    Append(bytes, static_cast<std::uint64_t>(encoded.size()));
-    bytes += encoded;
-    return bytes;
+    return EncodeWireResult(result);
 }
 
 // Reads one file per request until the parent closes its end; dies on a
@@ -203,7 +199,9 @@ std::string Reply(const Request& r)
             CapMemory(request.memory);
             const std::string reply = Reply(request);
             CapMemory(0);
-            if (!SendAll(fd, reply.data(), reply.size()))
+            std::string size;
+            Append(size, static_cast<std::uint64_t>(reply.size()));
+            if (!SendAll(fd, size.data(), size.size()) || !SendAll(fd, reply.data(), reply.size()))
                 break;
         }
         _exit(0);
