@@ -7,9 +7,9 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <new>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -37,13 +37,20 @@ constexpr std::uint64_t kMiB = 1024 * 1024;
 
 using Clock = std::chrono::steady_clock;
 
-// The process's address space now, from the kernel's own count.
+// The process's address space now, from the kernel's own count. Plain
+// system calls: a stream would take the locale's lock, which another thread
+// of the parent may have held when the child was forked.
 std::uint64_t AddressSpaceNow()
 {
-    std::ifstream statm("/proc/self/statm");
-    std::uint64_t pages = 0;
-    if (!(statm >> pages))
+    const int fd = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return 0;
+    char text[64];
+    const ssize_t n = read(fd, text, sizeof text);
+    close(fd);
+    std::uint64_t pages = 0;
+    for (ssize_t k = 0; k < n && text[k] >= '0' && text[k] <= '9'; ++k)
+        pages = pages * 10 + static_cast<std::uint64_t>(text[k] - '0');
     return pages * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
 }
 
