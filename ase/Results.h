@@ -17,6 +17,8 @@ enum RESULT : int {
     RESULT_NOT_ASE_FILE = 11,
     // The command line's importers of other formats
     RESULT_IMPORT_REFUSED = 13,
+    // The command line, before writing any format
+    RESULT_NOT_FINITE = 14,
     RESULT_PARSE_FAILURE = -999,
     // Other negative values: the step of an object's record where a keyword
     // search or a record number failed; ASE::STOP says which.
@@ -44,6 +46,8 @@ inline constexpr ResultMeaning kResultMeanings[] = {
     {"other negative", "a mesh keyword or record of an object is missing or numbered out of order"},
     {"-999", "the reader failed unexpectedly (memory exhausted)"},
     {"13", "a scene in another format was refused by its importer (the message names the format and why)"},
+    {"14", "a corner's position or texture coordinate is infinite or not a number (the message names the object and "
+           "face)"},
     {"12", "the T3D file could not be opened for writing"},
     {"65535", "reading: memory exhausted in a record; writing: a scene index outside its array "
               "(a face's vertex, an object's material) or a failed write"},

@@ -28,12 +28,14 @@ std::string Utf8Of(const fs::path& path)
     return std::string(text.begin(), text.end());
 }
 
-bool IsAseName(const fs::path& path)
+// A file of a folder is converted when this build reads its kind as a scene.
+bool IsSceneName(const fs::path& path)
 {
+    static const std::vector<std::string> kScenes = SceneExtensions();
     std::string extension = Utf8Of(path.extension());
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension == ".ase";
+    return std::find(kScenes.begin(), kScenes.end(), extension) != kScenes.end();
 }
 
 // The *.ase of one folder (and its folders when recursive), in name order.
@@ -43,7 +45,7 @@ bool ListFolder(const fs::path& folder, bool recursive, std::vector<std::string>
     std::error_code error;
     const auto take = [&](const fs::directory_entry& entry) {
         std::error_code ignored;
-        if (entry.is_regular_file(ignored) && IsAseName(entry.path()))
+        if (entry.is_regular_file(ignored) && IsSceneName(entry.path()))
             found.push_back(Utf8Of(entry.path()));
     };
     if (recursive) {

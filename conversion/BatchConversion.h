@@ -1,4 +1,4 @@
-// Many scenes in one run: the files named and the *.ase of the folders
+// Many scenes in one run: the files named and the scenes of the folders
 // named, each converted as a single conversion would convert it, several at
 // a time.
 #pragma once

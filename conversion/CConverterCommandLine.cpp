@@ -58,6 +58,7 @@ bool StoreUpAxis(CommandLineOptions& options, std::string_view value, std::strin
 {
     if (value == "y" || value == "Y" || value == "z" || value == "Z") {
         options.yUp = value == "y" || value == "Y";
+        options.upGiven = true;
         return true;
     }
     why = Quoted(value) + " is not an axis: give y or z";
@@ -180,9 +181,9 @@ const CommandLineOption kOptionRows[] = {
      "join adjacent triangles in one plane that place their texture the same way into convex polygons",
      [](CommandLineOptions& o, std::string_view, std::string&) { return StoreTrue(&CommandLineOptions::merge, o); }},
     {"max-corners", "", "N", "with --merge: polygons of at most N corners, 3 to 32 (default 16)", StoreMaxCorners},
-    {"batch", "", "", "convert every file named and every *.ase in each folder named, in parallel",
+    {"batch", "", "", "convert every file named and every scene (.ase, .obj, ...) in each folder named, in parallel",
      [](CommandLineOptions& o, std::string_view, std::string&) { return StoreTrue(&CommandLineOptions::batch, o); }},
-    {"recursive", "", "", "with --batch: also the *.ase in the folders' folders",
+    {"recursive", "", "", "with --batch: also the scenes in the folders' folders",
      [](CommandLineOptions& o, std::string_view, std::string&) { return StoreTrue(&CommandLineOptions::recursive, o); }},
     {"out-dir", "", "DIR", "with --batch: write every T3D file into DIR (made when missing)",
      [](CommandLineOptions& o, std::string_view v, std::string& why) {
@@ -428,6 +429,7 @@ FileConversion FileConversionFor(const CConverterCommandLine& cmdInfo, const std
     job.placement = cmdInfo.GetOptions().placement;
     job.lenient = cmdInfo.GetOptions().lenient;
     job.import.yUp = cmdInfo.GetOptions().yUp;
+    job.import.upGiven = cmdInfo.GetOptions().upGiven;
     job.textureSizes = cmdInfo.GetOptions().textures;
     if (cmdInfo.GetOptions().merge)
         job.mergeCorners = cmdInfo.GetOptions().maxCorners != 0 ? cmdInfo.GetOptions().maxCorners : kEditorMostCorners;

@@ -26,6 +26,7 @@ struct CommandLineOptions {
     std::string preview; // the picture to write after a conversion; empty: none
     TextureSizeOptions textures; // --texture-size, --textures
     bool yUp = true;              // --up: the up axis of a scene in another format than ASE
+    bool upGiven = false;         // --up was given: it overrides the axes a file declares
     Placement placement;
     // --flags N: the flag word, in either mode.
     bool flagsGiven = false;

@@ -3,11 +3,13 @@
 #include "base/Text.h"
 #include "base/UsableCores.h"
 #include "t3d/EditorLimits.h"
+#include "t3d/FormatReal.h"
 #include "t3d/PolygonBody.h"
 #include "t3d/StemOf.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <set>
@@ -24,6 +26,18 @@ std::string ObjectName(const ASE::GEOMOBJECT& object)
 std::string Plural(std::size_t n, const char* one, const char* many)
 {
     return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// Three significant digits, whole units from 100 on: a brush made in metres
+// reads "1.72", not "0.0".
+std::string SizeText(double units)
+{
+    if (!(units > 0) || !std::isfinite(units))
+        return "0.0";
+    const int decimals = units >= 100 ? 0 : std::min(9, 2 - static_cast<int>(std::floor(std::log10(units))));
+    char text[400];
+    std::snprintf(text, sizeof text, "%.*f", decimals, units);
+    return text;
 }
 
 const ASE::MATERIAL* TexturedMaterialOf(const ASE& scene, const ASE::GEOMOBJECT& object)
@@ -84,15 +98,21 @@ struct FaceRange {
     bool textured;
 };
 
+// A corner as the editor reads it: with the six decimals the document gives.
+ASE::VECTOR3 Written(const ASE::VECTOR3& v)
+{
+    return {WrittenReal(v.x), WrittenReal(v.y), WrittenReal(v.z)};
+}
+
 FaceCounts CountFaces(const ASE& scene, const FaceRange& r)
 {
     const ASE::MESH& mesh = scene.objects[r.object].mesh;
     FaceCounts counts;
     for (int j = r.begin; j < r.end; ++j) {
         const std::size_t f = 3 * static_cast<std::size_t>(j);
-        const ASE::VECTOR3& a = mesh.vertices[static_cast<std::size_t>(mesh.faces[f])];
-        const ASE::VECTOR3& b = mesh.vertices[static_cast<std::size_t>(mesh.faces[f + 1])];
-        const ASE::VECTOR3& c = mesh.vertices[static_cast<std::size_t>(mesh.faces[f + 2])];
+        const ASE::VECTOR3 a = Written(mesh.vertices[static_cast<std::size_t>(mesh.faces[f])]);
+        const ASE::VECTOR3 b = Written(mesh.vertices[static_cast<std::size_t>(mesh.faces[f + 1])]);
+        const ASE::VECTOR3 c = Written(mesh.vertices[static_cast<std::size_t>(mesh.faces[f + 2])]);
         if (EditorDropsTriangle(a, b, c) && counts.dropped++ == 0)
             counts.firstDropped = j;
         if (r.textured && HasCollapsedTextureAxes(scene, static_cast<int>(r.object), j, r.size.width, r.size.height))
@@ -124,6 +144,25 @@ std::vector<FaceCounts> CountAllFaces(const ASE& scene, const std::vector<FaceRa
     return counts;
 }
 
+// A brush this small that loses this much is most likely a scene made in
+// metres: the factor makes a figure of 1.75 m as tall as the editor's player
+// (78 units).
+constexpr double kSmallBrush = 64;
+constexpr int kMetreScale = 45;
+
+void MetreScaleWarning(std::vector<std::string>& out, const ASE& scene, std::size_t dropped)
+{
+    const std::size_t triangles = static_cast<std::size_t>(std::max(scene.CountFaces(), 0));
+    const BrushSize size = BrushSizeOf(scene);
+    const double longest = std::max({size.x, size.y, size.z});
+    if (dropped * 10 <= triangles || longest >= kSmallBrush)
+        return;
+    out.push_back("the editor drops " + std::to_string(dropped) + " of the brush's " + std::to_string(triangles) +
+                  " triangles and its longest side is " + SizeText(longest) +
+                  " units: the scene is probably in metres; convert it with --scale " + std::to_string(kMetreScale) +
+                  " (" + std::to_string(kMetreScale) + " units a metre, by the player's height)");
+}
+
 void GeometryWarnings(std::vector<std::string>& out, const ASE& scene, const std::vector<TEXTURESIZE>& sizes)
 {
     constexpr int kStretch = 16384;
@@ -140,6 +179,9 @@ void GeometryWarnings(std::vector<std::string>& out, const ASE& scene, const std
             ranges.push_back({i, begin, begin + std::min(kStretch, mesh.numFaces - begin), size, texturedBody});
     }
     const std::vector<FaceCounts> counts = CountAllFaces(scene, ranges);
+    std::size_t dropped = 0;
+    for (const FaceCounts& stretch : counts)
+        dropped += stretch.dropped;
     for (std::size_t k = 0; k < ranges.size();) {
         const std::size_t i = ranges[k].object;
         FaceCounts total;
@@ -159,6 +201,7 @@ void GeometryWarnings(std::vector<std::string>& out, const ASE& scene, const std
                           Plural(total.collapsed, "textured triangle has", "textured triangles have") +
                           " a collapsed texture triangle, so the texture lies on them along fallback axes");
     }
+    MetreScaleWarning(out, scene, dropped);
 }
 
 } // namespace
@@ -224,16 +267,28 @@ BrushSize BrushSizeOf(const ASE& scene)
     return {hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]};
 }
 
+namespace {
+
+// The texture names the brush's polygons carry, each once.
+std::size_t TextureNameCount(const ASE& scene)
+{
+    std::set<std::string> names;
+    for (const ASE::GEOMOBJECT& object : scene.objects)
+        if (const ASE::MATERIAL* m = TexturedMaterialOf(scene, object); m != nullptr && object.mesh.numFaces > 0)
+            names.insert(StemOf(m->bitmap));
+    return names.size();
+}
+
+} // namespace
+
 std::string ConversionSummary(const std::string& asePath, const std::string& t3dPath, const ASE& scene,
                               int warnings, const std::string& placed, long long polygons)
 {
     const BrushSize size = BrushSizeOf(scene);
-    char extent[96];
-    std::snprintf(extent, sizeof extent, "%.1f x %.1f x %.1f", size.x, size.y, size.z);
+    const std::string extent = SizeText(size.x) + " x " + SizeText(size.y) + " x " + SizeText(size.z);
     return asePath + " -> " + t3dPath + ": " +
            Plural(polygons >= 0 ? static_cast<std::size_t>(polygons) : static_cast<std::uint32_t>(scene.CountFaces()),
                   "polygon", "polygons") +
-           ", " +
-           Plural(scene.materials.size(), "texture", "textures") + ", " +
+           ", " + Plural(TextureNameCount(scene), "texture", "textures") + ", " +
            Plural(static_cast<std::size_t>(warnings), "warning", "warnings") + ", brush " + extent + " units" + placed;
 }

@@ -26,8 +26,9 @@ struct BrushSize {
 };
 BrushSize BrushSizeOf(const ASE& scene);
 
-// "x.ase -> x.t3d: 366 polygons, 3 textures, 2 warnings, brush 44.2 x 12.0 x 7.9 units"; placed
-// is appended as it stands (", scale 2, offset 0,0,64"). polygons: how many
-// were written; negative, one per face.
+// "x.ase -> x.t3d: 366 polygons, 3 textures, 2 warnings, brush 44.2 x 12.0 x 7.90 units": the
+// texture names the polygons carry, each once; the size in three significant digits, whole
+// units from 100 on; placed is appended as it stands (", scale 2, offset 0,0,64").
+// polygons: how many were written; negative, one per face.
 std::string ConversionSummary(const std::string& asePath, const std::string& t3dPath, const ASE& scene,
                               int warnings, const std::string& placed = {}, long long polygons = -1);

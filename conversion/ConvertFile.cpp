@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <unordered_map>
 
 namespace {
 
@@ -31,11 +32,11 @@ bool EmbeddedImageSize(const unsigned char* bytes, std::size_t size, int& width,
 } // namespace
 
 int ImportSceneFile(const std::string& path, const ImportOptions& options, ASE& scene,
-                    std::vector<TEXTURESIZE>& embedded, std::string& reason)
+                    std::vector<TEXTURESIZE>& embedded, std::string& reason, ImportNotes* notes)
 {
     ImportOptions withImages = options;
     withImages.embeddedImageSize = EmbeddedImageSize;
-    const int imported = ImportScene(path, withImages, scene, embedded, reason);
+    const int imported = ImportScene(path, withImages, scene, embedded, reason, notes);
     if (imported == IMPORT_READ)
         scene.name = FileNameOfPath(path);
     return imported;
@@ -49,16 +50,30 @@ namespace {
 // file embeds no image. What was read leniently goes to the outcome's
 // warnings, also when the reading then fails.
 bool LoadScene(const FileConversion& job, bool report, ASE& scene, std::vector<TEXTURESIZE>& embedded,
-               FileOutcome& outcome)
+               std::string& axis, FileOutcome& outcome)
 {
     if (!ReadsAsASE(job.asePath)) {
+        ImportOptions options = job.import;
+        options.lenient = job.lenient;
         std::string reason;
-        const int imported = ImportSceneFile(job.asePath, job.import, scene, embedded, reason);
-        if (imported == IMPORT_READ)
+        ImportNotes notes;
+        const int imported = ImportSceneFile(job.asePath, options, scene, embedded, reason, &notes);
+        if (imported == IMPORT_READ) {
+            if (report)
+                for (const std::string& warning : notes.warnings)
+                    outcome.warnings.push_back(job.asePath + ": " + warning);
+            axis = notes.axis;
             return true;
+        }
         if (imported == IMPORT_REFUSED) {
             outcome.status = STATUS_NOT_READ;
             outcome.failure = ImportFailureMessage(job.asePath, reason);
+            return false;
+        }
+        // Binary bytes would only be quoted by the ASE reader's refusal.
+        if (const std::string kind = DetectedKind(job.asePath); !kind.empty()) {
+            outcome.status = STATUS_NOT_READ;
+            outcome.failure = UnknownKindMessage(job.asePath, kind);
             return false;
         }
     }
@@ -98,8 +113,31 @@ std::string AddSolidReport(const FileConversion& job, const ASE& scene, const Br
     return text + ", " + ClosedSolidSummary(census);
 }
 
+// Identical lines once, with their count: several meshes of one object
+// would say the same thing each.
+void MergeRepeats(std::vector<std::string>& warnings)
+{
+    std::vector<std::string> merged;
+    std::vector<int> counts;
+    std::unordered_map<std::string, std::size_t> seen;
+    for (std::string& warning : warnings) {
+        const auto [at, added] = seen.try_emplace(warning, merged.size());
+        if (!added) {
+            ++counts[at->second];
+            continue;
+        }
+        merged.push_back(std::move(warning));
+        counts.push_back(1);
+    }
+    for (std::size_t k = 0; k < merged.size(); ++k)
+        if (counts[k] > 1)
+            merged[k] += " (" + std::to_string(counts[k]) + " times)";
+    warnings = std::move(merged);
+}
+
 void AddReport(const FileConversion& job, const ASE& scene, const std::vector<TEXTURESIZE>& sizes,
-               const BrushPolygons& merged, std::vector<std::string>& sizeWarnings, FileOutcome& outcome)
+               const BrushPolygons& merged, std::vector<std::string>& sizeWarnings, const std::string& axis,
+               FileOutcome& outcome)
 {
     for (std::string& warning : sizeWarnings)
         outcome.warnings.push_back(std::move(warning));
@@ -112,8 +150,10 @@ void AddReport(const FileConversion& job, const ASE& scene, const std::vector<TE
             outcome.warnings.push_back(std::move(flagWord));
     }
     const std::string solid = AddSolidReport(job, scene, merged, outcome);
+    MergeRepeats(outcome.warnings);
+    const std::string placed = PlacementText(job.placement) + (axis.empty() ? "" : ", " + axis) + solid;
     outcome.summary = ConversionSummary(job.asePath, job.t3dPath, scene, static_cast<int>(outcome.warnings.size()),
-                                        PlacementText(job.placement) + solid, WrittenPolygons(job, merged));
+                                        placed, WrittenPolygons(job, merged));
 }
 
 // The picture is drawn from the T3D file as written, so it shows what the
@@ -141,9 +181,15 @@ FileOutcome ConvertFile(const FileConversion& job, bool report)
     FileOutcome outcome;
     ASE scene;
     std::vector<TEXTURESIZE> embedded;
-    if (!LoadScene(job, report, scene, embedded, outcome))
+    std::string axis; // of a scene in another format: the up axis taken and why
+    if (!LoadScene(job, report, scene, embedded, axis, outcome))
         return outcome;
     PlaceScene(scene, job.placement);
+    outcome.failure = NonFiniteMessage(job.asePath, scene);
+    if (!outcome.failure.empty()) {
+        outcome.status = STATUS_NOT_READ;
+        return outcome;
+    }
 
     std::vector<std::string> sizeWarnings;
     const std::vector<TEXTURESIZE> sizes =
@@ -160,7 +206,7 @@ FileOutcome ConvertFile(const FileConversion& job, bool report)
     }
     outcome.t3dWritten = true;
     if (report)
-        AddReport(job, scene, sizes, merged, sizeWarnings, outcome);
+        AddReport(job, scene, sizes, merged, sizeWarnings, axis, outcome);
     if (!job.picturePath.empty())
         WritePicture(job, outcome);
     return outcome;

@@ -50,7 +50,7 @@ struct FileOutcome {
 // its file and one size per material in embedded (0 x 0 where the file
 // embeds no image).
 int ImportSceneFile(const std::string& path, const ImportOptions& options, ASE& scene,
-                    std::vector<TEXTURESIZE>& embedded, std::string& reason);
+                    std::vector<TEXTURESIZE>& embedded, std::string& reason, ImportNotes* notes = nullptr);
 
 // Loads (an ASE scene by our reader, another format by its importer),
 // places, writes, then draws the picture when one is asked for: one that

@@ -2,6 +2,7 @@
 
 #include "base/Text.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -48,7 +49,47 @@ std::string FaceIndexFault(const ASE::GEOMOBJECT& object, std::int64_t j)
     return {};
 }
 
+bool Finite(const ASE::VECTOR3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// The corner's vertex is finite or outside the array (the writer's own check
+// reports that).
+bool FiniteAt(const std::vector<ASE::VECTOR3>& vertices, int index)
+{
+    return index < 0 || static_cast<std::size_t>(index) >= vertices.size() ||
+           Finite(vertices[static_cast<std::size_t>(index)]);
+}
+
+// Faces numbered as the ASE file numbers them, from 0.
+std::string NonFiniteFace(const ASE::GEOMOBJECT& object)
+{
+    const ASE::MESH& mesh = object.mesh;
+    auto fault = [&](std::size_t k, const char* what) {
+        return ObjectName(object) + ", face " + std::to_string(k / 3) + ": a corner's " + what +
+               " is not a finite number (infinite or not a number)";
+    };
+    for (std::size_t k = 0; k < mesh.faces.size(); ++k) {
+        if (!FiniteAt(mesh.vertices, mesh.faces[k]))
+            return fault(k, "position");
+        if (k < mesh.textureFaces.size() && !FiniteAt(mesh.textureVertices, mesh.textureFaces[k]))
+            return fault(k, "texture coordinate");
+    }
+    return {};
+}
+
 } // namespace
+
+std::string NonFiniteMessage(const std::string& path, const ASE& scene)
+{
+    for (const ASE::GEOMOBJECT& object : scene.objects) {
+        const std::string fault = NonFiniteFace(object);
+        if (!fault.empty())
+            return path + ": " + fault + Suffix(RESULT_NOT_FINITE);
+    }
+    return {};
+}
 
 std::string LoadFailureMessage(const std::string& asePath, const ASE& scene, int result)
 {
@@ -57,6 +98,11 @@ std::string LoadFailureMessage(const std::string& asePath, const ASE& scene, int
         where += Joined({":", std::to_string(scene.stop.line)});
     const std::string& reason = scene.stop.reason.empty() ? std::string("the scene was refused") : scene.stop.reason;
     return where + ": " + reason + Suffix(result);
+}
+
+std::string UnknownKindMessage(const std::string& path, const std::string& kind)
+{
+    return path + ": no importer of this build reads it (" + kind + ")" + Suffix(RESULT_NOT_ASE_FILE);
 }
 
 std::string ImportFailureMessage(const std::string& path, const std::string& reason)

@@ -21,6 +21,14 @@ std::string SceneIndexFault(const ASE& scene, const std::vector<TEXTURESIZE>& si
 std::string WriteFailureMessage(const std::string& t3dPath, const ASE& scene, const std::vector<TEXTURESIZE>& sizes,
                                 int result, int systemError);
 
+// "x.ase: object "Box01", face 3: a corner's position is not a finite number
+// (result 14)" for the first face the writer would take such a number from;
+// empty when every one is finite.
+std::string NonFiniteMessage(const std::string& path, const ASE& scene);
+
+// "x.glb: no importer of this build reads it (glTF 1 binary) (result 11)"
+std::string UnknownKindMessage(const std::string& path, const std::string& kind);
+
 // "model.obj: OBJ: a face names a vertex that is not there (result 13)" from
 // the importer's reason, which begins with the format's name.
 std::string ImportFailureMessage(const std::string& path, const std::string& reason);

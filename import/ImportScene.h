@@ -18,10 +18,25 @@ enum ImportResult : int {
 // opened (so that the ASE reader's refusal names why).
 bool ReadsAsASE(const std::string& path);
 
+// The extensions (".ase", ".obj", ... in lower case) of the files this
+// build reads as scenes: ASE, OBJ and every format of the importer library,
+// less the kinds that are companions of a scene (images, material
+// libraries, buffers, archives, plain text).
+std::vector<std::string> SceneExtensions();
+
+// What a file no importer knows is, where its first bytes tell: "glTF 1
+// binary", "binary data"; empty for text.
+std::string DetectedKind(const std::string& path);
+
 // OBJ, glTF (.gltf, .glb) and 3DS by their extension, with the readers of
 // every platform; any other format through the Open Asset Import Library
 // where the build has it.
 // On IMPORT_READ embeddedSizes holds one element per material (0 x 0 where
-// none is embedded); the scene's name is left to the caller.
+// none is embedded); the scene's name is left to the caller. A scene that
+// gives no polygon is refused, saying what it held.
+struct ImportNotes {
+    std::vector<std::string> warnings; // one per object dropped ("object "a": lines or points only, skipped")
+    std::string axis;                  // the up axis taken and why ("Z up by its GlobalSettings")
+};
 int ImportScene(const std::string& path, const ImportOptions& options, ASE& scene,
-                std::vector<TEXTURESIZE>& embeddedSizes, std::string& reason);
+                std::vector<TEXTURESIZE>& embeddedSizes, std::string& reason, ImportNotes* notes = nullptr);

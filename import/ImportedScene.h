@@ -39,7 +39,17 @@ struct ImportedNode {
     std::vector<int> meshes; // into ImportedScene::meshes
 };
 
+// The axis system a file declares (FBX: its GlobalSettings), by axis number
+// 0, 1, 2 for x, y, z and sign +1 or -1.
+struct DeclaredAxes {
+    bool given = false;
+    int up = 1, upSign = 1;
+    int front = 2, frontSign = 1;
+    int coord = 0, coordSign = 1;
+};
+
 struct ImportedScene {
+    DeclaredAxes axes;
     std::vector<ImportedMaterial> materials;
     std::vector<ImportedMesh> meshes;
     std::vector<ImportedNode> nodes;

@@ -4,6 +4,7 @@
 #include "import/Triangulate.h"
 
 #include <climits>
+#include <cmath>
 #include <cstddef>
 #include <new>
 #include <stdexcept>
@@ -13,7 +14,7 @@ namespace {
 
 // A refusal of the mapping, caught at its boundary and turned into the reason.
 struct Refusal {
-    const char* text;
+    std::string text;
 };
 
 Matrix4 Multiply(const Matrix4& a, const Matrix4& b)
@@ -27,11 +28,19 @@ Matrix4 Multiply(const Matrix4& a, const Matrix4& b)
     return m;
 }
 
-ASE::VECTOR3 Place(const Matrix4& m, const ASE::VECTOR3& v, bool yUp)
+ASE::VECTOR3 Place(const Matrix4& m, const ASE::VECTOR3& v, const ImportOptions& options)
 {
     const ASE::VECTOR3 p{m[0] * v.x + m[1] * v.y + m[2] * v.z + m[3], m[4] * v.x + m[5] * v.y + m[6] * v.z + m[7],
                          m[8] * v.x + m[9] * v.y + m[10] * v.z + m[11]};
-    if (!yUp)
+    if (options.axesGiven) {
+        const double file[3] = {p.x, p.y, p.z};
+        auto take = [&](int axis) {
+            const double value = file[(axis < 0 ? -axis : axis) - 1];
+            return axis < 0 ? -value : value;
+        };
+        return {take(options.axes[0]), take(options.axes[1]), take(options.axes[2])};
+    }
+    if (!options.yUp)
         return p;
     return {p.x, -p.z, p.y};
 }
@@ -45,7 +54,13 @@ bool Mirrors(const Matrix4& m)
     return det < 0;
 }
 
-ASE::MATERIAL MaterialOf(const ImportedMaterial& in)
+// The names some importers give a texture they made up ("$texture_dummy.bmp").
+bool IsPlaceholder(const std::string& texture)
+{
+    return TextureFileName(texture).rfind("$texture", 0) == 0;
+}
+
+ASE::MATERIAL MaterialOf(const ImportedMaterial& in, std::vector<std::string>* notes)
 {
     ASE::MATERIAL m;
     m.name = in.name;
@@ -59,9 +74,17 @@ ASE::MATERIAL MaterialOf(const ImportedMaterial& in)
         m.flags |= ASE::MAT_TRANSPARENCY;
     }
     m.twoSided = in.twoSided;
-    if (!in.diffuseTexture.empty()) {
-        m.mapName = in.diffuseTexture;
-        m.bitmap = TextureFileName(in.diffuseTexture);
+    std::string texture = in.diffuseTexture;
+    if (IsPlaceholder(texture)) {
+        if (notes != nullptr)
+            notes->push_back("material \"" + in.name + "\": the importer's placeholder texture \"" +
+                             TextureFileName(texture) + "\" is no texture of the file; " +
+                             (in.name.empty() ? "its polygons are plain" : "the texture takes the material's name"));
+        texture = in.name;
+    }
+    if (!texture.empty()) {
+        m.mapName = texture;
+        m.bitmap = TextureFileName(texture);
         m.flags |= ASE::MAT_MAP_DIFFUSE | ASE::MAT_MAP_NAME | ASE::MAT_BITMAP;
     }
     return m;
@@ -82,7 +105,21 @@ const T& Named(const std::vector<T>& items, int index, const char* what)
     return items[static_cast<std::size_t>(index)];
 }
 
-void MapMesh(const ImportedScene& imported, const ImportedMesh& in, const Matrix4& place, const std::string& name,
+bool Finite(const ASE::VECTOR3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// Polygons counted from 1 within their object, as a modeller lists them.
+std::string NotFinite(const std::string& object, std::size_t polygon, const char* what)
+{
+    const std::string who = object.empty() ? std::string("an unnamed object") : "object \"" + object + "\"";
+    return who + ", polygon " + std::to_string(polygon + 1) + ": a corner's " + what +
+           " is not a finite number (infinite or not a number)";
+}
+
+// True when the mesh was dropped.
+bool MapMesh(const ImportedScene& imported, const ImportedMesh& in, const Matrix4& place, const std::string& name,
              const ImportOptions& options, ASE& scene)
 {
     if (in.material != -1)
@@ -97,20 +134,23 @@ void MapMesh(const ImportedScene& imported, const ImportedMesh& in, const Matrix
     ASE::MESH& mesh = object.mesh;
     mesh.vertices.reserve(in.positions.size());
     for (const ASE::VECTOR3& p : in.positions)
-        mesh.vertices.push_back(Place(place, p, options.yUp));
+        mesh.vertices.push_back(Place(place, p, options));
 
     const bool mirrored = Mirrors(place);
     std::size_t first = 0;
     std::vector<ASE::VECTOR3> corners;
-    for (const int size : in.faceSizes) {
+    for (std::size_t polygon = 0; polygon < in.faceSizes.size(); ++polygon) {
+        const int size = in.faceSizes[polygon];
         if (size < 0 || static_cast<std::size_t>(size) > in.positionIndices.size() - first)
             throw Refusal{"a mesh's polygons have more corners than it lists"};
         corners.clear();
         for (int k = 0; k < size; ++k) {
             const std::size_t at = first + static_cast<std::size_t>(k);
             corners.push_back(Named(mesh.vertices, in.positionIndices[at], "a polygon names a vertex that is not there"));
-            if (textured)
-                Named(in.uvs, in.uvIndices[at], "a polygon names a texture vertex that is not there");
+            if (!Finite(corners.back()))
+                throw Refusal{NotFinite(name, polygon, "position")};
+            if (textured && !Finite(Named(in.uvs, in.uvIndices[at], "a polygon names a texture vertex that is not there")))
+                throw Refusal{NotFinite(name, polygon, "texture coordinate")};
         }
         for (auto triangle : Triangulate(corners)) {
             if (mirrored)
@@ -129,7 +169,7 @@ void MapMesh(const ImportedScene& imported, const ImportedMesh& in, const Matrix
     mesh.numFaces = Count(mesh.faces.size() / 3, "a mesh has too many faces");
     if (mesh.numVertices == 0 || mesh.numFaces == 0) {
         ++scene.skippedObjects; // points, lines or an empty mesh: dropped as an ASE object would be
-        return;
+        return true;
     }
     mesh.faceEdges.assign(mesh.faces.size(), 1);
     if (textured) {
@@ -140,13 +180,25 @@ void MapMesh(const ImportedScene& imported, const ImportedMesh& in, const Matrix
     }
     mesh.materialRef = in.material;
     scene.objects.push_back(std::move(object));
+    return false;
+}
+
+// Primitives of one or two corners only: what the importers make of points and lines.
+bool LinesOrPoints(const ImportedMesh& mesh)
+{
+    if (mesh.faceSizes.empty())
+        return false;
+    for (const int size : mesh.faceSizes)
+        if (size < 1 || size > 2)
+            return false;
+    return true;
 }
 
 void Map(const ImportedScene& imported, const ImportOptions& options, ASE& scene,
-         std::vector<TEXTURESIZE>& embeddedSizes)
+         std::vector<TEXTURESIZE>& embeddedSizes, std::vector<SkippedObject>* skipped, std::vector<std::string>* notes)
 {
     for (const ImportedMaterial& m : imported.materials) {
-        scene.materials.push_back(MaterialOf(m));
+        scene.materials.push_back(MaterialOf(m, notes));
         const bool known = m.embeddedWidth > 0 && m.embeddedHeight > 0;
         embeddedSizes.push_back(known ? TEXTURESIZE{m.embeddedWidth, m.embeddedHeight} : TEXTURESIZE{0, 0});
     }
@@ -158,23 +210,65 @@ void Map(const ImportedScene& imported, const ImportOptions& options, ASE& scene
             throw Refusal{"a node's parent does not come before it"};
         placed.push_back(node.parent < 0 ? node.transform
                                          : Multiply(placed[static_cast<std::size_t>(node.parent)], node.transform));
-        for (const int meshIndex : node.meshes)
-            MapMesh(imported, Named(imported.meshes, meshIndex, "a node names a mesh that is not there"), placed.back(),
-                    node.name, options, scene);
+        bool dropped = false, kept = false, allLinesOrPoints = true;
+        for (const int meshIndex : node.meshes) {
+            const ImportedMesh& mesh = Named(imported.meshes, meshIndex, "a node names a mesh that is not there");
+            if (MapMesh(imported, mesh, placed.back(), node.name, options, scene)) {
+                dropped = true;
+                allLinesOrPoints = allLinesOrPoints && LinesOrPoints(mesh);
+            } else {
+                kept = true;
+            }
+        }
+        if (dropped && skipped != nullptr)
+            skipped->push_back({node.name, allLinesOrPoints, kept});
     }
+}
+
+// The editor's axes in the file's: up becomes Z, front -Y, and X completes
+// a right-handed system, so that no declaration mirrors the brush.
+std::array<int, 3> AxesOf(const DeclaredAxes& d)
+{
+    int z[3] = {}, y[3] = {};
+    z[d.up] = d.upSign;
+    y[d.front] = -d.frontSign;
+    const int x[3] = {y[1] * z[2] - y[2] * z[1], y[2] * z[0] - y[0] * z[2], y[0] * z[1] - y[1] * z[0]};
+    auto axis = [](const int (&v)[3]) {
+        for (int k = 0; k < 3; ++k)
+            if (v[k] != 0)
+                return v[k] * (k + 1);
+        return 0;
+    };
+    return {axis(x), axis(y), axis(z)};
+}
+
+bool Usable(const DeclaredAxes& d)
+{
+    auto axis = [](int a) { return a >= 0 && a <= 2; };
+    auto sign = [](int s) { return s == 1 || s == -1; };
+    return d.given && axis(d.up) && axis(d.front) && d.up != d.front && sign(d.upSign) && sign(d.frontSign);
 }
 
 } // namespace
 
+bool EditorAxesOf(const DeclaredAxes& declared, std::array<int, 3>& axes)
+{
+    if (!Usable(declared))
+        return false;
+    axes = AxesOf(declared);
+    return true;
+}
+
 int MapImportedScene(const ImportedScene& imported, const ImportOptions& options, ASE& scene,
-                     std::vector<TEXTURESIZE>& embeddedSizes, std::string& reason)
+                     std::vector<TEXTURESIZE>& embeddedSizes, std::string& reason,
+                     std::vector<SkippedObject>* skipped, std::vector<std::string>* notes)
 {
     scene.materials.clear();
     scene.objects.clear();
     scene.skippedObjects = 0;
     embeddedSizes.clear();
     try {
-        Map(imported, options, scene, embeddedSizes);
+        Map(imported, options, scene, embeddedSizes, skipped, notes);
         return 0;
     } catch (const Refusal& refusal) {
         reason = refusal.text;

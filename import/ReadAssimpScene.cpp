@@ -6,6 +6,8 @@
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 
@@ -148,7 +150,49 @@ std::string FormatName(const Assimp::Importer& importer, const std::string& path
     return name;
 }
 
+// FBX files keep their GlobalSettings in the scene's metadata; a file
+// without all six keeps no declared axes.
+DeclaredAxes DeclaredAxesOf(const aiScene& scene)
+{
+    DeclaredAxes axes;
+    const aiMetadata* data = scene.mMetaData;
+    if (data == nullptr)
+        return axes;
+    int* fields[] = {&axes.up, &axes.upSign, &axes.front, &axes.frontSign, &axes.coord, &axes.coordSign};
+    const char* keys[] = {"UpAxis", "UpAxisSign", "FrontAxis", "FrontAxisSign", "CoordAxis", "CoordAxisSign"};
+    for (std::size_t k = 0; k < 6; ++k) {
+        int32_t value = 0;
+        if (!data->Get(keys[k], value))
+            return DeclaredAxes{};
+        *fields[k] = value;
+    }
+    axes.given = true;
+    return axes;
+}
+
 } // namespace
+
+std::vector<std::string> AssimpExtensions()
+{
+    aiString list; // "*.3ds;*.obj;..."
+    Assimp::Importer().GetExtensionList(list);
+    std::vector<std::string> out;
+    const std::string text = list.C_Str();
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find(';', at);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string pattern = text.substr(at, end - at);
+        if (pattern.rfind("*.", 0) == 0) {
+            std::string extension = pattern.substr(1);
+            std::transform(extension.begin(), extension.end(), extension.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            out.push_back(extension);
+        }
+        at = end + 1;
+    }
+    return out;
+}
 
 AssimpOutcome ReadAssimpScene(const std::string& path, ImageSizeReader imageSize, ImportedScene& scene,
                               std::string& format, std::string& reason)
@@ -169,5 +213,6 @@ AssimpOutcome ReadAssimpScene(const std::string& path, ImageSizeReader imageSize
     for (unsigned i = 0; i < in->mNumMeshes; ++i)
         scene.meshes.push_back(MeshOf(*in->mMeshes[i]));
     AddNodes(*in->mRootNode, -1, scene);
+    scene.axes = DeclaredAxesOf(*in);
     return AssimpOutcome::Read;
 }

@@ -108,21 +108,25 @@ std::string FormatReal(double value)
 
 double WrittenReal(double value)
 {
-    char text[kFormatRealMax];
-    const char* end = FormatReal(text, value);
-    // Below 2^32 the text holds at most 16 digits: the integer they make,
-    // divided once by 10^6, is the nearest double to the text.
-    if (std::fabs(value) < 4294967296.0) {
-        std::int64_t micro = 0;
-        for (const char* p = text + 1; p < end; ++p)
-            if (*p != '.')
-                micro = micro * 10 + (*p - '0');
-        const double magnitude = static_cast<double>(micro) / 1e6;
-        return text[0] == '-' ? -magnitude : magnitude;
-    }
-    if (!std::isfinite(value))
+    const double magnitude = std::fabs(value);
+    if (!std::isfinite(magnitude))
         return value;
-    double magnitude = 0;
-    std::from_chars(text + 1, end, magnitude);
-    return text[0] == '-' ? -magnitude : magnitude;
+    double written = 0;
+    // As FormatReal's fast path; integer * 1e6 + frac stays below 2^53, so
+    // one division gives the double nearest the decimal text.
+    if (magnitude < 4294967296.0) {
+        const auto integer = static_cast<std::uint64_t>(magnitude);
+        const double scaled = (magnitude - static_cast<double>(integer)) * 1e6;
+        const auto low = static_cast<unsigned>(scaled);
+        const double rest = scaled - static_cast<double>(low);
+        if (std::fabs(rest - 0.5) > 0x1p-30) {
+            const std::uint64_t micro = integer * 1000000 + low + (rest > 0.5 ? 1u : 0u);
+            written = static_cast<double>(micro) / 1e6;
+            return std::signbit(value) ? -written : written;
+        }
+    }
+    char text[kFormatRealMax];
+    const char* end = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::fixed, 6).ptr;
+    std::from_chars(text, end, written);
+    return std::signbit(value) ? -written : written;
 }

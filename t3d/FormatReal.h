@@ -15,5 +15,7 @@ char* FormatReal(char* out, double value);
 
 std::string FormatReal(double value);
 
-// The value the written text reads back as: the nearest double to it.
+// The number the text FormatReal writes for value stands for, as a reader of
+// the text gets it back: value rounded to six decimals. Infinities and NaNs
+// come back as they are.
 double WrittenReal(double value);

@@ -599,6 +599,9 @@ TEST_F(CommandLineProgram, WarnsOnceForEachThingTheEditorDropsOrMisreads)
     const std::vector<std::string> expected = {
         "object \"Box01\": 1 triangle the editor drops on import",
         "object \"Box01\": 1 textured triangle has a collapsed texture triangle",
+        // 1 of 2 triangles lost, 10 units long: a scene in metres, most likely
+        "the editor drops 1 of the brush's 2 triangles and its longest side is 10.0 units: the scene is probably in "
+        "metres; convert it with --scale 45",
         "texture name \"rough stone\" holds a space",
         "brush name \"ENTITIES\" holds \"ENTITIES\"",
         "object \"Empty\" was skipped: it has no faces",
@@ -611,7 +614,7 @@ TEST_F(CommandLineProgram, WarnsOnceForEachThingTheEditorDropsOrMisreads)
     ASSERT_EQ(lines.size(), expected.size()) << outcome.err;
     for (std::size_t i = 0; i < lines.size(); ++i)
         EXPECT_EQ(lines[i].rfind("polyquill: warning: " + expected[i], 0), 0u) << lines[i];
-    EXPECT_EQ(outcome.out, "ENTITIES.ase -> out.t3d: 2 polygons, 1 texture, 7 warnings, brush 10.0 x 10.0 x 0.0 units, "
+    EXPECT_EQ(outcome.out, "ENTITIES.ase -> out.t3d: 2 polygons, 1 texture, 8 warnings, brush 10.0 x 10.0 x 0.0 units, "
                            "3 open edges\n");
 }
 
@@ -662,12 +665,11 @@ TEST_F(CommandLineProgram, ScaleAndOffsetShowInTheSummary)
     const std::string plain = Run({"scene.ase", "plain.t3d", "-v"}).out;
     const std::size_t brush = plain.find("brush ");
     ASSERT_NE(brush, std::string::npos);
-    double x = 0, y = 0, z = 0;
-    ASSERT_EQ(std::sscanf(plain.c_str() + brush, "brush %lf x %lf x %lf", &x, &y, &z), 3) << plain;
-    char doubled[80];
-    std::snprintf(doubled, sizeof doubled, "brush %.1f x %.1f x %.1f units, scale 2, offset 0,0,-64, 16 open edges\n",
-                  2 * x, 2 * y, 2 * z);
-    EXPECT_EQ(outcome.out, "scene.ase -> scene.t3d: 32 polygons, 1 texture, 1 warning, " + std::string(doubled));
+    // Three significant digits, whole units from 100 on.
+    EXPECT_EQ(plain.substr(brush), "brush 76.9 x 73.5 x 0.0 units, 16 open edges\n");
+    EXPECT_EQ(outcome.out,
+              "scene.ase -> scene.t3d: 32 polygons, 1 texture, 1 warning, brush 154 x 147 x 0.0 units, scale 2, "
+              "offset 0,0,-64, 16 open edges\n");
 }
 
 TEST_F(CommandLineProgram, BatchConvertsEachFileAsASingleRunWould)

@@ -271,3 +271,29 @@ TEST_F(BatchFiles, AFailingFileAmongGoodOnesGivesItsStatusAndLeavesTheOthersConv
         }
     }
 }
+
+TEST_F(BatchFiles, AFolderGivesEveryKindOfSceneThisBuildReadsButNoCompanionFile)
+{
+    std::vector<std::string> scenes = {"maps/a.obj", "maps/B.OBJ", "maps/c.ase"};
+#ifndef _WIN32
+    scenes.insert(scenes.end(), {"maps/d.fbx", "maps/e.gltf", "maps/f.glb", "maps/g.dae", "maps/h.ply", "maps/i.stl",
+                                 "maps/j.3ds", "maps/k.off", "maps/l.x"});
+#endif
+    const std::vector<std::string> companions = {"maps/a.mtl", "maps/e.bin", "maps/brick.png", "maps/brick.bmp",
+                                                 "maps/brick.tga", "maps/notes.txt", "maps/f.json", "maps/z.t3d",
+                                                 "maps/z.svg"};
+    for (const std::string& name : scenes)
+        Put(name.c_str());
+    for (const std::string& name : companions)
+        Put(name.c_str());
+    std::vector<BatchFile> files;
+    std::string why;
+    ASSERT_TRUE(PlanBatch({dir / "maps"}, false, "", "", files, why)) << why;
+    std::vector<std::string> expected;
+    for (const std::string& name : scenes)
+        expected.push_back(name + " > " + name.substr(0, name.rfind('.')) + ".t3d");
+    std::sort(expected.begin(), expected.end());
+    std::vector<std::string> planned = Inputs(files);
+    std::sort(planned.begin(), planned.end());
+    EXPECT_EQ(planned, expected);
+}

@@ -203,3 +203,105 @@ TEST(ResultMessages, AWriteFailureTellsTheSceneFromTheFile)
                     StartsWith(std::string("x.t3d: cannot write: ") + row.fault));
     }
 }
+
+// The editor reads the document's six decimals: a triangle is dropped or
+// kept by the numbers as written, whatever the scene held before rounding.
+TEST(ConversionReport, TheDropRuleCountsTheCornersAsWritten)
+{
+    struct Row {
+        const char* what;
+        std::vector<Vec> corners;
+        bool warned;
+    };
+    const Row rows[] = {
+        {"corners 0.0019996 apart are written 0.002 apart: kept", {{0, 0, 0}, {0.0019996, 0, 0}, {0, 10, 0}}, false},
+        {"corners 0.0019994 apart are written 0.001999 apart: dropped", {{0, 0, 0}, {0.0019994, 0, 0}, {0, 10, 0}},
+         true},
+        {"an area just above the limit written just below it: dropped",
+         {{0, 0, 0}, {0.0100004, 0, 0}, {0, 0.9999994, 0}}, true},
+        {"an area just below the limit written at it: kept", {{0, 0, 0}, {0.0099996, 0, 0}, {0, 1.0000004, 0}}, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASE scene;
+        scene.name = "edge.ase";
+        std::vector<Vec> corners = row.corners;
+        for (const Vec& p : kGood) // a large triangle beside it, so that no metre warning comes
+            corners.push_back({p.x * 10, p.y * 10, p.z});
+        scene.objects = {Object("Edge", corners)};
+        const std::vector<std::string> warnings = ConversionWarnings(scene, {}, 0, true);
+        EXPECT_EQ(warnings.size(), row.warned ? 1u : 0u) << testing::PrintToString(warnings);
+    }
+}
+
+TEST(ConversionReport, ASmallBrushLosingMoreThanATenthIsProbablyInMetres)
+{
+    struct Row {
+        const char* what;
+        double size;  // of the brush's one good triangle
+        int tiny;     // triangles the editor drops, beside 9 good ones
+        bool metres;
+    };
+    const Row rows[] = {
+        {"2 of 11 lost, 1.72 long", 1.72, 2, true},
+        {"1 of 10 lost: a tenth only", 1.72, 1, false},
+        {"2 of 11 lost, 64 long", 64, 2, false},
+        {"2 of 11 lost, 63.9 long", 63.9, 2, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::vector<Vec> corners;
+        for (int k = 0; k < 9; ++k)
+            for (const Vec& p : kGood)
+                corners.push_back({p.x * row.size / 10, p.y * row.size / 10, k * 0.01});
+        for (int k = 0; k < row.tiny; ++k)
+            corners.insert(corners.end(), {{0, 0, 0}, {0.001, 0, 0}, {0, 0.001, 0}});
+        ASE scene;
+        scene.name = "small.ase";
+        scene.objects = {Object("Small", corners)};
+        const std::vector<std::string> warnings = ConversionWarnings(scene, {}, 0, true);
+        ASSERT_FALSE(warnings.empty());
+        const std::string metres = "the editor drops " + std::to_string(row.tiny) + " of the brush's " +
+                                   std::to_string(9 + row.tiny) + " triangles and its longest side is ";
+        EXPECT_EQ(warnings.back().rfind(metres, 0) == 0, row.metres) << warnings.back();
+        if (row.metres) {
+            EXPECT_THAT(warnings.back(), testing::HasSubstr("units: the scene is probably in metres; convert it "
+                                                            "with --scale 45"));
+        }
+    }
+}
+
+TEST(ConversionReport, TheSummaryGivesTheSizeInThreeSignificantDigits)
+{
+    struct Row {
+        double x;
+        const char* text;
+    };
+    const Row rows[] = {{0, "0.0"},        {0.0123456, "0.0123"}, {0.000123, "0.000123"}, {1.7249, "1.72"},
+                        {7.9, "7.90"},     {12.345, "12.3"},      {99.4, "99.4"},         {172.46, "172"},
+                        {1723.4, "1723"}};
+    for (const Row& row : rows) {
+        ASE scene;
+        scene.name = "s.ase";
+        scene.objects = {Object("S", {{0, 0, 0}, {row.x, 0, 0}, {0, 1, 0}})};
+        EXPECT_EQ(ConversionSummary("s.ase", "s.t3d", scene, 0),
+                  std::string("s.ase -> s.t3d: 1 polygon, 0 textures, 0 warnings, brush ") + row.text +
+                      " x 1.00 x 0.0 units");
+    }
+}
+
+TEST(ConversionReport, TheSummaryCountsTheTextureNamesThePolygonsCarry)
+{
+    ASE scene;
+    scene.name = "t.ase";
+    ASE::MATERIAL plain;
+    scene.materials = {Textured("brick.pcx"), Textured("brick.bmp"), plain, Textured("wood.bmp"),
+                       Textured("unused.bmp")};
+    scene.objects = {Object("A", kGood), Object("B", kGood), Object("C", kGood), Object("D", kGood)};
+    Texture(scene.objects[0], 0, kUV);
+    Texture(scene.objects[1], 1, kUV); // written with the same name as A's
+    scene.objects[2].mesh.materialRef = 2;
+    EXPECT_THAT(ConversionSummary("t.ase", "t.t3d", scene, 0), testing::HasSubstr(": 4 polygons, 1 texture, "));
+    scene.objects[3].mesh.materialRef = 3; // named on its polygons, even without texture coordinates
+    EXPECT_THAT(ConversionSummary("t.ase", "t.t3d", scene, 0), testing::HasSubstr(": 4 polygons, 2 textures, "));
+}

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -255,4 +256,173 @@ TEST(MapImportedScene, TextureFileNameDropsEitherFolderSeparator)
     EXPECT_EQ(TextureFileName("a/b\\c.png"), "c.png");
     EXPECT_EQ(TextureFileName("a\\b/c.png"), "c.png");
     EXPECT_EQ(TextureFileName("c.png"), "c.png");
+}
+
+TEST(MapImportedScene, ADroppedObjectIsNamedOnceWhateverItsMeshes)
+{
+    ImportedScene s = Quad();
+    ImportedMesh lines;
+    lines.positions = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}};
+    lines.faceSizes = {2, 2};
+    lines.positionIndices = {0, 1, 1, 2};
+    ImportedMesh points = lines;
+    points.faceSizes = {1, 1, 1};
+    points.positionIndices = {0, 1, 2};
+    ImportedMesh empty;
+    s.meshes = {s.meshes[0], lines, points, empty};
+    ImportedNode wires{"Wires", -1, kIdentity, {1, 2}};
+    ImportedNode floorAndDots{"FloorAndDots", -1, kIdentity, {0, 2}};
+    ImportedNode hollow{"", -1, kIdentity, {3, 1}};
+    s.nodes = {wires, floorAndDots, hollow};
+    ASE scene;
+    std::vector<TEXTURESIZE> sizes;
+    std::string reason;
+    std::vector<SkippedObject> skipped;
+    ASSERT_EQ(MapImportedScene(s, {}, scene, sizes, reason, &skipped), 0) << reason;
+    EXPECT_EQ(scene.objects.size(), 1u);
+    EXPECT_EQ(scene.skippedObjects, 5); // meshes, as an ASE scene counts its objects
+    ASSERT_EQ(skipped.size(), 3u);
+    EXPECT_EQ(skipped[0].name, "Wires");
+    EXPECT_TRUE(skipped[0].linesOrPoints);
+    EXPECT_FALSE(skipped[0].partly);
+    EXPECT_EQ(skipped[1].name, "FloorAndDots");
+    EXPECT_TRUE(skipped[1].partly);
+    EXPECT_EQ(skipped[2].name, "");
+    EXPECT_FALSE(skipped[2].linesOrPoints);
+}
+
+TEST(MapImportedScene, ANonFiniteCornerIsRefusedNamingItsObjectAndPolygon)
+{
+    struct Row {
+        const char* what;
+        bool uv;
+        double value;
+        Matrix4 place;
+        const char* reason;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    Matrix4 huge = kIdentity;
+    huge[0] = 1e308;
+    huge[5] = 1e308;
+    huge[10] = 1e308;
+    const Row rows[] = {
+        {"inf position", false, inf, kIdentity,
+         "object \"Floor\", polygon 2: a corner's position is not a finite number (infinite or not a number)"},
+        {"nan position", false, std::nan(""), kIdentity,
+         "object \"Floor\", polygon 2: a corner's position is not a finite number (infinite or not a number)"},
+        {"nan texture coordinate", true, std::nan(""), kIdentity,
+         "object \"Floor\", polygon 2: a corner's texture coordinate is not a finite number (infinite or not a "
+         "number)"},
+        {"placed beyond the largest number", false, 64, huge,
+         "object \"Floor\", polygon 1: a corner's position is not a finite number (infinite or not a number)"},
+        {"finite", false, 64, kIdentity, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ImportedScene s = Quad();
+        ImportedMesh& mesh = s.meshes[0];
+        mesh.positions.push_back({row.uv ? 8 : row.value, 0, 0});
+        mesh.uvs.push_back({row.uv ? row.value : 0.5, 0, 0});
+        mesh.faceSizes.push_back(3);
+        for (const int k : {0, 1, 4}) {
+            mesh.positionIndices.push_back(k);
+            mesh.uvIndices.push_back(k);
+        }
+        s.nodes[0].transform = row.place;
+        const Mapped m = Map(s);
+        EXPECT_EQ(m.result, row.reason[0] == '\0' ? 0 : 1);
+        EXPECT_EQ(m.reason, row.reason);
+    }
+}
+
+TEST(MapImportedScene, DeclaredAxesGiveTheEditorsAxesAndNeverMirror)
+{
+    struct Row {
+        const char* what;
+        DeclaredAxes declared;
+        bool usable;
+        std::array<int, 3> axes;
+    };
+    const Row rows[] = {
+        {"Y up (Maya, Blender's FBX)", {true, 1, 1, 2, 1, 0, 1}, true, {1, -3, 2}},
+        {"Z up (3ds Max)", {true, 2, 1, 1, -1, 0, 1}, true, {1, 2, 3}},
+        {"Z up with a coordinate axis that would mirror", {true, 2, 1, 1, -1, 0, -1}, true, {1, 2, 3}},
+        {"-Y up", {true, 1, -1, 2, 1, 0, 1}, true, {-1, -3, -2}},
+        {"X up", {true, 0, 1, 2, 1, 1, 1}, true, {-2, -3, 1}},
+        {"up and front the same axis", {true, 1, 1, 1, 1, 0, 1}, false, {}},
+        {"an axis 3", {true, 3, 1, 2, 1, 0, 1}, false, {}},
+        {"a sign 0", {true, 2, 0, 1, 1, 0, 1}, false, {}},
+        {"nothing declared", {}, false, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::array<int, 3> axes{};
+        ASSERT_EQ(EditorAxesOf(row.declared, axes), row.usable);
+        if (row.usable) {
+            EXPECT_EQ(axes, row.axes);
+        }
+    }
+    // Every declaration a file can make: a proper rotation, never a mirror.
+    for (int up = 0; up < 3; ++up)
+        for (int front = 0; front < 3; ++front)
+            for (const int upSign : {1, -1})
+                for (const int frontSign : {1, -1}) {
+                    std::array<int, 3> axes{};
+                    if (!EditorAxesOf({true, up, upSign, front, frontSign, 0, 1}, axes)) {
+                        EXPECT_EQ(up, front);
+                        continue;
+                    }
+                    int m[3][3] = {};
+                    for (int r = 0; r < 3; ++r)
+                        m[r][std::abs(axes[static_cast<std::size_t>(r)]) - 1] = axes[static_cast<std::size_t>(r)] > 0 ? 1 : -1;
+                    const int det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                                    m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                                    m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+                    EXPECT_EQ(det, 1) << up << upSign << front << frontSign;
+                }
+}
+
+TEST(MapImportedScene, GivenAxesTakeEachCornerFromTheFilesAxis)
+{
+    ImportOptions options;
+    options.axesGiven = true;
+    options.axes = {-2, -3, 1}; // X up
+    const Mapped m = Map(Quad(), options);
+    ASSERT_EQ(m.result, 0) << m.reason;
+    ExpectPoint(m.scene.objects[0].mesh.vertices[2], -0.0, 64, 64);
+}
+
+TEST(MapImportedScene, APlaceholderTextureGivesWayToTheMaterialsNameOrPlainPolygons)
+{
+    struct Row {
+        const char* material;
+        const char* texture;
+        bool textured;
+        const char* bitmap;
+        const char* note;
+    };
+    const Row rows[] = {
+        {"skin", "$texture_dummy.bmp", true, "skin",
+         "material \"skin\": the importer's placeholder texture \"$texture_dummy.bmp\" is no texture of the file; "
+         "the texture takes the material's name"},
+        {"", "models\\$texture.png", false, "NO_BITMAP",
+         "material \"\": the importer's placeholder texture \"$texture.png\" is no texture of the file; its polygons "
+         "are plain"},
+        {"brick", "brick.bmp", true, "brick.bmp", nullptr},
+        {"odd", "my$texture.bmp", true, "my$texture.bmp", nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.texture);
+        ImportedScene s = Quad();
+        s.materials[0].name = row.material;
+        s.materials[0].diffuseTexture = row.texture;
+        ASE scene;
+        std::vector<TEXTURESIZE> sizes;
+        std::string reason;
+        std::vector<std::string> notes;
+        ASSERT_EQ(MapImportedScene(s, {}, scene, sizes, reason, nullptr, &notes), 0) << reason;
+        EXPECT_EQ(scene.materials[0].IsTextured(), row.textured);
+        EXPECT_EQ(scene.materials[0].bitmap, row.bitmap);
+        EXPECT_EQ(notes, row.note == nullptr ? std::vector<std::string>{} : std::vector<std::string>{row.note});
+    }
 }

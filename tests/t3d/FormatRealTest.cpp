@@ -138,3 +138,31 @@ TEST(FormatReal, RandomValuesEqualPrintf)
     }
     ExpectSameAsPrintf(values);
 }
+
+// What a reader of the text gets back: the written text parsed, for the
+// values the tests above print, ties and edges included.
+TEST(FormatReal, WrittenRealIsTheWrittenTextReadBack)
+{
+    std::mt19937_64 random(20261221);
+    std::vector<double> values = {0.0, 0.0078125, 0.0000005, 0.0000015, 0.0009999995, 1.0000005, 4294967295.9999995,
+                                  4294967296.5, 1e300, DBL_MAX, DBL_MIN, 0x1p-30, 0.001, 0.0019999996};
+    std::uniform_int_distribution<long long> decimal(0, 100000000000LL);
+    std::uniform_real_distribution<double> exponent(-8.0, 10.0);
+    for (int i = 0; i < 200000; ++i) {
+        const double v = static_cast<double>(decimal(random)) / 1e6;
+        values.insert(values.end(), {v, v + 5e-7, v - 5e-7, std::nextafter(v + 5e-7, 0.0), std::pow(10.0, exponent(random))});
+    }
+    for (int k = 0; k < 64; ++k)
+        values.push_back(static_cast<double>(2 * k + 1) / 128); // exact ties at the seventh decimal
+    int mismatches = 0;
+    for (const double v : values)
+        for (const double s : {v, -v}) {
+            const double expected = std::strtod(Printf(s).c_str(), nullptr);
+            const double actual = WrittenReal(s);
+            if (std::memcmp(&expected, &actual, sizeof actual) != 0 && ++mismatches <= 20)
+                ADD_FAILURE() << std::hexfloat << s << ": read back " << expected << ", WrittenReal " << actual;
+        }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_TRUE(std::isinf(WrittenReal(-std::numeric_limits<double>::infinity())));
+    EXPECT_TRUE(std::isnan(WrittenReal(std::nan(""))));
+}
