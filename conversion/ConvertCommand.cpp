@@ -2,7 +2,7 @@
 
 #include "ase/KeywordIndex.h"
 #include "base/Utf8Path.h"
-#include "t3d/StemOf.h"
+#include "t3d/WrittenName.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -85,7 +85,7 @@ std::vector<TEXTURESIZE> SettleTextureSizes(const ASE& scene, const ConvertJob& 
     if (!job.promptForSize)
         return std::vector<TEXTURESIZE>(scene.materials.size(), TEXTURESIZE{job.textureWidth, job.textureHeight});
     return SizesPerBitmap(scene, [&](const std::string& bitmap) {
-        return host.AskTextureSize(StemOf(bitmap) + ".pcx");
+        return host.AskTextureSize(WrittenName(bitmap) + ".pcx");
     });
 }
 
@@ -111,7 +111,7 @@ void RunConvertCommand(const ConvertJob& job, ConvertHost& host)
     if (written != 0) {
         host.ReportWriteFailure(kConversionErrorText, kConversionErrorCaption);
     } else {
-        host.ShowResults({job.t3dFileName, StemOf(scene.name), scene.CountFaces(),
+        host.ShowResults({job.t3dFileName, WrittenName(scene.name), scene.CountFaces(),
                           static_cast<int>(scene.materials.size()), scene.skippedObjects});
     }
     if (job.resetFiles)
