@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace brush_grammar {
 
@@ -76,84 +75,93 @@ inline bool PolygonHead(std::string_view line)
     return pieces.empty() || (StartsWith(pieces, "Texture=") && pieces.back() == ' ');
 }
 
-// The document's lines, each without its CR LF; a fault when a line has no
-// CR LF or a lone CR or LF.
-inline std::string SplitLines(std::string_view text, std::vector<std::string_view>& lines)
-{
-    while (!text.empty()) {
-        const std::size_t end = text.find("\r\n");
-        if (end == std::string_view::npos)
-            return "line " + std::to_string(lines.size() + 1) + " has no CR LF";
-        lines.push_back(text.substr(0, end));
-        text.remove_prefix(end + 2);
+// The lines of one document, fed one at a time without their CR LF: the
+// first fault is kept, naming its line (from 1).
+class LineChecker {
+public:
+    void Line(std::string_view line)
+    {
+        ++m_count;
+        if (!m_fault.empty())
+            return;
+        const std::string fault = Check(line);
+        if (!fault.empty())
+            m_fault = "line " + std::to_string(m_count) + " \"" + std::string(line) + "\": " + fault;
     }
-    return {};
-}
 
-// Empty when text is a whole document; else the first fault, naming its line
-// (from 1). finished false: text may stop after any whole line before the
-// "End Brush", as a failed write leaves it.
+    // Empty when the lines so far are a whole document. finished false: they
+    // may stop after any line before the "End Brush", as a failed write
+    // leaves them.
+    std::string Fault(bool finished) const
+    {
+        if (!m_fault.empty())
+            return m_fault;
+        if (finished && m_at != At::Done)
+            return "the document stops before its \"End Brush\"";
+        if (!finished && m_at == At::Done)
+            return "a failed document ends with \"End Brush\"";
+        return {};
+    }
+
+private:
+    enum class At { BrushHead, ListHead, PolygonOrListEnd, Body, BrushEnd, Done };
+
+    std::string Check(std::string_view line)
+    {
+        static constexpr std::string_view kBody[] = {"Origin", "Normal", "TextureU", "TextureV",
+                                                     "Vertex", "Vertex", "Vertex"};
+        if (std::any_of(line.begin(), line.end(), IsControl))
+            return "holds a control byte";
+        switch (m_at) {
+        case At::BrushHead:
+            m_at = At::ListHead;
+            return StartsWith(line, "Begin Brush Name=") ? "" : "not the brush head";
+        case At::ListHead:
+            m_at = At::PolygonOrListEnd;
+            return line == "   Begin PolyList" ? "" : "not the list head";
+        case At::PolygonOrListEnd:
+            m_at = line == "   End PolyList" ? At::BrushEnd : At::Body;
+            m_body = 0;
+            return m_at == At::BrushEnd || PolygonHead(line) ? "" : "neither a polygon head nor the list end";
+        case At::Body:
+            if (line == "      End Polygon" && m_body == std::size(kBody)) {
+                m_at = At::PolygonOrListEnd;
+                return {};
+            }
+            if (m_body == 2 && BodyLine(line, "Vertex"))
+                m_body = 4; // a plain body has no texture axes
+            if (m_body >= std::size(kBody) || !BodyLine(line, kBody[m_body]))
+                return "not the polygon's next line";
+            ++m_body;
+            return {};
+        case At::BrushEnd:
+            m_at = At::Done;
+            return line == "End Brush" ? "" : "not the brush end";
+        case At::Done:
+            break;
+        }
+        return "after the brush end";
+    }
+
+    At m_at = At::BrushHead;
+    std::size_t m_body = 0;
+    std::size_t m_count = 0;
+    std::string m_fault;
+};
+
+// Empty when text is a whole document, every line ended by CR LF; else the
+// first fault. finished as for LineChecker::Fault.
 inline std::string DocumentFault(std::string_view text, bool finished = true)
 {
-    std::vector<std::string_view> lines;
-    std::string fault = SplitLines(text, lines);
-    if (!fault.empty())
-        return fault;
-    static constexpr std::string_view kBody[] = {"Origin", "Normal", "TextureU", "TextureV", "Vertex", "Vertex",
-                                                 "Vertex"};
-    enum class At { BrushHead, ListHead, PolygonOrListEnd, Body, BrushEnd, Done } at = At::BrushHead;
-    std::size_t body = 0;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string_view line = lines[i];
-        const std::string where = "line " + std::to_string(i + 1) + " \"" + std::string(line) + "\": ";
-        if (std::any_of(line.begin(), line.end(), IsControl))
-            return where + "holds a control byte";
-        switch (at) {
-        case At::BrushHead:
-            if (!StartsWith(line, "Begin Brush Name="))
-                return where + "not the brush head";
-            at = At::ListHead;
-            break;
-        case At::ListHead:
-            if (line != "   Begin PolyList")
-                return where + "not the list head";
-            at = At::PolygonOrListEnd;
-            break;
-        case At::PolygonOrListEnd:
-            if (line == "   End PolyList") {
-                at = At::BrushEnd;
-            } else if (PolygonHead(line)) {
-                at = At::Body;
-                body = 0;
-            } else {
-                return where + "neither a polygon head nor the list end";
-            }
-            break;
-        case At::Body:
-            if (line == "      End Polygon" && body == std::size(kBody)) {
-                at = At::PolygonOrListEnd;
-                break;
-            }
-            if (body == 2 && BodyLine(line, "Vertex"))
-                body = 4; // a plain body has no texture axes
-            if (body >= std::size(kBody) || !BodyLine(line, kBody[body]))
-                return where + "not the polygon's next line";
-            ++body;
-            break;
-        case At::BrushEnd:
-            if (line != "End Brush")
-                return where + "not the brush end";
-            at = At::Done;
-            break;
-        case At::Done:
-            return where + "after the brush end";
-        }
+    LineChecker checker;
+    for (std::size_t lines = 1; !text.empty(); ++lines) {
+        const std::size_t end = text.find("\r\n");
+        if (end == std::string_view::npos)
+            return "line " + std::to_string(lines) + " has no CR LF";
+        checker.Line(text.substr(0, end));
+        text.remove_prefix(end + 2);
     }
-    if (finished && at != At::Done)
-        return "the document stops before its \"End Brush\"";
-    if (!finished && at == At::Done)
-        return "a failed document ends with \"End Brush\"";
-    return {};
+    return checker.Fault(finished);
 }
 
 } // namespace brush_grammar
