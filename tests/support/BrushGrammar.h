@@ -45,11 +45,11 @@ inline bool StartsWith(std::string_view s, std::string_view prefix)
 // "         Label    x,y,z" with label padded to nine characters.
 inline bool BodyLine(std::string_view line, std::string_view label)
 {
-    std::string head = "         " + std::string(label);
-    head.resize(18, ' ');
-    if (!StartsWith(line, head))
+    constexpr std::string_view kSpaces = "         ";
+    if (line.size() < 18 || line.substr(0, 9) != kSpaces || line.substr(9, label.size()) != label ||
+        line.substr(9 + label.size(), 9 - label.size()) != kSpaces.substr(0, 9 - label.size()))
         return false;
-    line.remove_prefix(head.size());
+    line.remove_prefix(18);
     const std::size_t a = line.find(','), b = line.find(',', a + 1);
     return a != std::string_view::npos && b != std::string_view::npos && line.find(',', b + 1) == std::string_view::npos &&
            Real(line.substr(0, a)) && Real(line.substr(a + 1, b - a - 1)) && Real(line.substr(b + 1));
