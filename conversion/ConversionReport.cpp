@@ -6,6 +6,7 @@
 #include "t3d/FormatReal.h"
 #include "t3d/PolygonBody.h"
 #include "t3d/StemOf.h"
+#include "t3d/WrittenName.h"
 
 #include <algorithm>
 #include <atomic>
@@ -58,28 +59,39 @@ void ImporterWords(std::vector<std::string>& out, const std::string& what, const
                           "\": the editor's importer reads such a line as another format; rename it");
 }
 
+// The stem of name as written, which the other warnings then name, after one
+// warning for its control bytes that names them escaped.
+std::string WarnControlBytes(std::vector<std::string>& out, const std::string& what, const std::string& name)
+{
+    const std::string stem = StemOf(name);
+    std::string written = WrittenName(stem);
+    if (HoldsControlBytes(stem))
+        out.push_back(what + " " + Quoted(EscapedControlBytes(stem)) +
+                      " holds control characters, which would break the document's lines; it is written as " +
+                      Quoted(written));
+    return written;
+}
+
 void TextureNameWarnings(std::vector<std::string>& out, const ASE& scene)
 {
     std::set<std::string> seen;
     for (const ASE::GEOMOBJECT& object : scene.objects) {
         const ASE::MATERIAL* m = object.mesh.numFaces > 0 ? TexturedMaterialOf(scene, object) : nullptr;
-        if (m == nullptr)
+        if (m == nullptr || !seen.insert(StemOf(m->bitmap)).second)
             continue;
-        const std::string name = StemOf(m->bitmap);
-        if (!seen.insert(name).second)
-            continue;
+        const std::string name = WarnControlBytes(out, "texture name", m->bitmap);
         if (name.empty()) {
             out.push_back("the texture name of " + ObjectName(object) + " is empty (its *BITMAP file name is " +
-                          Quoted(m->bitmap) + "); name the bitmap so it has a name before its first \".\"");
+                          Quoted(EscapedControlBytes(m->bitmap)) +
+                          "); name the bitmap so it has a name before its first \".\"");
             continue;
         }
         if (name.size() > kEditorMostTextureName)
             out.push_back("texture name " + Quoted(name) + " is " + std::to_string(name.size()) +
                           " characters long; the editor holds at most " + std::to_string(kEditorMostTextureName));
-        const std::size_t cut = name.find_first_of(" ,\t");
+        const std::size_t cut = name.find_first_of(" ,");
         if (cut != std::string::npos)
-            out.push_back("texture name " + Quoted(name) + " holds a " +
-                          (name[cut] == ' ' ? "space" : name[cut] == ',' ? "comma" : "tab") +
+            out.push_back("texture name " + Quoted(name) + " holds a " + (name[cut] == ' ' ? "space" : "comma") +
                           "; the editor cuts the name there, to " + Quoted(name.substr(0, cut)));
         ImporterWords(out, "texture name", name);
     }
@@ -212,7 +224,7 @@ std::vector<std::string> ConversionWarnings(const ASE& scene, const std::vector<
     std::vector<std::string> out;
     GeometryWarnings(out, scene, sizes);
     TextureNameWarnings(out, scene);
-    ImporterWords(out, "brush name", StemOf(scene.name));
+    ImporterWords(out, "brush name", WarnControlBytes(out, "brush name", scene.name));
     const std::uint64_t polygons =
         written >= 0 ? static_cast<std::uint64_t>(written) : static_cast<std::uint32_t>(scene.CountFaces());
     if (polygons > static_cast<std::uint64_t>(kEditorMostPolygons))

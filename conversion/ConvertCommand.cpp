@@ -2,7 +2,7 @@
 
 #include "conversion/TargetRule.h"
 #include "import/ImportScene.h"
-#include "t3d/StemOf.h"
+#include "t3d/WrittenName.h"
 
 #include <set>
 
@@ -41,7 +41,7 @@ std::vector<TEXTURESIZE> SettleTextureSizes(const ASE& scene, const ConvertJob& 
     std::vector<TEXTURESIZE> sizes(scene.materials.size(), settings);
     if (job.promptForSize)
         sizes = SizesPerBitmap(scene, [&](const std::string& bitmap) {
-            return inScene.count(bitmap) != 0 ? settings : host.AskTextureSize(StemOf(bitmap) + ".pcx");
+            return inScene.count(bitmap) != 0 ? settings : host.AskTextureSize(WrittenName(bitmap) + ".pcx");
         });
     for (std::size_t k = 0; k < sizes.size(); ++k)
         if (isEmbedded(k))
@@ -95,7 +95,7 @@ void RunConvertCommand(const ConvertJob& job, ConvertHost& host)
     if (written != 0) {
         host.ReportWriteFailure(kConversionErrorText, kConversionErrorCaption);
     } else {
-        host.ShowResults({job.t3dFileName, StemOf(scene.name), scene.CountFaces(),
+        host.ShowResults({job.t3dFileName, WrittenName(scene.name), scene.CountFaces(),
                           static_cast<int>(scene.materials.size()), scene.skippedObjects});
     }
     if (job.resetFiles)

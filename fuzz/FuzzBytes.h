@@ -21,6 +21,8 @@ public:
         return value;
     }
 
+    std::size_t Left() const { return m_size; }
+
 private:
     const std::uint8_t* m_data;
     std::size_t m_size;

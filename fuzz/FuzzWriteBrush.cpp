@@ -1,16 +1,20 @@
-// The writer on scenes built from the input bytes: any counts, indices and
-// reals. A bad index may fail the document, nothing else may; a finished
-// document ends with "End Brush", finite scenes never write inf or nan, and
-// formatting on worker threads changes no byte.
+// The writer on scenes built from the input bytes: any counts, indices,
+// reals and names. A bad index may fail the document, nothing else may; every
+// line is one of the brush's lines, a finished document ends with its one
+// "End Brush", finite scenes never write inf or nan, and formatting on worker
+// threads changes no byte.
 #include "fuzz/FuzzBytes.h"
+#include "support/BrushGrammar.h"
 #include "t3d/T3DStream.h"
 #include "t3d/WriteBrush.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
+#include <string_view>
 
 namespace {
 
@@ -32,6 +36,18 @@ public:
 
     bool AllFinite() const { return m_finite; }
 
+    // Mostly one of the usual names, sometimes up to 15 bytes of any value.
+    std::string Name(const char* usual)
+    {
+        const auto choice = Take<std::uint8_t>();
+        if (choice < 128)
+            return usual;
+        std::string name;
+        for (int n = choice % 16; n > 0 && Left() > 0; --n)
+            name += static_cast<char>(Take<std::uint8_t>());
+        return name;
+    }
+
 private:
     bool m_finite = true;
 };
@@ -41,7 +57,7 @@ ASE::MATERIAL Material(Bytes& in)
     ASE::MATERIAL m;
     const auto bits = in.Take<std::uint8_t>();
     m.flags = (bits & 1 ? ASE::MAT_MAP_DIFFUSE : 0) | (bits & 2 ? ASE::MAT_BITMAP : 0);
-    m.bitmap = bits & 4 ? "brick.wall.bmp" : ".bmp";
+    m.bitmap = in.Name(bits & 4 ? "brick.wall.bmp" : ".bmp");
     m.shading = bits & 8 ? "Blinn" : "Phong";
     m.transparency = in.Real();
     m.uOffset = in.Real();
@@ -70,13 +86,27 @@ ASE::GEOMOBJECT Object(Bytes& in)
     return object;
 }
 
+// Only body lines hold numbers; a name may spell "nan".
+bool WritesNonFinite(std::string_view text)
+{
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find("\r\n", at), text.size());
+        const std::string_view line = text.substr(at, end - at);
+        if (line.substr(0, 9) == "         " &&
+            (line.find("nan") != std::string_view::npos || line.find("inf") != std::string_view::npos))
+            return true;
+        at = end + 2;
+    }
+    return false;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     Bytes in(data, size);
     ASE scene;
-    scene.name = "fuzz.ase";
+    scene.name = in.Name("fuzz.ase");
     for (int i = in.Take<std::uint8_t>() % 4; i > 0; --i)
         scene.materials.push_back(Material(in));
     for (int i = in.Take<std::uint8_t>() % 4; i > 0; --i)
@@ -97,11 +127,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         out.Flush();
     }
     const std::string& text = sink.text;
-    if (finished && (text.size() < 11 || text.compare(text.size() - 11, 11, "End Brush\r\n") != 0))
+    if (!brush_grammar::DocumentFault(text, finished).empty())
         __builtin_trap();
-    if (!finished && text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") != 0)
-        __builtin_trap();
-    if (in.AllFinite() && (text.find("nan") != std::string::npos || text.find("inf") != std::string::npos))
+    if (in.AllFinite() && WritesNonFinite(text))
         __builtin_trap();
 
     // Chunks on worker threads: the same bytes, the same lines before a failure.

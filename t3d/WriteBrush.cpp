@@ -4,7 +4,7 @@
 #include "t3d/Checked.h"
 #include "t3d/DerivePolyFlags.h"
 #include "t3d/PolygonBody.h"
-#include "t3d/StemOf.h"
+#include "t3d/WrittenName.h"
 
 #include "t3d/OrderedChunks.h"
 
@@ -34,7 +34,7 @@ std::string PolygonHeadStart(const ASE::MATERIAL* textured, PolyFlags flags)
 {
     std::string head = "      Begin Polygon ";
     if (textured != nullptr)
-        head += "Texture=" + StemOf(textured->bitmap) + " ";
+        head += "Texture=" + WrittenName(textured->bitmap) + " ";
     if (flags != 0)
         head += "Flags=" + std::to_string(flags) + " ";
     return head + "Link=";
@@ -160,7 +160,7 @@ void WriteBrush(const ASE& scene, const std::vector<TEXTURESIZE>& sizes, PolyFla
                 bool deriveFlags, T3DStream& out, const BrushThreads& threads, const BrushPolygons* merged)
 {
     out.Text("Begin Brush Name=");
-    out.Line(StemOf(scene.name));
+    out.Line(WrittenName(scene.name));
     out.Line("   Begin PolyList");
     if (threads.threads >= 2) {
         WritePolygons(scene, sizes, customFlags, deriveFlags, out, threads, merged);

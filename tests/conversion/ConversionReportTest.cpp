@@ -130,6 +130,27 @@ TEST(ConversionReport, OneWarningForEachThingTheEditorDropsOrMisreads)
     EXPECT_EQ(ConversionWarnings(scene, sizes, 0x10040, true, 65537).size(), warnings.size() - 1);
 }
 
+TEST(ConversionReport, ControlBytesInANameAreSaidOnceEscapedAndTheOtherWarningsNameItAsWritten)
+{
+    ASE scene;
+    scene.name = "ro\nom.ase";
+    scene.materials = {Textured("evil\r\nEnd Brush.pcx"), Textured("evil\r\nEnd Brush.bmp"), Textured("ta\tb.pcx"),
+                       Textured(".b\r\nmp")};
+    for (int m = 0; m < 4; ++m) {
+        scene.objects.push_back(Object("N" + std::to_string(m), kGood));
+        Texture(scene.objects.back(), m, kUV);
+    }
+    const std::string control = "\" holds control characters, which would break the document's lines; it is written as \"";
+    EXPECT_THAT(ConversionWarnings(scene, std::vector<TEXTURESIZE>(4), 0, true),
+                testing::ElementsAre("texture name \"evil\\r\\nEnd Brush" + control + "evil__End Brush\"",
+                                     "texture name \"evil__End Brush\" holds a space; the editor cuts the name there, "
+                                     "to \"evil__End\"",
+                                     "texture name \"ta\\tb" + control + "ta_b\"",
+                                     StartsWith("the texture name of object \"N3\" is empty (its *BITMAP file name is "
+                                                "\".b\\r\\nmp\");"),
+                                     "brush name \"ro\\nom" + control + "ro_om\""));
+}
+
 TEST(ConversionReport, NothingToSayAboutAPlainScene)
 {
     ASE scene;

@@ -172,6 +172,21 @@ TEST(ConvertCommand, BitmapsAreComparedWholeAndCaseSensitive)
     }
 }
 
+// The caption and the results show each name as the document holds it.
+TEST(ConvertCommand, NamesWithControlBytesAreShownAsWritten)
+{
+    FakeHost host;
+    host.scene.name = "ro\r\nom.ase";
+    host.scene.materials = {Material("wa\nll.bmp"), Material("wa\rll.bmp")};
+    host.answers = {{64, 64}, {128, 128}};
+    ConvertJob job = Job();
+    job.promptForSize = true;
+    RunConvertCommand(job, host);
+    EXPECT_THAT(host.log, ElementsAre("busy", "load /maps/room.ase", "ask wa_ll.pcx", "ask wa_ll.pcx", "write",
+                                      "results", "normal"));
+    EXPECT_EQ(host.results.brushName, "ro__om");
+}
+
 TEST(ConvertCommand, TexturedNoBitmapWithoutTwinGetsTheDefaultSizeUnasked)
 {
     FakeHost host;

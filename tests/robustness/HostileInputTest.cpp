@@ -185,10 +185,11 @@ TEST(HostileInput, NulBytes)
              EXPECT_EQ(v.y, 0.0);
              EXPECT_EQ(v.z, 0.0);
          }},
-        // Names are bytes: the texture name goes out with its NUL.
+        // Names are bytes, but the document holds no NUL: it goes out as "_".
         {"a NUL inside the bitmap name", With("brick.bmp", "br" + nul + "ick.bmp"), 0, 0,
          [nul](const ASE&, const std::string& document) {
-             EXPECT_NE(document.find("Texture=br" + nul + "ick Link=0"), std::string::npos);
+             EXPECT_NE(document.find("Texture=br_ick Link=0"), std::string::npos);
+             EXPECT_EQ(document.find(nul), std::string::npos);
          }},
     });
 }
