@@ -120,7 +120,9 @@ FileOutcome ConvertFile(const FileConversion& job, bool report)
     outcome.t3dWritten = true;
     if (report)
         AddReport(job, scene, sizes, sizeWarnings, outcome);
-    if (!job.picturePath.empty())
+    if (!job.picturePath.empty()) {
+        scene = ASE(); // the picture needs only the file: its memory goes first
         WritePicture(job, outcome);
+    }
     return outcome;
 }

@@ -7,7 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
-#include <map>
+#include <span>
 
 namespace {
 
@@ -53,8 +53,9 @@ std::array<View, 4> Views()
             ThreeQuarterView()};
 }
 
+// Per polygon of the brush, whose vertices it reads.
 struct Prepared {
-    std::vector<std::vector<Vec>> corners;
+    const BrushDocument* brush = nullptr;
     std::vector<Vec> normals;  // from the corners' winding: the editor's facing
     std::vector<int> texture;  // legend index
     std::vector<bool> dropped;
@@ -63,7 +64,7 @@ struct Prepared {
 };
 
 // The writer's polygons are triangles; one with fewer corners has no area.
-bool EditorDrops(const std::vector<PreviewVertex>& corners)
+bool EditorDrops(std::span<const PreviewVertex> corners)
 {
     if (corners.size() < 3)
         return true;
@@ -72,12 +73,12 @@ bool EditorDrops(const std::vector<PreviewVertex>& corners)
 }
 
 // Newell's normal: the winding's facing for any planar polygon.
-Vec WindingNormal(const std::vector<Vec>& c)
+Vec WindingNormal(std::span<const PreviewVertex> c)
 {
     Vec n{0, 0, 0};
     for (std::size_t i = 0; i < c.size(); ++i) {
-        const Vec& a = c[i];
-        const Vec& b = c[(i + 1) % c.size()];
+        const Vec a = ToVec(c[i]);
+        const Vec b = ToVec(c[(i + 1) % c.size()]);
         n[0] += (a[1] - b[1]) * (a[2] + b[2]);
         n[1] += (a[2] - b[2]) * (a[0] + b[0]);
         n[2] += (a[0] - b[0]) * (a[1] + b[1]);
@@ -96,24 +97,21 @@ void Widen(Prepared& p, const Vec& v)
     p.empty = false;
 }
 
-Prepared Prepare(const BrushDocument& brush, std::vector<std::string>& textures, int& droppedCount)
+Prepared Prepare(const BrushDocument& brush, int& droppedCount)
 {
     Prepared p;
-    std::map<std::string, int> index;
+    p.brush = &brush;
+    p.normals.reserve(brush.polygons.size());
+    p.texture.reserve(brush.polygons.size());
+    p.dropped.reserve(brush.polygons.size());
     for (const BrushPolygon& polygon : brush.polygons) {
-        std::vector<Vec> corners;
-        for (const PreviewVertex& v : polygon.vertices) {
-            corners.push_back(ToVec(v));
-            Widen(p, corners.back());
-        }
-        auto [it, added] = index.try_emplace(polygon.texture, static_cast<int>(textures.size()));
-        if (added)
-            textures.push_back(polygon.texture);
-        const bool dropped = EditorDrops(polygon.vertices);
+        const std::span<const PreviewVertex> corners = brush.VerticesOf(polygon);
+        for (const PreviewVertex& v : corners)
+            Widen(p, ToVec(v));
+        const bool dropped = EditorDrops(corners);
         droppedCount += dropped;
         p.normals.push_back(WindingNormal(corners));
-        p.corners.push_back(std::move(corners));
-        p.texture.push_back(it->second);
+        p.texture.push_back(static_cast<int>(polygon.texture));
         p.dropped.push_back(dropped);
     }
     return p;
@@ -161,15 +159,17 @@ Rgb Scaled(Rgb c, double f)
     return {channel(c.r), channel(c.g), channel(c.b)};
 }
 
-// A lamp above, left of and in front of the viewer, fixed to the view.
-double Shade(const View& view, const Vec& normal)
+// A lamp above, left of and in front of the viewer, fixed to the view: its
+// direction in the editor's coordinates.
+Vec Lamp(const View& view)
 {
     const Vec lamp = Normalized({-0.35, 0.5, 0.8});
-    const Vec l{view.rows[0][0] * lamp[0] + view.rows[1][0] * lamp[1] + view.rows[2][0] * lamp[2],
-                view.rows[0][1] * lamp[0] + view.rows[1][1] * lamp[1] + view.rows[2][1] * lamp[2],
-                view.rows[0][2] * lamp[0] + view.rows[1][2] * lamp[1] + view.rows[2][2] * lamp[2]};
-    return 0.45 + 0.55 * std::max(0.0, Dot(normal, l));
+    return {view.rows[0][0] * lamp[0] + view.rows[1][0] * lamp[1] + view.rows[2][0] * lamp[2],
+            view.rows[0][1] * lamp[0] + view.rows[1][1] * lamp[1] + view.rows[2][1] * lamp[2],
+            view.rows[0][2] * lamp[0] + view.rows[1][2] * lamp[1] + view.rows[2][2] * lamp[2]};
 }
+
+double Shade(const Vec& lamp, const Vec& normal) { return 0.45 + 0.55 * std::max(0.0, Dot(normal, lamp)); }
 
 struct ViewBuffer {
     SheetArea area;
@@ -240,15 +240,15 @@ void PlotLine(Sheet& sheet, const SheetArea& r, double xa, double ya, double xb,
 // mark at their first corner, so even one of no area shows.
 void DrawDropped(Sheet& sheet, const Prepared& p, const View& view, const Mapping& map)
 {
-    for (std::size_t i = 0; i < p.corners.size(); ++i) {
-        if (!p.dropped[i] || p.corners[i].empty())
+    for (std::size_t i = 0; i < p.brush->polygons.size(); ++i) {
+        const std::span<const PreviewVertex> c = p.brush->VerticesOf(p.brush->polygons[i]);
+        if (!p.dropped[i] || c.empty())
             continue;
-        const std::vector<Vec>& c = p.corners[i];
         for (std::size_t k = 0; k < c.size(); ++k) {
-            const Vec a = Project(view, c[k]), b = Project(view, c[(k + 1) % c.size()]);
+            const Vec a = Project(view, ToVec(c[k])), b = Project(view, ToVec(c[(k + 1) % c.size()]));
             PlotLine(sheet, map.area, map.X(a), map.Y(a), map.X(b), map.Y(b), SheetColours::kDropped);
         }
-        const Vec s = Project(view, c[0]);
+        const Vec s = Project(view, ToVec(c[0]));
         if (!std::isfinite(map.X(s)) || !std::isfinite(map.Y(s)))
             continue;
         const int mx = static_cast<int>(std::floor(map.X(s))), my = static_cast<int>(std::floor(map.Y(s)));
@@ -262,24 +262,27 @@ void DrawView(Sheet& sheet, const Prepared& p, const View& view, const Mapping& 
 {
     ViewBuffer buffer(map.area);
     std::vector<ScreenPoint> points;
-    for (std::size_t i = 0; i < p.corners.size(); ++i) {
+    const std::size_t count = p.brush->polygons.size();
+    for (std::size_t i = 0; i < count; ++i) {
         if (p.dropped[i])
             continue;
         points.clear();
-        for (const Vec& v : p.corners[i]) {
-            const Vec s = Project(view, v);
+        for (const PreviewVertex& v : p.brush->VerticesOf(p.brush->polygons[i])) {
+            const Vec s = Project(view, ToVec(v));
             points.push_back({map.X(s), map.Y(s), s[2]});
         }
         for (std::size_t k = 1; k + 1 < points.size(); ++k)
             FillTriangle(buffer, points[0], points[k], points[k + 1], static_cast<int>(i));
     }
-    std::vector<Rgb> fill(p.corners.size());
-    std::vector<bool> front(p.corners.size());
-    for (std::size_t i = 0; i < p.corners.size(); ++i) {
+    std::vector<Rgb> fill(count);
+    std::vector<bool> front(count);
+    std::vector<Rgb> base(sheet.textures.size());
+    for (std::size_t t = 0; t < base.size(); ++t)
+        base[t] = sheet.textures[t].empty() ? SheetColours::kUntextured : TextureColour(t);
+    const Vec lamp = Lamp(view);
+    for (std::size_t i = 0; i < count; ++i) {
         front[i] = Dot(p.normals[i], view.rows[2]) > 0;
-        const std::size_t t = static_cast<std::size_t>(p.texture[i]);
-        const Rgb base = sheet.textures[t].empty() ? SheetColours::kUntextured : TextureColour(t);
-        fill[i] = Scaled(base, Shade(view, p.normals[i]));
+        fill[i] = Scaled(base[static_cast<std::size_t>(p.texture[i])], Shade(lamp, p.normals[i]));
     }
     const SheetArea& r = map.area;
     auto idAt = [&](int x, int y) {
@@ -446,7 +449,8 @@ Sheet DrawSheet(const BrushDocument& brush)
     sheet.width = kSheetWidth;
     sheet.height = kSheetHeight;
     sheet.pixels.assign(static_cast<std::size_t>(sheet.width) * sheet.height, SheetColours::kBackground);
-    const Prepared p = Prepare(brush, sheet.textures, sheet.droppedPolygons);
+    sheet.textures = brush.textures;
+    const Prepared p = Prepare(brush, sheet.droppedPolygons);
     const std::array<View, 4> views = Views();
     const Vec centre{(p.low[0] + p.high[0]) / 2, (p.low[1] + p.high[1]) / 2, (p.low[2] + p.high[2]) / 2};
     // The three flat views share one scale, so their rulers compare.

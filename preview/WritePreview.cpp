@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #ifdef POLYQUILL_PREVIEW_CAIRO
 #include "preview/CairoSheet.h"
@@ -36,6 +37,45 @@ bool WriteFile(const std::string& path, const std::string& bytes)
     return file.Finish() == OutputFile::Outcome::Done;
 }
 
+PreviewResult WriteSheet(const BrushDocument& brush, const std::string& path)
+{
+    const Sheet sheet = DrawSheet(brush);
+    if (EndsWith(path, ".svg"))
+        return WriteFile(path, SheetToSvg(sheet)) ? PreviewResult::kWritten : PreviewResult::kNotWritten;
+#ifdef POLYQUILL_PREVIEW_CAIRO
+    std::string png;
+    return SheetToPng(sheet, png) && WriteFile(path, png) ? PreviewResult::kWritten : PreviewResult::kNotWritten;
+#else
+    return PreviewResult::kUnsupported;
+#endif
+}
+
+// A line at a time, so that only the brush's polygons are held, never its text.
+bool ReadBrushFile(std::FILE* file, BrushDocument& brush)
+{
+    BrushDocumentReader reader;
+    std::string partial; // the start of a line a block cut
+    std::vector<char> block(std::size_t{1} << 16);
+    std::size_t got;
+    while ((got = std::fread(block.data(), 1, block.size(), file)) > 0) {
+        std::string_view text(block.data(), got);
+        for (std::size_t eol; (eol = text.find('\n')) != std::string_view::npos; text.remove_prefix(eol + 1)) {
+            if (partial.empty()) {
+                reader.Line(text.substr(0, eol));
+            } else {
+                partial.append(text.substr(0, eol));
+                reader.Line(partial);
+                partial.clear();
+            }
+        }
+        partial.append(text);
+    }
+    if (!partial.empty())
+        reader.Line(partial);
+    brush = reader.Take();
+    return std::ferror(file) == 0;
+}
+
 }  // namespace
 
 bool PreviewWritesPng()
@@ -59,28 +99,15 @@ PreviewResult WritePreviewOfFile(const std::string& t3dPath, const std::string& 
     std::FILE* file = OpenFileUtf8(t3dPath, "rb");
     if (!file)
         return PreviewResult::kNotRead;
-    std::string text;
-    char block[1 << 16];
-    std::size_t got;
-    while ((got = std::fread(block, 1, sizeof block, file)) > 0)
-        text.append(block, got);
-    const bool failed = std::ferror(file) != 0;
+    BrushDocument brush;
+    const bool read = ReadBrushFile(file, brush);
     std::fclose(file);
-    return failed ? PreviewResult::kNotRead : WritePreview(text, path);
+    return read ? WriteSheet(brush, path) : PreviewResult::kNotRead;
 }
 
 PreviewResult WritePreview(std::string_view t3dDocument, const std::string& path)
 {
     if (!PreviewNameAccepted(path))
         return PreviewResult::kUnsupported;
-    const bool svg = EndsWith(path, ".svg");
-    const Sheet sheet = DrawSheet(ReadBrushDocument(t3dDocument));
-    if (svg)
-        return WriteFile(path, SheetToSvg(sheet)) ? PreviewResult::kWritten : PreviewResult::kNotWritten;
-#ifdef POLYQUILL_PREVIEW_CAIRO
-    std::string png;
-    return SheetToPng(sheet, png) && WriteFile(path, png) ? PreviewResult::kWritten : PreviewResult::kNotWritten;
-#else
-    return PreviewResult::kUnsupported;
-#endif
+    return WriteSheet(ReadBrushDocument(t3dDocument), path);
 }
