@@ -27,46 +27,12 @@ bool Consume(std::string_view& s, std::string_view word)
     return true;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-// Numbers as the writer formats them, digits and a point, in one division:
-// the digits below 2^53 and a power of ten up to 10^22 are exact doubles, so
-// the quotient is rounded once, to the value from_chars gives. False for any
-// other text, which from_chars then reads.
-bool ReadPlainDecimal(std::string_view& s, double& value)
-{
-    const char* p = s.data();
-    const char* end = p + s.size();
-    const bool negative = p < end && *p == '-';
-    if (negative)
-        ++p;
-    std::uint64_t digits = 0;
-    int count = 0, decimals = 0;
-    for (; p < end && IsDigit(*p) && count < 20; ++p, ++count)
-        digits = digits * 10 + static_cast<unsigned>(*p - '0');
-    if (p < end && *p == '.')
-        for (++p; p < end && IsDigit(*p) && count < 20; ++p, ++count, ++decimals)
-            digits = digits * 10 + static_cast<unsigned>(*p - '0');
-    if (count == 0 || count > 19 || digits > (std::uint64_t{1} << 53) || decimals > 22 ||
-        (p < end && (IsDigit(*p) || *p == 'e' || *p == 'E')))
-        return false;
-    const double magnitude = static_cast<double>(digits) / kPowersOfTen[decimals];
-    value = negative ? -magnitude : magnitude;
-    s.remove_prefix(static_cast<std::size_t>(p - s.data()));
-    return true;
-}
-
 // The writer puts '+' before positive numbers; from_chars does not take it.
 double ReadNumber(std::string_view& s)
 {
     if (!s.empty() && s.front() == '+')
         s.remove_prefix(1);
     double value = 0;
-    if (ReadPlainDecimal(s, value))
-        return value;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
     if (ec != std::errc())
         value = 0;

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 #include <span>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -57,7 +59,6 @@ std::array<View, 4> Views()
 struct Prepared {
     const BrushDocument* brush = nullptr;
     std::vector<Vec> normals;  // from the corners' winding: the editor's facing
-    std::vector<int> texture;  // legend index
     std::vector<bool> dropped;
     Vec low{0, 0, 0}, high{0, 0, 0};
     bool empty = true;
@@ -102,7 +103,6 @@ Prepared Prepare(const BrushDocument& brush, int& droppedCount)
     Prepared p;
     p.brush = &brush;
     p.normals.reserve(brush.polygons.size());
-    p.texture.reserve(brush.polygons.size());
     p.dropped.reserve(brush.polygons.size());
     for (const BrushPolygon& polygon : brush.polygons) {
         const std::span<const PreviewVertex> corners = brush.VerticesOf(polygon);
@@ -111,7 +111,6 @@ Prepared Prepare(const BrushDocument& brush, int& droppedCount)
         const bool dropped = EditorDrops(corners);
         droppedCount += dropped;
         p.normals.push_back(WindingNormal(corners));
-        p.texture.push_back(static_cast<int>(polygon.texture));
         p.dropped.push_back(dropped);
     }
     return p;
@@ -274,16 +273,16 @@ void DrawView(Sheet& sheet, const Prepared& p, const View& view, const Mapping& 
         for (std::size_t k = 1; k + 1 < points.size(); ++k)
             FillTriangle(buffer, points[0], points[k], points[k + 1], static_cast<int>(i));
     }
-    std::vector<Rgb> fill(count);
-    std::vector<bool> front(count);
+    // Colours for the polygons that show only: far fewer than the brush has.
     std::vector<Rgb> base(sheet.textures.size());
     for (std::size_t t = 0; t < base.size(); ++t)
         base[t] = sheet.textures[t].empty() ? SheetColours::kUntextured : TextureColour(t);
     const Vec lamp = Lamp(view);
-    for (std::size_t i = 0; i < count; ++i) {
-        front[i] = Dot(p.normals[i], view.rows[2]) > 0;
-        fill[i] = Scaled(base[static_cast<std::size_t>(p.texture[i])], Shade(lamp, p.normals[i]));
-    }
+    auto front = [&](int id) { return Dot(p.normals[static_cast<std::size_t>(id)], view.rows[2]) > 0; };
+    auto fill = [&](int id) {
+        const std::size_t i = static_cast<std::size_t>(id);
+        return Scaled(base[p.brush->polygons[i].texture], Shade(lamp, p.normals[i]));
+    };
     const SheetArea& r = map.area;
     auto idAt = [&](int x, int y) {
         return x < 0 || y < 0 || x >= r.w || y >= r.h ? -1 : buffer.id[static_cast<std::size_t>(y) * r.w + x];
@@ -294,10 +293,11 @@ void DrawView(Sheet& sheet, const Prepared& p, const View& view, const Mapping& 
             Rgb colour = SheetColours::kViewBackground;
             if (id >= 0) {
                 const bool hatch = (x + y) % 6 < 2;
-                colour = front[id] ? fill[id] : hatch ? SheetColours::kBackFaceHatch : SheetColours::kBackFace;
+                const bool facing = front(id);
+                colour = facing ? fill(id) : hatch ? SheetColours::kBackFaceHatch : SheetColours::kBackFace;
                 // Thin edges: one pixel on the left or upper polygon of each boundary.
                 if (idAt(x + 1, y) != id || idAt(x, y + 1) != id || idAt(x - 1, y) < 0 || idAt(x, y - 1) < 0)
-                    colour = Scaled(front[id] ? colour : SheetColours::kBackFace, 0.6);
+                    colour = Scaled(facing ? colour : SheetColours::kBackFace, 0.6);
             }
             sheet.pixels[static_cast<std::size_t>(r.y + y) * sheet.width + r.x + x] = colour;
         }
@@ -390,6 +390,24 @@ std::string Shortened(const std::string& name)
 
 constexpr int kPanelWidth = 460, kPanelHeight = 420;
 
+// Each view fills only its own area of the pixels, so the four are drawn at
+// once where threads can be had.
+void DrawViews(Sheet& sheet, const Prepared& p, const std::array<View, 4>& views, const std::array<Mapping, 4>& maps)
+{
+    std::vector<std::thread> threads;
+    std::size_t v = 1;
+    try {
+        for (; v < 4; ++v)
+            threads.emplace_back([&, v] { DrawView(sheet, p, views[v], maps[v]); });
+    } catch (const std::system_error&) {
+    }
+    DrawView(sheet, p, views[0], maps[0]);
+    for (std::thread& thread : threads)
+        thread.join();
+    for (; v < 4; ++v)
+        DrawView(sheet, p, views[v], maps[v]);
+}
+
 SheetArea ViewArea(int view)
 {
     const int px = (view % 2) * kPanelWidth, py = (view / 2) * kPanelHeight;
@@ -420,8 +438,8 @@ void DrawLegend(Sheet& sheet, const BrushDocument& brush, const Prepared& p)
     };
     text("Textures", 12, true);
     std::vector<int> counts(sheet.textures.size());
-    for (int t : p.texture)
-        ++counts[static_cast<std::size_t>(t)];
+    for (const BrushPolygon& polygon : brush.polygons)
+        ++counts[polygon.texture];
     const std::size_t room = 26;
     for (std::size_t t = 0; t < sheet.textures.size() && t < room; ++t) {
         const std::string& name = sheet.textures[t];
@@ -455,11 +473,17 @@ Sheet DrawSheet(const BrushDocument& brush)
     const Vec centre{(p.low[0] + p.high[0]) / 2, (p.low[1] + p.high[1]) / 2, (p.low[2] + p.high[2]) / 2};
     // The three flat views share one scale, so their rulers compare.
     const double flatScale = FitScale(p, views.data(), 3, ViewArea(0));
+    std::array<Mapping, 4> maps{};
     for (int v = 0; v < 4; ++v) {
         const View& view = views[static_cast<std::size_t>(v)];
-        Mapping map{ViewArea(v), Project(view, centre), v < 3 ? flatScale : FitScale(p, &view, 1, ViewArea(v))};
+        maps[static_cast<std::size_t>(v)] =
+            Mapping{ViewArea(v), Project(view, centre), v < 3 ? flatScale : FitScale(p, &view, 1, ViewArea(v))};
+    }
+    DrawViews(sheet, p, views, maps);
+    for (int v = 0; v < 4; ++v) {
+        const View& view = views[static_cast<std::size_t>(v)];
+        const Mapping& map = maps[static_cast<std::size_t>(v)];
         sheet.views[v] = map.area;
-        DrawView(sheet, p, view, map);
         sheet.texts.push_back({map.area.x + 0.0, map.area.y - 8.0, view.title, 13, TextAnchor::kStart, kInk, true});
         if (view.hAxis >= 0 && !p.empty) {
             DrawRuler(sheet, map, p, view.hAxis, view.hSign, true);

@@ -2,11 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <string_view>
 #include <limits>
 #include <string>
 #include <vector>
@@ -69,30 +66,6 @@ TEST(BrushDocument, TexturesOnceAndVerticesOfTheirPolygonOnly)
     }
     EXPECT_EQ(textures, (std::vector<std::uint32_t>{0, 1, 0, 2, 2}));
     EXPECT_EQ(xs, (std::vector<std::vector<double>>{{1}, {2, 3}, {4}, {}, {5}}));
-}
-
-// Whatever the path a number takes, its bits are from_chars's.
-TEST(BrushDocument, NumbersReadAsFromChars)
-{
-    const char* numbers[] = {"+00128.000000", "-00000.000000", "+00000.100000", "0.1", "-1234567.891011",
-                             "9007199254740992", "9007199254740993", "1234567890123456789", "12345678901234567890",
-                             "0.0000000000000000000001", "0.00000000000000000000001", "1.", ".5", "-.25", "1e5",
-                             "1.5E-3", "1.5e", "nan", "-inf", "x", "-", "."};
-    for (const char* number : numbers) {
-        SCOPED_TRACE(number);
-        const std::string text = std::string("Begin Polygon\nVertex ") + number + "\nVertex 1,2," + number + "\n";
-        const BrushDocument brush = ReadBrushDocument(text);
-        ASSERT_EQ(brush.vertices.size(), 2u);
-        std::string_view digits = number;
-        if (digits.front() == '+')
-            digits.remove_prefix(1);
-        double expected = 0;
-        if (std::from_chars(digits.data(), digits.data() + digits.size(), expected).ec != std::errc())
-            expected = 0;
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(brush.vertices[0].x), std::bit_cast<std::uint64_t>(expected));
-        EXPECT_EQ(brush.vertices[1].y, 2);
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(brush.vertices[1].z), std::bit_cast<std::uint64_t>(expected));
-    }
 }
 
 TEST(BrushDocument, TextWithoutBrushGivesNoPolygons)
