@@ -88,6 +88,11 @@ void WritePicture(const FileConversion& job, FileOutcome& outcome)
         return;
     const bool read = result != PreviewResult::kNotRead;
     outcome.status = STATUS_NOT_WRITTEN;
+    const std::string missing = read ? PictureLibraryProblem(job.picturePath) : std::string();
+    if (!missing.empty()) {
+        outcome.failure = job.picturePath + ": cannot write the picture: " + missing + "; the brush is written";
+        return;
+    }
     outcome.failure = (read ? job.picturePath : job.t3dPath) +
                       (read ? ": cannot write the picture" : ": cannot read the brush back for its picture");
     if (systemError != 0)

@@ -92,6 +92,16 @@ bool PreviewNameAccepted(const std::string& path)
     return EndsWith(path, ".svg") || (EndsWith(path, ".png") && PreviewWritesPng());
 }
 
+std::string PictureLibraryProblem(const std::string& path)
+{
+#ifdef POLYQUILL_PREVIEW_CAIRO
+    if (EndsWith(path, ".png"))
+        return PngLibraryProblem();
+#endif
+    (void)path;
+    return {};
+}
+
 PreviewResult WritePreviewOfFile(const std::string& t3dPath, const std::string& path)
 {
     if (!PreviewNameAccepted(path))
