@@ -75,6 +75,12 @@ std::string_view ReadHead(std::string_view s, std::uint32_t& flags)
 
 }  // namespace
 
+void BrushDocumentReader::Reserve(std::size_t polygons, std::size_t vertices)
+{
+    m_document.polygons.reserve(polygons);
+    m_document.vertices.reserve(vertices);
+}
+
 void BrushDocumentReader::Line(std::string_view line)
 {
     BrushDocument& document = m_document;

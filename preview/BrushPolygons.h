@@ -41,6 +41,8 @@ struct BrushDocument {
 // text: a number that does not read is 0, a line that does not fit is skipped.
 class BrushDocumentReader {
 public:
+    // Room for this many, so that the arrays need not grow up to them.
+    void Reserve(std::size_t polygons, std::size_t vertices);
     // One line, without its '\n'.
     void Line(std::string_view line);
     BrushDocument Take() { return std::move(m_document); }

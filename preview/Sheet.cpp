@@ -58,7 +58,6 @@ std::array<View, 4> Views()
 // Per polygon of the brush, whose vertices it reads.
 struct Prepared {
     const BrushDocument* brush = nullptr;
-    std::vector<Vec> normals;  // from the corners' winding: the editor's facing
     std::vector<bool> dropped;
     Vec low{0, 0, 0}, high{0, 0, 0};
     bool empty = true;
@@ -102,7 +101,6 @@ Prepared Prepare(const BrushDocument& brush, int& droppedCount)
 {
     Prepared p;
     p.brush = &brush;
-    p.normals.reserve(brush.polygons.size());
     p.dropped.reserve(brush.polygons.size());
     for (const BrushPolygon& polygon : brush.polygons) {
         const std::span<const PreviewVertex> corners = brush.VerticesOf(polygon);
@@ -110,7 +108,6 @@ Prepared Prepare(const BrushDocument& brush, int& droppedCount)
             Widen(p, ToVec(v));
         const bool dropped = EditorDrops(corners);
         droppedCount += dropped;
-        p.normals.push_back(WindingNormal(corners));
         p.dropped.push_back(dropped);
     }
     return p;
@@ -278,10 +275,11 @@ void DrawView(Sheet& sheet, const Prepared& p, const View& view, const Mapping& 
     for (std::size_t t = 0; t < base.size(); ++t)
         base[t] = sheet.textures[t].empty() ? SheetColours::kUntextured : TextureColour(t);
     const Vec lamp = Lamp(view);
-    auto front = [&](int id) { return Dot(p.normals[static_cast<std::size_t>(id)], view.rows[2]) > 0; };
-    auto fill = [&](int id) {
-        const std::size_t i = static_cast<std::size_t>(id);
-        return Scaled(base[p.brush->polygons[i].texture], Shade(lamp, p.normals[i]));
+    // From the corners' winding: the editor's facing.
+    auto normal = [&](int id) { return WindingNormal(p.brush->VerticesOf(p.brush->polygons[static_cast<std::size_t>(id)])); };
+    auto front = [&](const Vec& n) { return Dot(n, view.rows[2]) > 0; };
+    auto fill = [&](int id, const Vec& n) {
+        return Scaled(base[p.brush->polygons[static_cast<std::size_t>(id)].texture], Shade(lamp, n));
     };
     const SheetArea& r = map.area;
     auto idAt = [&](int x, int y) {
@@ -293,8 +291,9 @@ void DrawView(Sheet& sheet, const Prepared& p, const View& view, const Mapping& 
             Rgb colour = SheetColours::kViewBackground;
             if (id >= 0) {
                 const bool hatch = (x + y) % 6 < 2;
-                const bool facing = front(id);
-                colour = facing ? fill(id) : hatch ? SheetColours::kBackFaceHatch : SheetColours::kBackFace;
+                const Vec n = normal(id);
+                const bool facing = front(n);
+                colour = facing ? fill(id, n) : hatch ? SheetColours::kBackFaceHatch : SheetColours::kBackFace;
                 // Thin edges: one pixel on the left or upper polygon of each boundary.
                 if (idAt(x + 1, y) != id || idAt(x, y + 1) != id || idAt(x - 1, y) < 0 || idAt(x, y - 1) < 0)
                     colour = Scaled(facing ? colour : SheetColours::kBackFace, 0.6);

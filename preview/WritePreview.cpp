@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <vector>
 
 #ifdef POLYQUILL_PREVIEW_CAIRO
@@ -50,10 +51,10 @@ PreviewResult WriteSheet(const BrushDocument& brush, const std::string& path)
 #endif
 }
 
-// A line at a time, so that only the brush's polygons are held, never its text.
-bool ReadBrushFile(std::FILE* file, BrushDocument& brush)
+// Each line of the file, without its '\n', to line; false on a read error.
+template <class Line>
+bool ForEachLine(std::FILE* file, const Line& line)
 {
-    BrushDocumentReader reader;
     std::string partial; // the start of a line a block cut
     std::vector<char> block(std::size_t{1} << 16);
     std::size_t got;
@@ -61,19 +62,46 @@ bool ReadBrushFile(std::FILE* file, BrushDocument& brush)
         std::string_view text(block.data(), got);
         for (std::size_t eol; (eol = text.find('\n')) != std::string_view::npos; text.remove_prefix(eol + 1)) {
             if (partial.empty()) {
-                reader.Line(text.substr(0, eol));
+                line(text.substr(0, eol));
             } else {
                 partial.append(text.substr(0, eol));
-                reader.Line(partial);
+                line(partial);
                 partial.clear();
             }
         }
         partial.append(text);
     }
     if (!partial.empty())
-        reader.Line(partial);
-    brush = reader.Take();
+        line(partial);
     return std::ferror(file) == 0;
+}
+
+// The writer's shortest lines: a polygon takes at least its head and its
+// end, a vertex its line of three numbers.
+constexpr std::size_t kPolygonBytes = 32;
+constexpr std::size_t kVertexBytes = 40;
+
+// A line at a time, so that only the brush's polygons are held, never its
+// text. Room for as many as the file's size allows is reserved first: pages
+// never written are never resident, and the arrays of a written brush never
+// grow by copying, which would hold them twice.
+bool ReadBrushFile(std::FILE* file, BrushDocument& brush)
+{
+    BrushDocumentReader reader;
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        const long size = std::ftell(file);
+        std::rewind(file);
+        if (size > 0) {
+            try {
+                const auto bytes = static_cast<std::size_t>(size);
+                reader.Reserve(bytes / kPolygonBytes, bytes / kVertexBytes);
+            } catch (const std::exception&) { // then they grow as they must
+            }
+        }
+    }
+    const bool read = ForEachLine(file, [&](std::string_view line) { reader.Line(line); });
+    brush = reader.Take();
+    return read;
 }
 
 }  // namespace
