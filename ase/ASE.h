@@ -92,7 +92,7 @@ public:
     enum : std::uint32_t {
         MESH_HAS_TIMEVALUE = 0x1,
         MESH_HAS_TVERTS = 0x2,
-        MESH_HAS_NORMALS = 0x4,
+        MESH_HAS_NORMALS = 0x4, // checked, not kept
     };
 
     struct MATERIAL {
@@ -138,8 +138,6 @@ public:
         std::vector<int> faceMaterialIds; // one per face that has "*MESH_MTLID"
         std::vector<VECTOR3> textureVertices;
         std::vector<int> textureFaces;   // three per face
-        std::vector<VECTOR3> faceNormals;
-        std::vector<VECTOR3> vertexNormals; // three per face
         bool motionBlur = false;
         bool castShadow = false;
         bool receiveShadow = false;

@@ -252,27 +252,24 @@ void ReadTextureFaces(TokenReader& in, ASE::MESH& mesh, const Keyword& geom, std
     }
 }
 
-// Per face: its face normal, then three vertex normals before the next face normal.
-void ReadNormals(TokenReader& in, ASE::MESH& mesh, const Keyword& geom, std::int64_t F)
+// Per face: its face normal, then three vertex normals before the next face
+// normal. Read as the other records are, so every failure is the same, but
+// not kept: the writer computes its own normal.
+void ReadNormals(TokenReader& in, const Keyword& geom, std::int64_t F)
 {
     const Keyword faceNormal = in.Intern("*MESH_FACENORMAL");
     const Keyword vertexNormal = in.Intern("*MESH_VERTEXNORMAL");
-    ReserveRecords(mesh.faceNormals, F, 1, in, faceNormal);
-    ReserveRecords(mesh.vertexNormals, F, 3, in, faceNormal);
     for (std::int64_t i = 0; i < F; ++i) {
         NextRecord(in, faceNormal, geom, i, ASE::INVALID_MESH_NORMALS, "face normal", F);
         ASE::VECTOR3 n;
         ReadVector(in, n);
-        mesh.faceNormals.push_back(n);
         for (int k = 0; k < 3; ++k) {
             if (!in.FindKeywordBefore(vertexNormal, faceNormal))
                 FailAt(in, ASE::INVALID_VERTEX_NORMALS, "face normal " + std::to_string(i),
                        "has " + std::to_string(k) + " *MESH_VERTEXNORMAL records behind it, not 3");
             int vertex = 0; // not checked
             in.ReadInt(vertex);
-            ASE::VECTOR3 v;
-            ReadVector(in, v);
-            mesh.vertexNormals.push_back(v);
+            ReadVector(in, n);
         }
     }
 }
@@ -318,7 +315,7 @@ void ReadMesh(TokenReader& in, ASE::MESH& mesh, LenientNotes* notes)
     }
     if (in.FindKeywordBefore(in.Intern("*MESH_NORMALS"), geom)) {
         mesh.flags |= ASE::MESH_HAS_NORMALS;
-        ReadNormals(in, mesh, geom, F);
+        ReadNormals(in, geom, F);
     }
     ReadProperties(in, mesh, geom, notes);
 }
@@ -348,7 +345,7 @@ bool ASE::ParseMesh(TokenReader& in, MESH& mesh, LenientNotes* notes)
 {
     mesh.error = 0;
     mesh.flags = 0;
-    for (auto* array : {&mesh.vertices, &mesh.textureVertices, &mesh.faceNormals, &mesh.vertexNormals})
+    for (auto* array : {&mesh.vertices, &mesh.textureVertices})
         array->clear();
     for (auto* array : {&mesh.faces, &mesh.faceEdges, &mesh.faceMaterialIds, &mesh.textureFaces})
         array->clear();

@@ -133,17 +133,25 @@ FaceCounts CountFaces(const ASE& scene, const FaceRange& r)
     return counts;
 }
 
+// A helper thread costs more than this many faces take to check.
+constexpr std::size_t kFacesPerHelper = 16384;
+
 // Every face, in stretches spread over the machine's cores: a large scene
-// is checked in a fraction of its writing time.
+// is checked in a fraction of its writing time, a small one on this thread.
 std::vector<FaceCounts> CountAllFaces(const ASE& scene, const std::vector<FaceRange>& ranges)
 {
+    std::size_t faces = 0;
+    for (const FaceRange& r : ranges)
+        faces += static_cast<std::size_t>(r.end - r.begin);
     std::vector<FaceCounts> counts(ranges.size());
     std::atomic<std::size_t> next{0};
     auto work = [&] {
         for (std::size_t k; (k = next++) < ranges.size();)
             counts[k] = CountFaces(scene, ranges[k]);
     };
-    const unsigned helpers = ranges.size() < 2 ? 0 : std::min<unsigned>(UsableCores(), 8) - 1;
+    const std::size_t wanted = std::min<std::size_t>(ranges.size(), faces / kFacesPerHelper);
+    const unsigned helpers =
+        wanted < 2 ? 0 : static_cast<unsigned>(std::min<std::size_t>(std::min(UsableCores(), 8u), wanted) - 1);
     std::vector<std::thread> threads;
     try {
         for (unsigned t = 0; t < helpers; ++t)

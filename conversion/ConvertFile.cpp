@@ -167,6 +167,11 @@ void WritePicture(const FileConversion& job, FileOutcome& outcome)
         return;
     const bool read = result != PreviewResult::kNotRead;
     outcome.status = STATUS_NOT_WRITTEN;
+    const std::string missing = read ? PictureLibraryProblem(job.picturePath) : std::string();
+    if (!missing.empty()) {
+        outcome.failure = job.picturePath + ": cannot write the picture: " + missing + "; the brush is written";
+        return;
+    }
     outcome.failure = (read ? job.picturePath : job.t3dPath) +
                       (read ? ": cannot write the picture" : ": cannot read the brush back for its picture");
     if (systemError != 0)
@@ -207,7 +212,9 @@ FileOutcome ConvertFile(const FileConversion& job, bool report)
     outcome.t3dWritten = true;
     if (report)
         AddReport(job, scene, sizes, merged, sizeWarnings, axis, outcome);
-    if (!job.picturePath.empty())
+    if (!job.picturePath.empty()) {
+        scene = ASE(); // the picture needs only the file: its memory goes first
         WritePicture(job, outcome);
+    }
     return outcome;
 }

@@ -1,6 +1,7 @@
 #include "preview/BrushPolygons.h"
 
 #include <charconv>
+#include <utility>
 
 namespace {
 
@@ -53,49 +54,72 @@ PreviewVertex ReadVertex(std::string_view s)
 
 // The head's pieces are separated by single spaces; a texture name may hold
 // spaces itself, so it runs up to the next " Flags=" or " Link=".
-BrushPolygon ReadHead(std::string_view s)
+std::string_view ReadHead(std::string_view s, std::uint32_t& flags)
 {
-    BrushPolygon polygon;
+    std::string_view texture;
     if (Consume(s, "Texture=")) {
         std::size_t end = s.find(" Flags=");
         if (end == std::string_view::npos)
             end = s.find(" Link=");
         if (end == std::string_view::npos)
             end = s.size();
-        polygon.texture = std::string(s.substr(0, end));
+        texture = s.substr(0, end);
         s.remove_prefix(end);
         s = TrimLeft(s);
     }
-    if (Consume(s, "Flags=")) {
-        std::uint32_t flags = 0;
+    flags = 0;
+    if (Consume(s, "Flags="))
         std::from_chars(s.data(), s.data() + s.size(), flags);
-        polygon.flags = flags;
-    }
-    return polygon;
+    return texture;
 }
 
 }  // namespace
 
+void BrushDocumentReader::Reserve(std::size_t polygons, std::size_t vertices)
+{
+    m_document.polygons.reserve(polygons);
+    m_document.vertices.reserve(vertices);
+}
+
+void BrushDocumentReader::Line(std::string_view line)
+{
+    BrushDocument& document = m_document;
+    line = TrimLeft(line);
+    // Most lines are none of the four: told by their first letter.
+    if (line.empty() || (line.front() != 'V' && line.front() != 'B' && line.front() != 'E'))
+        return;
+    line = TrimRight(line);
+    if (Consume(line, "Vertex")) {
+        if (m_inPolygon) {
+            document.vertices.push_back(ReadVertex(line));
+            ++document.polygons.back().count;
+        }
+    } else if (Consume(line, "Begin Polygon")) {
+        BrushPolygon polygon;
+        const std::string_view texture = ReadHead(TrimLeft(line), polygon.flags);
+        auto it = m_textureIndex.find(texture);
+        if (it == m_textureIndex.end()) {
+            it = m_textureIndex.emplace(std::string(texture), static_cast<std::uint32_t>(document.textures.size())).first;
+            document.textures.emplace_back(texture);
+        }
+        polygon.texture = it->second;
+        polygon.first = document.vertices.size();
+        document.polygons.push_back(polygon);
+        m_inPolygon = true;
+    } else if (Consume(line, "End Polygon")) {
+        m_inPolygon = false;
+    } else if (Consume(line, "Begin Brush Name=")) {
+        document.name = std::string(line);
+    }
+}
+
 BrushDocument ReadBrushDocument(std::string_view text)
 {
-    BrushDocument document;
-    BrushPolygon* current = nullptr;
+    BrushDocumentReader reader;
     while (!text.empty()) {
-        std::size_t eol = text.find('\n');
-        std::string_view line = text.substr(0, eol);
+        const std::size_t eol = text.find('\n');
+        reader.Line(text.substr(0, eol));
         text.remove_prefix(eol == std::string_view::npos ? text.size() : eol + 1);
-        line = TrimRight(TrimLeft(line));
-        if (Consume(line, "Vertex")) {
-            if (current)
-                current->vertices.push_back(ReadVertex(line));
-        } else if (Consume(line, "Begin Polygon")) {
-            document.polygons.push_back(ReadHead(TrimLeft(line)));
-            current = &document.polygons.back();
-        } else if (Consume(line, "End Polygon")) {
-            current = nullptr;
-        } else if (Consume(line, "Begin Brush Name=")) {
-            document.name = std::string(line);
-        }
     }
-    return document;
+    return reader.Take();
 }

@@ -81,3 +81,8 @@ bool SheetToPng(const Sheet& sheet, std::string& png)
     png.clear();
     return cairo_surface_write_to_png_stream(surface.get(), append, &png) == CAIRO_STATUS_SUCCESS;
 }
+
+std::string PngLibraryProblem()
+{
+    return {};
+}

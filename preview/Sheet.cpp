@@ -8,7 +8,9 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
-#include <map>
+#include <span>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -54,10 +56,9 @@ std::array<View, 4> Views()
             ThreeQuarterView()};
 }
 
+// Per polygon of the brush, whose vertices it reads.
 struct Prepared {
-    std::vector<std::vector<Vec>> corners;
-    std::vector<Vec> normals;  // from the corners' winding: the editor's facing
-    std::vector<int> texture;  // legend index
+    const BrushDocument* brush = nullptr;
     std::vector<bool> dropped;
     std::vector<WrittenEdge> open;
     Vec low{0, 0, 0}, high{0, 0, 0};
@@ -66,7 +67,7 @@ struct Prepared {
 
 // A triangle by the editor's rule; a merged polygon, whose corners may lie
 // on a straight line, only when none of its fan's triangles would stay.
-bool EditorDrops(const std::vector<PreviewVertex>& corners)
+bool EditorDrops(std::span<const PreviewVertex> corners)
 {
     if (corners.size() < 3)
         return true;
@@ -78,12 +79,12 @@ bool EditorDrops(const std::vector<PreviewVertex>& corners)
 }
 
 // Newell's normal: the winding's facing for any planar polygon.
-Vec WindingNormal(const std::vector<Vec>& c)
+Vec WindingNormal(std::span<const PreviewVertex> c)
 {
     Vec n{0, 0, 0};
     for (std::size_t i = 0; i < c.size(); ++i) {
-        const Vec& a = c[i];
-        const Vec& b = c[(i + 1) % c.size()];
+        const Vec a = ToVec(c[i]);
+        const Vec b = ToVec(c[(i + 1) % c.size()]);
         n[0] += (a[1] - b[1]) * (a[2] + b[2]);
         n[1] += (a[2] - b[2]) * (a[0] + b[0]);
         n[2] += (a[0] - b[0]) * (a[1] + b[1]);
@@ -105,36 +106,28 @@ void Widen(Prepared& p, const Vec& v)
 // The brush's open edges and flipped faces, counted as after a conversion.
 void CountEdges(const BrushDocument& brush, Prepared& p, Sheet& sheet)
 {
-    std::vector<std::vector<ASE::VECTOR3>> written;
-    written.reserve(brush.polygons.size());
-    for (const BrushPolygon& polygon : brush.polygons) {
-        written.emplace_back();
-        for (const PreviewVertex& v : polygon.vertices)
-            written.back().push_back({v.x, v.y, v.z});
-    }
-    const EdgeCensus census = CountPolygonEdges(written, &p.open);
+    const EdgeCensus census = CountPolygonEdges(
+        brush.polygons.size(), [&](std::size_t i) { return brush.VerticesOf(brush.polygons[i]).size(); },
+        [&](std::size_t i, std::size_t n) {
+            const PreviewVertex& v = brush.VerticesOf(brush.polygons[i])[n];
+            return ASE::VECTOR3{v.x, v.y, v.z};
+        },
+        &p.open);
     sheet.openEdges = census.openEdges;
     sheet.flippedFaces = census.flippedFaces;
 }
 
-Prepared Prepare(const BrushDocument& brush, std::vector<std::string>& textures, int& droppedCount)
+Prepared Prepare(const BrushDocument& brush, int& droppedCount)
 {
     Prepared p;
-    std::map<std::string, int> index;
+    p.brush = &brush;
+    p.dropped.reserve(brush.polygons.size());
     for (const BrushPolygon& polygon : brush.polygons) {
-        std::vector<Vec> corners;
-        for (const PreviewVertex& v : polygon.vertices) {
-            corners.push_back(ToVec(v));
-            Widen(p, corners.back());
-        }
-        auto [it, added] = index.try_emplace(polygon.texture, static_cast<int>(textures.size()));
-        if (added)
-            textures.push_back(polygon.texture);
-        const bool dropped = EditorDrops(polygon.vertices);
+        const std::span<const PreviewVertex> corners = brush.VerticesOf(polygon);
+        for (const PreviewVertex& v : corners)
+            Widen(p, ToVec(v));
+        const bool dropped = EditorDrops(corners);
         droppedCount += dropped;
-        p.normals.push_back(WindingNormal(corners));
-        p.corners.push_back(std::move(corners));
-        p.texture.push_back(it->second);
         p.dropped.push_back(dropped);
     }
     return p;
@@ -182,15 +175,17 @@ Rgb Scaled(Rgb c, double f)
     return {channel(c.r), channel(c.g), channel(c.b)};
 }
 
-// A lamp above, left of and in front of the viewer, fixed to the view.
-double Shade(const View& view, const Vec& normal)
+// A lamp above, left of and in front of the viewer, fixed to the view: its
+// direction in the editor's coordinates.
+Vec Lamp(const View& view)
 {
     const Vec lamp = Normalized({-0.35, 0.5, 0.8});
-    const Vec l{view.rows[0][0] * lamp[0] + view.rows[1][0] * lamp[1] + view.rows[2][0] * lamp[2],
-                view.rows[0][1] * lamp[0] + view.rows[1][1] * lamp[1] + view.rows[2][1] * lamp[2],
-                view.rows[0][2] * lamp[0] + view.rows[1][2] * lamp[1] + view.rows[2][2] * lamp[2]};
-    return 0.45 + 0.55 * std::max(0.0, Dot(normal, l));
+    return {view.rows[0][0] * lamp[0] + view.rows[1][0] * lamp[1] + view.rows[2][0] * lamp[2],
+            view.rows[0][1] * lamp[0] + view.rows[1][1] * lamp[1] + view.rows[2][1] * lamp[2],
+            view.rows[0][2] * lamp[0] + view.rows[1][2] * lamp[1] + view.rows[2][2] * lamp[2]};
 }
+
+double Shade(const Vec& lamp, const Vec& normal) { return 0.45 + 0.55 * std::max(0.0, Dot(normal, lamp)); }
 
 struct ViewBuffer {
     SheetArea area;
@@ -261,15 +256,15 @@ void PlotLine(Sheet& sheet, const SheetArea& r, double xa, double ya, double xb,
 // mark at their first corner, so even one of no area shows.
 void DrawDropped(Sheet& sheet, const Prepared& p, const View& view, const Mapping& map)
 {
-    for (std::size_t i = 0; i < p.corners.size(); ++i) {
-        if (!p.dropped[i] || p.corners[i].empty())
+    for (std::size_t i = 0; i < p.brush->polygons.size(); ++i) {
+        const std::span<const PreviewVertex> c = p.brush->VerticesOf(p.brush->polygons[i]);
+        if (!p.dropped[i] || c.empty())
             continue;
-        const std::vector<Vec>& c = p.corners[i];
         for (std::size_t k = 0; k < c.size(); ++k) {
-            const Vec a = Project(view, c[k]), b = Project(view, c[(k + 1) % c.size()]);
+            const Vec a = Project(view, ToVec(c[k])), b = Project(view, ToVec(c[(k + 1) % c.size()]));
             PlotLine(sheet, map.area, map.X(a), map.Y(a), map.X(b), map.Y(b), SheetColours::kDropped);
         }
-        const Vec s = Project(view, c[0]);
+        const Vec s = Project(view, ToVec(c[0]));
         if (!std::isfinite(map.X(s)) || !std::isfinite(map.Y(s)))
             continue;
         const int mx = static_cast<int>(std::floor(map.X(s))), my = static_cast<int>(std::floor(map.Y(s)));
@@ -283,25 +278,29 @@ void DrawView(Sheet& sheet, const Prepared& p, const View& view, const Mapping& 
 {
     ViewBuffer buffer(map.area);
     std::vector<ScreenPoint> points;
-    for (std::size_t i = 0; i < p.corners.size(); ++i) {
+    const std::size_t count = p.brush->polygons.size();
+    for (std::size_t i = 0; i < count; ++i) {
         if (p.dropped[i])
             continue;
         points.clear();
-        for (const Vec& v : p.corners[i]) {
-            const Vec s = Project(view, v);
+        for (const PreviewVertex& v : p.brush->VerticesOf(p.brush->polygons[i])) {
+            const Vec s = Project(view, ToVec(v));
             points.push_back({map.X(s), map.Y(s), s[2]});
         }
         for (std::size_t k = 1; k + 1 < points.size(); ++k)
             FillTriangle(buffer, points[0], points[k], points[k + 1], static_cast<int>(i));
     }
-    std::vector<Rgb> fill(p.corners.size());
-    std::vector<bool> front(p.corners.size());
-    for (std::size_t i = 0; i < p.corners.size(); ++i) {
-        front[i] = Dot(p.normals[i], view.rows[2]) > 0;
-        const std::size_t t = static_cast<std::size_t>(p.texture[i]);
-        const Rgb base = sheet.textures[t].empty() ? SheetColours::kUntextured : TextureColour(t);
-        fill[i] = Scaled(base, Shade(view, p.normals[i]));
-    }
+    // Colours for the polygons that show only: far fewer than the brush has.
+    std::vector<Rgb> base(sheet.textures.size());
+    for (std::size_t t = 0; t < base.size(); ++t)
+        base[t] = sheet.textures[t].empty() ? SheetColours::kUntextured : TextureColour(t);
+    const Vec lamp = Lamp(view);
+    // From the corners' winding: the editor's facing.
+    auto normal = [&](int id) { return WindingNormal(p.brush->VerticesOf(p.brush->polygons[static_cast<std::size_t>(id)])); };
+    auto front = [&](const Vec& n) { return Dot(n, view.rows[2]) > 0; };
+    auto fill = [&](int id, const Vec& n) {
+        return Scaled(base[p.brush->polygons[static_cast<std::size_t>(id)].texture], Shade(lamp, n));
+    };
     const SheetArea& r = map.area;
     auto idAt = [&](int x, int y) {
         return x < 0 || y < 0 || x >= r.w || y >= r.h ? -1 : buffer.id[PixelOffset(x, y, r.w)];
@@ -312,11 +311,12 @@ void DrawView(Sheet& sheet, const Prepared& p, const View& view, const Mapping& 
             Rgb colour = SheetColours::kViewBackground;
             if (id >= 0) {
                 const bool hatch = (x + y) % 6 < 2;
-                const auto at = static_cast<std::size_t>(id);
-                colour = front[at] ? fill[at] : hatch ? SheetColours::kBackFaceHatch : SheetColours::kBackFace;
+                const Vec n = normal(id);
+                const bool facing = front(n);
+                colour = facing ? fill(id, n) : hatch ? SheetColours::kBackFaceHatch : SheetColours::kBackFace;
                 // Thin edges: one pixel on the left or upper polygon of each boundary.
                 if (idAt(x + 1, y) != id || idAt(x, y + 1) != id || idAt(x - 1, y) < 0 || idAt(x, y - 1) < 0)
-                    colour = Scaled(front[at] ? colour : SheetColours::kBackFace, 0.6);
+                    colour = Scaled(facing ? colour : SheetColours::kBackFace, 0.6);
             }
             sheet.pixels[PixelOffset(r.x + x, r.y + y, sheet.width)] = colour;
         }
@@ -413,6 +413,24 @@ std::string Shortened(const std::string& name)
 
 constexpr int kPanelWidth = 460, kPanelHeight = 420;
 
+// Each view fills only its own area of the pixels, so the four are drawn at
+// once where threads can be had.
+void DrawViews(Sheet& sheet, const Prepared& p, const std::array<View, 4>& views, const std::array<Mapping, 4>& maps)
+{
+    std::vector<std::thread> threads;
+    std::size_t v = 1;
+    try {
+        for (; v < 4; ++v)
+            threads.emplace_back([&, v] { DrawView(sheet, p, views[v], maps[v]); });
+    } catch (const std::system_error&) {
+    }
+    DrawView(sheet, p, views[0], maps[0]);
+    for (std::thread& thread : threads)
+        thread.join();
+    for (; v < 4; ++v)
+        DrawView(sheet, p, views[v], maps[v]);
+}
+
 SheetArea ViewArea(int view)
 {
     const int px = (view % 2) * kPanelWidth, py = (view / 2) * kPanelHeight;
@@ -443,8 +461,8 @@ void DrawLegend(Sheet& sheet, const BrushDocument& brush, const Prepared& p)
     };
     text("Textures", 12, true);
     std::vector<int> counts(sheet.textures.size());
-    for (int t : p.texture)
-        ++counts[static_cast<std::size_t>(t)];
+    for (const BrushPolygon& polygon : brush.polygons)
+        ++counts[polygon.texture];
     const std::size_t room = 26;
     for (std::size_t t = 0; t < sheet.textures.size() && t < room; ++t) {
         const std::string& name = sheet.textures[t];
@@ -474,17 +492,24 @@ Sheet DrawSheet(const BrushDocument& brush)
     sheet.width = kSheetWidth;
     sheet.height = kSheetHeight;
     sheet.pixels.assign(PixelOffset(0, sheet.height, sheet.width), SheetColours::kBackground);
-    Prepared p = Prepare(brush, sheet.textures, sheet.droppedPolygons);
+    sheet.textures = brush.textures;
+    Prepared p = Prepare(brush, sheet.droppedPolygons);
     CountEdges(brush, p, sheet);
     const std::array<View, 4> views = Views();
     const Vec centre{(p.low[0] + p.high[0]) / 2, (p.low[1] + p.high[1]) / 2, (p.low[2] + p.high[2]) / 2};
     // The three flat views share one scale, so their rulers compare.
     const double flatScale = FitScale(p, views.data(), 3, ViewArea(0));
+    std::array<Mapping, 4> maps{};
     for (int v = 0; v < 4; ++v) {
         const View& view = views[static_cast<std::size_t>(v)];
-        Mapping map{ViewArea(v), Project(view, centre), v < 3 ? flatScale : FitScale(p, &view, 1, ViewArea(v))};
+        maps[static_cast<std::size_t>(v)] =
+            Mapping{ViewArea(v), Project(view, centre), v < 3 ? flatScale : FitScale(p, &view, 1, ViewArea(v))};
+    }
+    DrawViews(sheet, p, views, maps);
+    for (int v = 0; v < 4; ++v) {
+        const View& view = views[static_cast<std::size_t>(v)];
+        const Mapping& map = maps[static_cast<std::size_t>(v)];
         sheet.views[v] = map.area;
-        DrawView(sheet, p, view, map);
         sheet.texts.push_back({map.area.x + 0.0, map.area.y - 8.0, view.title, 13, TextAnchor::kStart, kInk, true});
         if (view.hAxis >= 0 && !p.empty) {
             DrawRuler(sheet, map, p, view.hAxis, view.hSign, true);

@@ -21,5 +21,9 @@ PreviewResult WritePreviewOfFile(const std::string& t3dPath, const std::string& 
 // Whether this build writes .png pictures.
 bool PreviewWritesPng();
 
+// For a picture that was not written: when the library that draws it cannot
+// be loaded, why, naming the package to install; else empty.
+std::string PictureLibraryProblem(const std::string& path);
+
 // Whether WritePreview takes the name: .svg, or .png where the build writes it.
 bool PreviewNameAccepted(const std::string& path);

@@ -364,12 +364,21 @@ EdgeCensus CountBrushEdges(const ASE& scene, const BrushPolygons* merged)
 
 EdgeCensus CountPolygonEdges(const std::vector<std::vector<ASE::VECTOR3>>& polygons, std::vector<WrittenEdge>* open)
 {
+    return CountPolygonEdges(
+        polygons.size(), [&](std::size_t i) { return polygons[i].size(); },
+        [&](std::size_t i, std::size_t n) { return polygons[i][n]; }, open);
+}
+
+EdgeCensus CountPolygonEdges(std::size_t polygons, const std::function<std::size_t(std::size_t)>& countOf,
+                             const std::function<ASE::VECTOR3(std::size_t, std::size_t)>& cornerOf,
+                             std::vector<WrittenEdge>* open)
+{
     std::size_t most = 0;
-    for (const auto& polygon : polygons)
-        most += polygon.size();
+    for (std::size_t i = 0; i < polygons; ++i)
+        most += countOf(i);
     CornerIds corners(most);
     PolygonReader reader(corners);
-    for (const auto& polygon : polygons)
-        reader.Polygon(polygon.size(), [&](std::size_t n) { return corners.Identify(polygon[n]); });
+    for (std::size_t i = 0; i < polygons; ++i)
+        reader.Polygon(countOf(i), [&](std::size_t n) { return corners.Identify(cornerOf(i, n)); });
     return Census(reader.Take(), corners, open);
 }

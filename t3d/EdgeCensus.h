@@ -6,6 +6,7 @@
 #include "t3d/BrushPolygons.h"
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 // Corners are taken as written and identified as the editor merges them
@@ -37,4 +38,10 @@ struct WrittenEdge {
 // reads them back from the file); open, when given, receives every open edge
 // in written order.
 EdgeCensus CountPolygonEdges(const std::vector<std::vector<ASE::VECTOR3>>& polygons,
+                             std::vector<WrittenEdge>* open = nullptr);
+
+// The same over polygons held elsewhere: polygon i has countOf(i) corners,
+// its n-th is cornerOf(i, n).
+EdgeCensus CountPolygonEdges(std::size_t polygons, const std::function<std::size_t(std::size_t)>& countOf,
+                             const std::function<ASE::VECTOR3(std::size_t, std::size_t)>& cornerOf,
                              std::vector<WrittenEdge>* open = nullptr);

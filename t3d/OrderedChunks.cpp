@@ -16,9 +16,12 @@ struct Made {
     std::exception_ptr error;
 };
 
-Made Make(const ProduceChunk& produce, std::uint64_t k)
+// text: a spare buffer; it is emptied, its capacity kept.
+Made Make(const ProduceChunk& produce, std::uint64_t k, std::string text)
 {
     Made made;
+    text.clear();
+    made.text = std::move(text);
     try {
         produce(k, made.text);
     } catch (...) {
@@ -72,6 +75,7 @@ public:
         for (std::uint64_t k = 0; k < m_count; ++k) {
             Made made = Take(k);
             Hand(made, consume);
+            Recycle(std::move(made.text));
         }
     }
 
@@ -87,20 +91,34 @@ private:
     {
         for (;;) {
             std::uint64_t k = 0;
+            std::string text;
             {
                 std::unique_lock<std::mutex> lock(m_mutex);
                 m_room.wait(lock, [this] { return m_stop || m_next >= m_count || m_next < m_consumed + m_slots.size(); });
                 if (m_stop || m_next >= m_count)
                     return;
                 k = m_next++;
+                if (!m_spare.empty()) {
+                    text = std::move(m_spare.back());
+                    m_spare.pop_back();
+                }
             }
-            Made made = Make(m_produce, k);
+            Made made = Make(m_produce, k, std::move(text));
+            bool awaited = false;
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 SlotOf(k) = {std::move(made), true};
+                awaited = m_awaited == k;
             }
-            m_ready.notify_all();
+            if (awaited)
+                m_ready.notify_one();
         }
+    }
+
+    void Recycle(std::string text)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_spare.push_back(std::move(text));
     }
 
     Made Take(std::uint64_t k)
@@ -108,12 +126,14 @@ private:
         Made made;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
+            m_awaited = k;
             m_ready.wait(lock, [&] { return SlotOf(k).ready; });
             made = std::move(SlotOf(k).made);
             SlotOf(k) = {};
             m_consumed = k + 1;
         }
-        m_room.notify_all();
+        // One slot is free: room for one more chunk, so for one worker.
+        m_room.notify_one();
         return made;
     }
 
@@ -125,15 +145,19 @@ private:
     std::condition_variable m_room;
     std::uint64_t m_next = 0;
     std::uint64_t m_consumed = 0;
+    std::uint64_t m_awaited = 0; // the chunk the caller waits for, or has taken last
+    std::vector<std::string> m_spare; // buffers of consumed chunks
     bool m_stop = false;
     std::vector<std::thread> m_workers; // last: joined before the rest goes
 };
 
 void ConsumeHere(std::uint64_t count, const ProduceChunk& produce, const ConsumeChunk& consume)
 {
+    std::string text;
     for (std::uint64_t k = 0; k < count; ++k) {
-        Made made = Make(produce, k);
+        Made made = Make(produce, k, std::move(text));
         Hand(made, consume);
+        text = std::move(made.text);
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -85,44 +86,60 @@ const ObjectPolygons* MergedOf(const BrushPolygons* merged, std::size_t i)
     return merged != nullptr ? &(*merged)[i] : nullptr;
 }
 
-// The polygons cut into chunks of whole faces of one object each: chunk k is
-// found from the count of chunks before each object.
+// The polygons cut into chunks of chunkFaces faces in document order, the
+// last one shorter; a chunk may hold the end of one object and the start of
+// the next, so that many small objects still make few chunks.
 class Chunks {
 public:
     Chunks(const ASE& scene, int chunkFaces, const BrushPolygons* merged)
-        : m_chunkFaces(std::max(chunkFaces, 1))
+        : m_chunkFaces(static_cast<std::uint64_t>(std::max(chunkFaces, 1)))
     {
-        std::uint64_t total = 0;
-        m_before.reserve(scene.objects.size() + 1);
-        m_before.push_back(0);
         for (std::size_t i = 0; i < scene.objects.size(); ++i) {
             const int faces = PolygonsOf(scene, i, merged);
-            m_faces.push_back(faces);
-            total += (static_cast<std::uint64_t>(faces) + static_cast<std::uint64_t>(m_chunkFaces) - 1) /
-                     static_cast<std::uint64_t>(m_chunkFaces);
-            m_before.push_back(total);
+            if (faces <= 0)
+                continue;
+            m_objects.push_back({static_cast<int>(i), m_total});
+            m_total += static_cast<std::uint64_t>(faces);
         }
     }
 
-    std::uint64_t Count() const { return m_before.back(); }
+    std::uint64_t Count() const { return (m_total + m_chunkFaces - 1) / m_chunkFaces; }
 
-    struct Range {
-        int object, begin, end;
-    };
+    std::uint64_t FacesIn(std::uint64_t k) const { return std::min(m_chunkFaces, m_total - k * m_chunkFaces); }
 
-    Range operator[](std::uint64_t k) const
+    // Calls write(object, begin, end) for each object's share of chunk k.
+    template <class Write>
+    void ForEachPart(std::uint64_t k, const Write& write) const
     {
-        const auto object = std::upper_bound(m_before.begin(), m_before.end(), k) - m_before.begin() - 1;
-        const auto chunk = static_cast<std::uint64_t>(m_chunkFaces);
-        const std::uint64_t first = (k - m_before[static_cast<std::size_t>(object)]) * chunk;
-        const auto faces = static_cast<std::uint64_t>(m_faces[static_cast<std::size_t>(object)]);
-        return {static_cast<int>(object), static_cast<int>(first), static_cast<int>(std::min(first + chunk, faces))};
+        const std::uint64_t first = k * m_chunkFaces;
+        const std::uint64_t last = std::min(first + m_chunkFaces, m_total);
+        auto it = std::upper_bound(m_objects.begin(), m_objects.end(), first,
+                                   [](std::uint64_t face, const Start& s) { return face < s.face; });
+        for (--it; it != m_objects.end() && it->face < last; ++it) {
+            const std::uint64_t end = std::next(it) == m_objects.end() ? m_total : std::next(it)->face;
+            write(it->object, static_cast<int>(std::max(first, it->face) - it->face),
+                  static_cast<int>(std::min(last, end) - it->face));
+        }
     }
 
 private:
-    std::vector<int> m_faces; // polygons of object i
-    int m_chunkFaces;
-    std::vector<std::uint64_t> m_before; // chunks before object i; the total last
+    struct Start {
+        int object;
+        std::uint64_t face; // of the document
+    };
+    std::uint64_t m_chunkFaces;
+    std::uint64_t m_total = 0;
+    std::vector<Start> m_objects; // those with faces, in order
+};
+
+// Appends to a chunk's text, whose buffer is reused from chunk to chunk.
+class AppendSink final : public T3DSink {
+public:
+    explicit AppendSink(std::string& text) : m_text(text) {}
+    void Write(const char* data, std::size_t size) override { m_text.append(data, size); }
+
+private:
+    std::string& m_text;
 };
 
 void WritePolygons(const ASE& scene, const std::vector<TEXTURESIZE>& sizes, PolyFlags customFlags,
@@ -130,20 +147,19 @@ void WritePolygons(const ASE& scene, const std::vector<TEXTURESIZE>& sizes, Poly
 {
     const Chunks chunks(scene, threads.chunkFaces, merged);
     const ProduceChunk produce = [&](std::uint64_t k, std::string& text) {
-        const Chunks::Range r = chunks[k];
-        StringSink sink;
-        sink.text.reserve(static_cast<std::size_t>(r.end - r.begin) * kFaceBytes);
+        text.reserve(static_cast<std::size_t>(chunks.FacesIn(k)) * kFaceBytes);
+        AppendSink sink(text);
         T3DStream stream(sink, kChunkBlock);
         try {
-            WriteFaces(scene, r.object, r.begin, r.end, sizes, customFlags, deriveFlags, stream,
-                       MergedOf(merged, static_cast<std::size_t>(r.object)));
+            chunks.ForEachPart(k, [&](int object, int begin, int end) {
+                WriteFaces(scene, object, begin, end, sizes, customFlags, deriveFlags, stream,
+                           MergedOf(merged, static_cast<std::size_t>(object)));
+            });
         } catch (...) {
             stream.Flush(); // the lines completed before the failure
-            text = std::move(sink.text);
             throw;
         }
         stream.Flush();
-        text = std::move(sink.text);
     };
     const ConsumeChunk consume = [&](std::string_view text) { out.Pass(text); };
     ConsumeInOrder(chunks.Count(), threads.threads, 3 * static_cast<std::size_t>(threads.threads), produce, consume);

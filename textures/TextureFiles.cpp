@@ -13,11 +13,13 @@ char Lower(char c)
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool SameWithoutCase(std::string_view a, std::string_view b)
+// ASCII letters only, so that the bytes of any code page stay as they are.
+std::string Folded(std::string_view name)
 {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return Lower(x) == Lower(y);
-           });
+    std::string folded(name);
+    for (char& c : folded)
+        c = Lower(c);
+    return folded;
 }
 
 // The name without its last extension, and that extension without its "."
@@ -63,28 +65,37 @@ std::string BitmapFileName(std::string_view bitmap)
 
 TextureFolders::TextureFolders(const std::vector<std::string>& folders)
 {
-    for (const std::string& folder : folders)
-        m_folders.push_back({folder, FileNamesIn(folder)});
+    for (const std::string& folder : folders) {
+        Folder& added = m_folders.emplace_back(Folder{folder, FileNamesIn(folder), {}});
+        for (std::size_t i = 0; i < added.names.size(); ++i)
+            added.byFoldedName[Folded(added.names[i])].push_back(i);
+    }
 }
 
+void TextureFolders::Add(const Folder& folder, const std::string& foldedName, std::vector<std::string>& found)
+{
+    const auto it = folder.byFoldedName.find(foldedName);
+    if (it != folder.byFoldedName.end())
+        for (const std::size_t i : it->second)
+            found.push_back(InFolder(folder.path, folder.names[i], SeparatorRule::kAnySlash));
+}
+
+// A file's stem and extension are split at its last ".", and no extension
+// tried holds one: so the file of that stem and extension, without case, is
+// the one whose whole name is the stem, ".", the extension.
 std::vector<std::string> TextureFolders::Candidates(std::string_view bitmap) const
 {
     const std::string name = BitmapFileName(bitmap);
     std::vector<std::string> found;
     if (name.empty())
         return found;
-    const std::string_view stem = StemPart(name);
+    const std::string stem = Folded(StemPart(name));
+    const std::string ownExtension = Folded(ExtensionPart(name));
     for (const Folder& folder : m_folders) {
-        for (const std::string& file : folder.names)
-            if (SameWithoutCase(file, name))
-                found.push_back(InFolder(folder.path, file, SeparatorRule::kAnySlash));
-        for (const char* extension : kImageExtensions) {
-            if (SameWithoutCase(ExtensionPart(name), extension))
-                continue; // the named file's own extension: taken above
-            for (const std::string& file : folder.names)
-                if (SameWithoutCase(StemPart(file), stem) && SameWithoutCase(ExtensionPart(file), extension))
-                    found.push_back(InFolder(folder.path, file, SeparatorRule::kAnySlash));
-        }
+        Add(folder, Folded(name), found);
+        for (const char* extension : kImageExtensions)
+            if (ownExtension != extension) // the named file's own: taken above
+                Add(folder, stem + "." + extension, found);
     }
     return found;
 }

@@ -3,8 +3,10 @@
 // another image extension (brick.bmp also finds brick.pcx or brick.png).
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class TextureFolders {
@@ -19,7 +21,10 @@ private:
     struct Folder {
         std::string path;
         std::vector<std::string> names; // sorted, so the order never depends on the listing
+        // Each name without case, to the names it stands for, in their order.
+        std::unordered_map<std::string, std::vector<std::size_t>> byFoldedName;
     };
+    static void Add(const Folder& folder, const std::string& foldedName, std::vector<std::string>& found);
     std::vector<Folder> m_folders;
 };
 

@@ -20,6 +20,8 @@ cmake --build build-deb -j "$jobs" --target package >/dev/null
 
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 expected="./usr/bin/polyquill
+./usr/lib/$multiarch/polyquill/polyquill-assimp.so
+./usr/lib/$multiarch/polyquill/polyquill-cairo.so
 ./usr/lib/$multiarch/polyquill/polyquill-wx.so
 ./usr/share/applications/polyquill.desktop
 ./usr/share/doc/polyquill/changelog.gz
@@ -36,7 +38,7 @@ if [ "$actual" != "$expected" ]; then
   exit 1
 fi
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libwxgtk3.2 libstdc++6 libc6; do
+for library in libwxgtk3.2 libassimp5 libcairo2 libstdc++6 libc6; do
   [[ $depends == *"$library"* ]] || { echo "$deb: Depends lacks $library: $depends" >&2; exit 1; }
 done
 

@@ -97,10 +97,12 @@ protected:
         fs::create_directory(dir / "config");
     }
 
-    Outcome Run(const std::vector<std::string>& args)
+    Outcome Run(const std::vector<std::string>& args) { return RunProgram(PQ_POLYQUILL, args); }
+
+    Outcome RunProgram(const std::string& program, const std::vector<std::string>& args)
     {
         std::string command = "cd " + Quote(dir.path().string()) + " && XDG_CONFIG_HOME=" +
-                              Quote(dir / "config") + " " + Quote(PQ_POLYQUILL);
+                              Quote(dir / "config") + " " + Quote(program);
         for (const std::string& arg : args)
             command += " " + Quote(arg);
         command += " >" + Quote(dir / "stdout") + " 2>" + Quote(dir / "stderr") + " </dev/null";
@@ -216,6 +218,41 @@ TEST_F(CommandLineProgram, PreviewDrawsTheBrushAsWritten)
     EXPECT_EQ(failed.err, kOpenSheet + "polyquill: no/such/folder/out.svg: cannot write the picture: No such file or "
                                        "directory; the brush is written\n");
     EXPECT_EQ(ReadBytes(dir / "again.t3d"), t3d);
+}
+
+// The importer library and cairo come from modules beside the program, loaded
+// only for a scene or a picture that needs them: the program without them
+// still converts ASE and draws SVG, and names the package that is missing.
+TEST_F(CommandLineProgram, ModulesLoadedOnlyWhenNeededAndMissingOnesNamed)
+{
+    WriteBytes(dir / "tri.stl", "solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 64 0 0\n"
+                                "vertex 0 64 0\nendloop\nendfacet\nendsolid t\n");
+    const Outcome stl = Run({"tri.stl", "tri.t3d"});
+    EXPECT_EQ(stl.status, 0) << stl.err;
+    EXPECT_NE(ReadBytes(dir / "tri.t3d").find("Begin Polygon"), std::string::npos);
+
+    fs::create_directory(dir / "bin");
+    const std::string alone = dir / "bin/polyquill";
+    fs::copy_file(PQ_POLYQUILL, alone);
+    const Outcome ase = RunProgram(alone, {"scene.ase", "alone.t3d", "--preview", "alone.svg"});
+    EXPECT_EQ(ase.status, 0) << ase.err;
+    EXPECT_EQ(ReadBytes(dir / "alone.t3d"), Expected(0, true));
+    EXPECT_TRUE(fs::exists(dir / "alone.svg"));
+
+    const Outcome other = RunProgram(alone, {"tri.stl", "other.t3d"});
+    EXPECT_EQ(other.status, 3);
+    EXPECT_NE(other.err.find("install the Debian package libassimp5"), std::string::npos) << other.err;
+    EXPECT_FALSE(fs::exists(dir / "other.t3d"));
+    if (PreviewWritesPng()) {
+        const Outcome png = RunProgram(alone, {"scene.ase", "png.t3d", "--preview", "alone.png"});
+        EXPECT_EQ(png.status, 4);
+        EXPECT_NE(png.err.find("alone.png: cannot write the picture: cairo cannot be loaded"), std::string::npos)
+            << png.err;
+        EXPECT_NE(png.err.find("install the Debian package libcairo2; the brush is written"), std::string::npos)
+            << png.err;
+        EXPECT_EQ(ReadBytes(dir / "png.t3d"), Expected(0, true));
+        EXPECT_FALSE(fs::exists(dir / "alone.png"));
+    }
 }
 
 TEST_F(CommandLineProgram, AbsolutePathWritesBesideTheScene)

@@ -112,10 +112,6 @@ TEST(GeomObjectParser, ResultsAndFields)
              ASSERT_EQ(m.textureVertices.size(), 3u);
              EXPECT_EQ(m.textureVertices[2].z, 0.5);
              EXPECT_EQ(m.textureFaces, (std::vector<int>{0, 1, 2, 2, 1, 7})); // stored unchecked
-             ASSERT_EQ(m.faceNormals.size(), 2u);
-             EXPECT_EQ(m.faceNormals[1].z, -1.0);
-             ASSERT_EQ(m.vertexNormals.size(), 6u);
-             EXPECT_EQ(m.vertexNormals[5].x, 0.5);
              EXPECT_FALSE(m.motionBlur);
              EXPECT_TRUE(m.castShadow);
              EXPECT_TRUE(m.receiveShadow);
@@ -144,10 +140,7 @@ TEST(GeomObjectParser, ResultsAndFields)
              EXPECT_EQ(m.textureFaces, (std::vector<int>{0, 0, 0, 2, 1, 7}));
          }},
         {"no normals", Replaced(kObject, "*MESH_NORMALS", "*MESH_NORMALZ"), 0,
-         [](const ASE& s) {
-             EXPECT_EQ(s.objects.at(0).mesh.flags, 0x3u);
-             EXPECT_TRUE(s.objects.at(0).mesh.faceNormals.empty());
-         }},
+         [](const ASE& s) { EXPECT_EQ(s.objects.at(0).mesh.flags, 0x3u); }},
         {"no material reference", Replaced(kObject, "*MATERIAL_REF 3", ""), 0,
          [](const ASE& s) { EXPECT_EQ(s.objects.at(0).mesh.materialRef, -1); }},
         {"a material reference that fails to read", Replaced(kObject, "*MATERIAL_REF 3", "*MATERIAL_REF x"), 0,
@@ -190,6 +183,15 @@ TEST(GeomObjectParser, ResultsAndFields)
                   "*MESH_FACENORMAL 0 0 0 -1"),
          6, {}},
         {"two vertex normals behind a face normal", Replaced(kObject, "*MESH_VERTEXNORMAL 2 0 0 1", ""), 7, {}},
+        {"face normal 1 missing", Replaced(kObject, "*MESH_FACENORMAL 1", "*MESH_FACENORMAL_1"), 6, {}},
+        {"short normal records are read as far as they go",
+         Replaced(Replaced(kObject, "*MESH_FACENORMAL 0 0 0 1", "*MESH_FACENORMAL 0 0"), "*MESH_VERTEXNORMAL 2 0 0 1",
+                  "*MESH_VERTEXNORMAL 2"),
+         0, {}},
+        // The last number read ends inside the next word, and the search for
+        // the next face normal starts there.
+        {"a normal glued to the next face normal",
+         Replaced(kObject, "0 1\n   *MESH_FACENORMAL 1", "0 1*MESH_FACENORMAL 1"), 0, {}},
         {"MOTIONBLUR missing", Replaced(kObject, "*PROP_MOTIONBLUR 0", ""), 8, {}},
         {"CASTSHADOW missing", Replaced(kObject, "*PROP_CASTSHADOW 1", ""), 8, {}},
         {"a negative RECVSHADOW counts as true", Replaced(kObject, "*PROP_RECVSHADOW 5", "*PROP_RECVSHADOW -1"), 0,

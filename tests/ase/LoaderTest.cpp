@@ -102,7 +102,6 @@ TEST(Loader, RealFilesLoadWithTheResultsTheirContentsCallFor)
              EXPECT_EQ(m.flags, 0x7u);
              EXPECT_EQ(m.textureVertices.size(), 12u);
              EXPECT_EQ(m.textureFaces.size(), 36u);
-             EXPECT_EQ(m.vertexNormals.size(), 36u);
              EXPECT_EQ(m.materialRef, -1);
          }},
         {"UVTransform_Normal.ASE", 0, 1, 1, 32,

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -24,17 +27,45 @@ TEST(BrushDocument, ReadsNameTextureFlagsAndVertices)
                                                   "End Brush\r\n");
     EXPECT_EQ(brush.name, "room");
     ASSERT_EQ(brush.polygons.size(), 2u);
-    EXPECT_EQ(brush.polygons[0].texture, "old brick");
-    EXPECT_EQ(brush.polygons[0].flags, 2097152u);
-    ASSERT_EQ(brush.polygons[0].vertices.size(), 3u);
-    EXPECT_EQ(brush.polygons[0].vertices[0].x, 128);
-    EXPECT_EQ(brush.polygons[0].vertices[1].y, -3.5);
-    EXPECT_EQ(brush.polygons[0].vertices[2].z, 123456.5);
-    EXPECT_EQ(brush.polygons[1].texture, "");
-    EXPECT_EQ(brush.polygons[1].flags, 0u);
-    ASSERT_EQ(brush.polygons[1].vertices.size(), 1u);
-    EXPECT_TRUE(std::isnan(brush.polygons[1].vertices[0].x));
-    EXPECT_EQ(brush.polygons[1].vertices[0].z, 2);
+    const BrushPolygon& first = brush.polygons[0];
+    EXPECT_EQ(brush.TextureOf(first), "old brick");
+    EXPECT_EQ(first.flags, 2097152u);
+    ASSERT_EQ(brush.VerticesOf(first).size(), 3u);
+    EXPECT_EQ(brush.VerticesOf(first)[0].x, 128);
+    EXPECT_EQ(brush.VerticesOf(first)[1].y, -3.5);
+    EXPECT_EQ(brush.VerticesOf(first)[2].z, 123456.5);
+    const BrushPolygon& second = brush.polygons[1];
+    EXPECT_EQ(brush.TextureOf(second), "");
+    EXPECT_EQ(second.flags, 0u);
+    ASSERT_EQ(brush.VerticesOf(second).size(), 1u);
+    EXPECT_TRUE(std::isnan(brush.VerticesOf(second)[0].x));
+    EXPECT_EQ(brush.VerticesOf(second)[0].z, 2);
+    EXPECT_EQ(brush.vertices.size(), 4u);
+}
+
+// Each name once, in order of first use; vertices outside a polygon belong
+// to none.
+TEST(BrushDocument, TexturesOnceAndVerticesOfTheirPolygonOnly)
+{
+    const BrushDocument brush = ReadBrushDocument("Begin Brush Name=b\n"
+                                                  "Begin Polygon Texture=b Link=0\nVertex 1,0,0\nEnd Polygon\n"
+                                                  "Vertex 9,9,9\n"
+                                                  "Begin Polygon Link=1\nVertex 2,0,0\nVertex 3,0,0\nEnd Polygon\n"
+                                                  "Begin Polygon Texture=b Link=2\nVertex 4,0,0\nEnd Polygon\n"
+                                                  "Begin Polygon Texture=a Link=3\nEnd Polygon\n"
+                                                  "Begin Polygon Texture=a Link=4\nVertex 5,0,0");
+    EXPECT_EQ(brush.textures, (std::vector<std::string>{"b", "", "a"}));
+    ASSERT_EQ(brush.polygons.size(), 5u);
+    std::vector<std::uint32_t> textures;
+    std::vector<std::vector<double>> xs;
+    for (const BrushPolygon& polygon : brush.polygons) {
+        textures.push_back(polygon.texture);
+        xs.emplace_back();
+        for (const PreviewVertex& v : brush.VerticesOf(polygon))
+            xs.back().push_back(v.x);
+    }
+    EXPECT_EQ(textures, (std::vector<std::uint32_t>{0, 1, 0, 2, 2}));
+    EXPECT_EQ(xs, (std::vector<std::vector<double>>{{1}, {2, 3}, {4}, {}, {5}}));
 }
 
 TEST(BrushDocument, TextWithoutBrushGivesNoPolygons)

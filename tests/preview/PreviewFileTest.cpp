@@ -121,4 +121,31 @@ TEST_F(PreviewFile, FromAT3DFileOnDisk)
     EXPECT_FALSE(fs::exists(Path("other.svg")));
 }
 
+// The file is read in blocks: lines they cut, a last line without its end
+// and lines ending in "\n" alone must read as the whole text does.
+TEST_F(PreviewFile, FileReadInBlocksGivesThePictureOfItsText)
+{
+    std::vector<Poly> many;
+    for (int i = 0; i < 400; ++i)
+        Append(many, Box({i * 8.0, 0, -i * 2.0}, {i * 8.0 + 6, 50, 40}, "tex" + std::to_string(i % 7), i % 3 == 0));
+    const std::string big = Document(many);
+    ASSERT_GT(big.size(), std::size_t{3} << 16);
+    std::string unixLines = big;
+    std::erase(unixLines, '\r');
+    const std::pair<const char*, std::string> cases[] = {
+        {"several blocks", big},
+        {"no end on the last line", big.substr(0, big.size() - 2)},
+        {"lines ending in a line feed alone", unixLines},
+    };
+    for (const auto& [what, document] : cases) {
+        SCOPED_TRACE(what);
+        std::ofstream(Path("big.t3d"), std::ios::binary) << document;
+        ASSERT_EQ(WritePreviewOfFile(Path("big.t3d"), Path("big.svg")), PreviewResult::kWritten);
+        std::ifstream svg(Path("big.svg"), std::ios::binary);
+        std::ostringstream bytes;
+        bytes << svg.rdbuf();
+        EXPECT_EQ(bytes.str(), SheetToSvg(DrawSheet(ReadBrushDocument(document))));
+    }
+}
+
 }  // namespace

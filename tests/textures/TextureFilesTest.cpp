@@ -54,6 +54,17 @@ TEST_F(TextureFolderLookup, NamesMatchWithoutCase)
     EXPECT_THAT(Found("WALL.tga"), ElementsAre("a/Wall.Jpeg"));
 }
 
+// Names that differ only in case are all taken, in their sorted order; a
+// stem is split at the last "." of a name.
+TEST_F(TextureFolderLookup, NamesThatDifferInCaseOnlyAndDottedStems)
+{
+    Files({"brick.png", "Brick.PNG", "BRICK.png", "brick.old.pcx", "brick.pcx.bak", "Brick.Bmp"}, {});
+    EXPECT_THAT(Found("brick.bmp"), ElementsAre("a/Brick.Bmp", "a/BRICK.png", "a/Brick.PNG", "a/brick.png"));
+    EXPECT_THAT(Found("brick.old.bmp"), ElementsAre("a/brick.old.pcx"));
+    EXPECT_THAT(Found("brick.pcx"), ElementsAre("a/Brick.Bmp", "a/BRICK.png", "a/Brick.PNG", "a/brick.png"));
+    EXPECT_THAT(Found("brick.pcx.bmp"), IsEmpty());
+}
+
 TEST_F(TextureFolderLookup, FoldersInTheirOrderEachWholeBeforeTheNext)
 {
     Files({"brick.png"}, {"brick.bmp", "floor.pcx"});
