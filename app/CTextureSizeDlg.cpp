@@ -57,8 +57,8 @@ void CTextureSizeDlg::OnBrowseForTexture()
         return;
     SetWindowText(dlg.GetFileName());
     const PCXSize size = ReadPCXSize(dlg.GetPathName());
-    if (size.outcome != PCXOutcome::Read) {
-        MessageBox(size.outcome == PCXOutcome::CannotOpen ? kPCXCannotOpenText : kPCXNotPCXText, kPCXErrorCaption,
+    if (size.outcome != PCX_READ) {
+        MessageBox(size.outcome == PCX_CANNOT_OPEN ? kPCXCannotOpenText : kPCXNotPCXText, kPCXErrorCaption,
                    MB_OK);
         return;
     }

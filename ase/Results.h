@@ -1,5 +1,8 @@
 // Every result the reader and the writer give, by name, and what each means.
-// The values are fixed: scripts and the windows match them.
+// The values are fixed: scripts and the windows match them. Every result and
+// outcome of the program (these, ConversionStatus, ImportResult, the image
+// and picture outcomes) is named in one style: an int-valued enum of
+// PREFIX_NAME values.
 #pragma once
 
 enum RESULT : int {

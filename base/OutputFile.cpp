@@ -227,16 +227,16 @@ OutputFile::Outcome OutputFile::Finish()
 {
     const bool closed = std::fclose(std::exchange(m_file, nullptr)) == 0;
     if (m_temporary.empty())
-        return closed ? Outcome::Done : Outcome::NotWritten;
+        return closed ? OUTPUT_DONE : OUTPUT_NOT_WRITTEN;
     const std::string temporary = std::exchange(m_temporary, {});
     if (!closed) {
         RemoveFile(temporary);
-        return Outcome::NotWritten;
+        return OUTPUT_NOT_WRITTEN;
     }
     if (MoveOver(temporary, m_target))
-        return Outcome::Done;
+        return OUTPUT_DONE;
     RemoveFile(temporary);
-    return Outcome::NotPlaced;
+    return OUTPUT_NOT_PLACED;
 }
 
 void OutputFile::Abandon()

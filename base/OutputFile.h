@@ -16,7 +16,7 @@
 
 class OutputFile {
 public:
-    enum class Outcome { Done, NotWritten, NotPlaced };
+    enum Outcome : int { OUTPUT_DONE, OUTPUT_NOT_WRITTEN, OUTPUT_NOT_PLACED };
 
     OutputFile() = default;
     ~OutputFile();

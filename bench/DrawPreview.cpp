@@ -13,5 +13,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: draw_preview IN.t3d OUT.svg|OUT.png\n");
         return 2;
     }
-    return WritePreviewOfFile(argv[1], argv[2]) == PreviewResult::kWritten ? 0 : 4;
+    return WritePreviewOfFile(argv[1], argv[2]) == PREVIEW_WRITTEN ? 0 : 4;
 }

@@ -22,7 +22,7 @@ bool EmbeddedImageSize(const unsigned char* bytes, std::size_t size, int& width,
 {
     MemoryHeaderSource source(bytes, size);
     const ImageSize read = ReadImageSizeFrom(source, "");
-    if (read.outcome != ImageOutcome::Read || read.width <= 0 || read.height <= 0)
+    if (read.outcome != IMAGE_SIZE_READ || read.width <= 0 || read.height <= 0)
         return false;
     width = read.width;
     height = read.height;
@@ -163,9 +163,9 @@ void WritePicture(const FileConversion& job, FileOutcome& outcome)
     errno = 0;
     const PreviewResult result = WritePreviewOfFile(job.t3dPath, job.picturePath);
     const int systemError = errno;
-    if (result == PreviewResult::kWritten)
+    if (result == PREVIEW_WRITTEN)
         return;
-    const bool read = result != PreviewResult::kNotRead;
+    const bool read = result != PREVIEW_NOT_READ;
     outcome.status = STATUS_NOT_WRITTEN;
     const std::string missing = read ? PictureLibraryProblem(job.picturePath) : std::string();
     if (!missing.empty()) {

@@ -17,11 +17,11 @@ std::string SizeText(TEXTURESIZE size)
 std::string WhyNot(const std::string& file, const ImageSize& read)
 {
     switch (read.outcome) {
-    case ImageOutcome::CannotOpen:
+    case IMAGE_SIZE_CANNOT_OPEN:
         return file + " cannot be opened";
-    case ImageOutcome::NotImage:
+    case IMAGE_SIZE_NOT_IMAGE:
         return file + " has no PCX, BMP, TGA, PNG, JPEG or DDS header it can read";
-    case ImageOutcome::Read:
+    case IMAGE_SIZE_READ:
         break;
     }
     return file + ": its " + FormatName(read.format) + " header gives " + std::to_string(read.width) + " x " +
@@ -41,7 +41,7 @@ public:
         std::string firstFailure;
         for (const std::string& file : files) {
             const ImageSize read = ReadImageSize(file);
-            if (read.outcome == ImageOutcome::Read && read.width > 0 && read.height > 0)
+            if (read.outcome == IMAGE_SIZE_READ && read.width > 0 && read.height > 0)
                 return TEXTURESIZE{read.width, read.height};
             if (firstFailure.empty())
                 firstFailure = WhyNot(file, read);

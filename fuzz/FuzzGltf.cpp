@@ -20,7 +20,7 @@ bool SizeOfImage(const unsigned char* bytes, std::size_t size, int& width, int& 
     const ImageSize read = ReadImageSizeFrom(source, "");
     width = read.width;
     height = read.height;
-    return read.outcome == ImageOutcome::Read && width > 0 && height > 0;
+    return read.outcome == IMAGE_SIZE_READ && width > 0 && height > 0;
 }
 
 void OneLineOrTrap(const std::string& reason)

@@ -34,7 +34,7 @@ AssimpOutcome ReadAssimpScene(const std::string& path, ImageSizeReader imageSize
     if (!module) {
         format = "the importer of other formats";
         reason = "cannot be loaded (" + why + "); install the Debian package " + pqassimp::kPackage;
-        return AssimpOutcome::Refused;
+        return ASSIMP_REFUSED;
     }
     return module->read(path, imageSize, scene, format, reason);
 }

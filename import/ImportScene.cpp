@@ -126,15 +126,15 @@ int Read(const std::string& path, ImportOptions options, ImportedScene& imported
 #ifdef POLYQUILL_ASSIMP
         const AssimpOutcome outcome = ReadAssimpSceneIsolated(path, options.embeddedImageSize,
                                                               LimitsForFileSize(FileSize(path)), imported, format, why);
-        if (outcome == AssimpOutcome::Failed) {
+        if (outcome == ASSIMP_FAILED) {
             reason = why;
             return IMPORT_REFUSED;
         }
-        if (outcome == AssimpOutcome::NoReader) {
+        if (outcome == ASSIMP_NO_READER) {
             reason = why;
             return IMPORT_NO_READER;
         }
-        if (outcome == AssimpOutcome::Refused) {
+        if (outcome == ASSIMP_REFUSED) {
             reason = format + ": " + why;
             return IMPORT_REFUSED;
         }

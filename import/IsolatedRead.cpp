@@ -294,7 +294,7 @@ std::string MiB(std::uint64_t bytes)
 AssimpOutcome Failed(std::string why, std::string& reason)
 {
     reason = std::move(why);
-    return AssimpOutcome::Failed;
+    return ASSIMP_FAILED;
 }
 
 // A child that was idle may have been ended from outside: one fresh child
@@ -365,8 +365,8 @@ AssimpOutcome ReadAssimpSceneIsolated(const std::string& path, ImageSizeReader i
         return WhyItEnded(status, limits, reason);
     }
     WireResult result;
-    if (!DecodeWireResult(bytes.data(), bytes.size(), result) || result.outcome < static_cast<int>(AssimpOutcome::Read) ||
-        result.outcome > static_cast<int>(AssimpOutcome::Refused)) {
+    if (!DecodeWireResult(bytes.data(), bytes.size(), result) || result.outcome < static_cast<int>(ASSIMP_READ) ||
+        result.outcome > static_cast<int>(ASSIMP_REFUSED)) {
         t_worker.End(true);
         return Failed("the importer failed reading it", reason);
     }

@@ -202,11 +202,11 @@ AssimpOutcome ReadAssimpScene(const std::string& path, ImageSizeReader imageSize
     format = FormatName(importer, path);
     if (in == nullptr) {
         reason = OneLine(importer.GetErrorString());
-        return reason.rfind("No suitable reader found", 0) == 0 ? AssimpOutcome::NoReader : AssimpOutcome::Refused;
+        return reason.rfind("No suitable reader found", 0) == 0 ? ASSIMP_NO_READER : ASSIMP_REFUSED;
     }
     if ((in->mFlags & AI_SCENE_FLAGS_INCOMPLETE) != 0 || in->mRootNode == nullptr) {
         reason = "the scene holds no meshes";
-        return AssimpOutcome::Refused;
+        return ASSIMP_REFUSED;
     }
     for (unsigned i = 0; i < in->mNumMaterials; ++i)
         scene.materials.push_back(MaterialOf(*in, *in->mMaterials[i], imageSize));
@@ -214,5 +214,5 @@ AssimpOutcome ReadAssimpScene(const std::string& path, ImageSizeReader imageSize
         scene.meshes.push_back(MeshOf(*in->mMeshes[i]));
     AddNodes(*in->mRootNode, -1, scene);
     scene.axes = DeclaredAxesOf(*in);
-    return AssimpOutcome::Read;
+    return ASSIMP_READ;
 }

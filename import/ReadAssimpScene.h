@@ -7,7 +7,7 @@
 #include <vector>
 
 // Failed: the read did not finish (the reason names why, without the format).
-enum class AssimpOutcome { Read, NoReader, Refused, Failed };
+enum AssimpOutcome : int { ASSIMP_READ, ASSIMP_NO_READER, ASSIMP_REFUSED, ASSIMP_FAILED };
 
 // Any scene the Open Asset Import Library reads, chosen by it by extension
 // and content. format names the format (its importer's name) when one was

@@ -108,7 +108,7 @@ LONG FileRegistryStore::Write(const RegistryTree& tree)
         return ErrorOf(error);
     }
     errno = 0;
-    if (file.Finish() != OutputFile::Outcome::Done)
+    if (file.Finish() != OutputFile::OUTPUT_DONE)
         return ErrorOf(errno != 0 ? errno : EIO);
     return ERROR_SUCCESS;
 }

@@ -35,19 +35,19 @@ bool WriteFile(const std::string& path, const std::string& bytes)
         file.Abandon();
         return false;
     }
-    return file.Finish() == OutputFile::Outcome::Done;
+    return file.Finish() == OutputFile::OUTPUT_DONE;
 }
 
 PreviewResult WriteSheet(const BrushDocument& brush, const std::string& path)
 {
     const Sheet sheet = DrawSheet(brush);
     if (EndsWith(path, ".svg"))
-        return WriteFile(path, SheetToSvg(sheet)) ? PreviewResult::kWritten : PreviewResult::kNotWritten;
+        return WriteFile(path, SheetToSvg(sheet)) ? PREVIEW_WRITTEN : PREVIEW_NOT_WRITTEN;
 #ifdef POLYQUILL_PREVIEW_CAIRO
     std::string png;
-    return SheetToPng(sheet, png) && WriteFile(path, png) ? PreviewResult::kWritten : PreviewResult::kNotWritten;
+    return SheetToPng(sheet, png) && WriteFile(path, png) ? PREVIEW_WRITTEN : PREVIEW_NOT_WRITTEN;
 #else
-    return PreviewResult::kUnsupported;
+    return PREVIEW_UNSUPPORTED;
 #endif
 }
 
@@ -133,19 +133,19 @@ std::string PictureLibraryProblem(const std::string& path)
 PreviewResult WritePreviewOfFile(const std::string& t3dPath, const std::string& path)
 {
     if (!PreviewNameAccepted(path))
-        return PreviewResult::kUnsupported;
+        return PREVIEW_UNSUPPORTED;
     std::FILE* file = OpenFileUtf8(t3dPath, "rb");
     if (!file)
-        return PreviewResult::kNotRead;
+        return PREVIEW_NOT_READ;
     BrushDocument brush;
     const bool read = ReadBrushFile(file, brush);
     std::fclose(file);
-    return read ? WriteSheet(brush, path) : PreviewResult::kNotRead;
+    return read ? WriteSheet(brush, path) : PREVIEW_NOT_READ;
 }
 
 PreviewResult WritePreview(std::string_view t3dDocument, const std::string& path)
 {
     if (!PreviewNameAccepted(path))
-        return PreviewResult::kUnsupported;
+        return PREVIEW_UNSUPPORTED;
     return WriteSheet(ReadBrushDocument(t3dDocument), path);
 }

@@ -4,11 +4,11 @@
 #include <string>
 #include <string_view>
 
-enum class PreviewResult {
-    kWritten,
-    kNotWritten,   // the picture file could not be written
-    kUnsupported,  // a name not ending in .svg, or .png in a build without cairo
-    kNotRead,      // the T3D file could not be read
+enum PreviewResult : int {
+    PREVIEW_WRITTEN,
+    PREVIEW_NOT_WRITTEN, // the picture file could not be written
+    PREVIEW_UNSUPPORTED, // a name not ending in .svg, or .png in a build without cairo
+    PREVIEW_NOT_READ,    // the T3D file could not be read
 };
 
 // Draws the brush of a T3D document (the text as written) and writes the

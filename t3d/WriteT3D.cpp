@@ -90,11 +90,11 @@ int WriteT3D(const ASE& scene, const std::string& path, const std::vector<TEXTUR
         return result;
     }
     switch (output.Finish()) {
-    case OutputFile::Outcome::Done:
+    case OutputFile::OUTPUT_DONE:
         return 0;
-    case OutputFile::Outcome::NotPlaced:
+    case OutputFile::OUTPUT_NOT_PLACED:
         return kCannotOpen;
-    case OutputFile::Outcome::NotWritten:
+    case OutputFile::OUTPUT_NOT_WRITTEN:
         break;
     }
     return kFailure;

@@ -28,12 +28,12 @@ std::uint32_t Dword(const unsigned char* bytes, std::size_t offset)
 
 ImageSize Read(ImageFormat format, int width, int height)
 {
-    return ImageSize{ImageOutcome::Read, format, width, height};
+    return ImageSize{IMAGE_SIZE_READ, format, width, height};
 }
 
 ImageSize NotImage()
 {
-    return ImageSize{ImageOutcome::NotImage, ImageFormat::None, 0, 0};
+    return ImageSize{IMAGE_SIZE_NOT_IMAGE, ImageFormat::None, 0, 0};
 }
 
 // "DDS ", then a header that says it is 124 bytes long; height before width.
@@ -99,7 +99,7 @@ ImageSize ReadPCX(HeaderSource& source)
     unsigned char header[kPCXHeader];
     const std::size_t got = source.Read(header, kPCXHeader);
     const PCXSize size = ReadPCXSizeFromHeader(header, got);
-    if (size.outcome != PCXOutcome::Read)
+    if (size.outcome != PCX_READ)
         return NotImage();
     return Read(ImageFormat::PCX, size.width, size.height);
 }
@@ -117,7 +117,7 @@ ImageSize ReadStb(bool (*reader)(HeaderSource&, int&, int&), ImageFormat format,
 ImageSize ReadBmp(HeaderSource& source)
 {
     ImageSize size = ReadStb(StbBmpSize, ImageFormat::BMP, source);
-    if (size.outcome == ImageOutcome::Read && size.height < 0)
+    if (size.outcome == IMAGE_SIZE_READ && size.height < 0)
         size.height = size.height == INT32_MIN ? 0 : -size.height;
     return size;
 }
@@ -148,7 +148,7 @@ ImageSize ReadImageSizeFrom(HeaderSource& source, std::string_view extension)
     if (pcxMark && !IsTgaExtension(extension))
         return ReadPCX(source);
     const ImageSize tga = ReadStb(StbTgaSize, ImageFormat::TGA, source);
-    if (tga.outcome == ImageOutcome::Read || !pcxMark)
+    if (tga.outcome == IMAGE_SIZE_READ || !pcxMark)
         return tga;
     source.Rewind();
     return ReadPCX(source);

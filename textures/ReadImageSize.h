@@ -7,12 +7,12 @@
 #include <string>
 #include <string_view>
 
-enum class ImageOutcome { Read, CannotOpen, NotImage };
+enum ImageOutcome : int { IMAGE_SIZE_READ, IMAGE_SIZE_CANNOT_OPEN, IMAGE_SIZE_NOT_IMAGE };
 enum class ImageFormat { None, PCX, BMP, TGA, PNG, JPEG, DDS };
 
 struct ImageSize {
-    ImageOutcome outcome = ImageOutcome::CannotOpen;
-    ImageFormat format = ImageFormat::None; // only for ImageOutcome::Read
+    ImageOutcome outcome = IMAGE_SIZE_CANNOT_OPEN;
+    ImageFormat format = ImageFormat::None; // only for IMAGE_SIZE_READ
     int width = 0;                          // as the header gives it: PCX may give 0 or less
     int height = 0;
 };

@@ -28,10 +28,10 @@ PCXSize ReadPCXSizeFromHeader(const unsigned char* bytes, std::size_t size)
         std::memcpy(header, bytes, std::min(size, kHeaderSize));
     PCXSize result;
     if (header[0] != kManufacturer) {
-        result.outcome = PCXOutcome::NotPCX;
+        result.outcome = PCX_NOT_PCX;
         return result;
     }
-    result.outcome = PCXOutcome::Read;
+    result.outcome = PCX_READ;
     result.width = Word(header, 8) - Word(header, 4) + 1;
     result.height = Word(header, 10) - Word(header, 6) + 1;
     return result;

@@ -4,11 +4,11 @@
 #include <cstddef>
 #include <string>
 
-enum class PCXOutcome { Read, CannotOpen, NotPCX };
+enum PCXOutcome : int { PCX_READ, PCX_CANNOT_OPEN, PCX_NOT_PCX };
 
 struct PCXSize {
-    PCXOutcome outcome = PCXOutcome::CannotOpen;
-    int width = 0;  // only for PCXOutcome::Read
+    PCXOutcome outcome = PCX_CANNOT_OPEN;
+    int width = 0;  // only for PCX_READ
     int height = 0;
 };
 

@@ -26,7 +26,7 @@ bool Write(const std::string& path, const std::string& text)
     if (!file.Open(path))
         return false;
     std::fputs(text.c_str(), file.File());
-    return file.Finish() == OutputFile::Outcome::Done;
+    return file.Finish() == OutputFile::OUTPUT_DONE;
 }
 
 #ifndef _WIN32
@@ -60,7 +60,7 @@ TEST(OutputFile, FailedRenameRemovesItsTemporary)
     fs::remove(path);
     fs::create_directory(path);
     WriteBytes(dir / "a.t3d/inside", "kept");
-    EXPECT_EQ(file.Finish(), OutputFile::Outcome::NotPlaced);
+    EXPECT_EQ(file.Finish(), OutputFile::OUTPUT_NOT_PLACED);
     EXPECT_EQ(Names(dir.path()), std::set<std::string>{"a.t3d"});
     EXPECT_EQ(ReadBytes(dir / "a.t3d/inside"), "kept");
 }
@@ -75,7 +75,7 @@ TEST(OutputFile, TakenTemporaryNameIsPassedOver)
     std::fputs("first", first.File());
     EXPECT_TRUE(Write(path, "second"));
     EXPECT_EQ(Names(dir.path()).size(), 2u) << "the first file's temporary and the target";
-    EXPECT_EQ(first.Finish(), OutputFile::Outcome::Done);
+    EXPECT_EQ(first.Finish(), OutputFile::OUTPUT_DONE);
     EXPECT_EQ(ReadBytes(path), "first");
     EXPECT_EQ(Names(dir.path()), std::set<std::string>{"a.t3d"});
 }

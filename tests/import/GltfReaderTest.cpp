@@ -105,7 +105,7 @@ TEST(GltfReader, ReadsTheSamplesAsTheImporterLibraryDoes)
         ++files;
         ImportedScene theirs;
         std::string format, reason;
-        ASSERT_EQ(ReadAssimpScene(path, nullptr, theirs, format, reason), AssimpOutcome::Read) << reason;
+        ASSERT_EQ(ReadAssimpScene(path, nullptr, theirs, format, reason), ASSIMP_READ) << reason;
         ExpectSameTriangles(Triangles(Mapped(ReadOurs(path))), Triangles(Mapped(theirs)));
     }
     EXPECT_EQ(files, 8);

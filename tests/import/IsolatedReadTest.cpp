@@ -23,7 +23,7 @@ namespace {
 WireResult SampleResult()
 {
     WireResult r;
-    r.outcome = static_cast<int>(AssimpOutcome::Read);
+    r.outcome = static_cast<int>(ASSIMP_READ);
     r.format = "Stanford Polygon Library";
     r.reason = "";
     r.scene.axes = {true, 2, 1, 1, -1, 0, -1};
@@ -176,12 +176,12 @@ TEST_F(StandInImporter, EachWayOfDyingIsNamedAndTheSceneOfALiveChildArrivesWhole
         bool needsMemoryCap;
     };
     const Row rows[] = {
-        {Crash, {0, 60}, AssimpOutcome::Failed, "the importer crashed reading it (signal 11)", false},
-        {Hungry, {256u << 20, 60}, AssimpOutcome::Failed, "the importer ran out of memory reading it (limit 256 MB)",
+        {Crash, {0, 60}, ASSIMP_FAILED, "the importer crashed reading it (signal 11)", false},
+        {Hungry, {256u << 20, 60}, ASSIMP_FAILED, "the importer ran out of memory reading it (limit 256 MB)",
          true},
-        {Endless, {0, 1}, AssimpOutcome::Failed, "the importer took longer than 1 s reading it", false},
-        {Throws, {0, 60}, AssimpOutcome::Failed, "the importer failed reading it", false},
-        {GivesTheSample, {0, 60}, AssimpOutcome::Read, "", false},
+        {Endless, {0, 1}, ASSIMP_FAILED, "the importer took longer than 1 s reading it", false},
+        {Throws, {0, 60}, ASSIMP_FAILED, "the importer failed reading it", false},
+        {GivesTheSample, {0, 60}, ASSIMP_READ, "", false},
     };
     const std::string file = dir / "scene.ply";
     WriteBytes(file, "ply\n");
@@ -193,7 +193,7 @@ TEST_F(StandInImporter, EachWayOfDyingIsNamedAndTheSceneOfALiveChildArrivesWhole
         std::string format, reason;
         EXPECT_EQ(ReadAssimpSceneIsolated(file, nullptr, row.limits, scene, format, reason), row.outcome) << row.reason;
         EXPECT_EQ(reason, row.reason);
-        if (row.outcome == AssimpOutcome::Read) {
+        if (row.outcome == ASSIMP_READ) {
             EXPECT_EQ(format, "Stanford Polygon Library");
             ASSERT_EQ(scene.meshes.size(), 1u);
             EXPECT_EQ(scene.meshes[0].positionIndices, (std::vector<int>{0, 1, 2}));

@@ -110,7 +110,7 @@ TEST(ThreeDsReader, ReadsTheSamplesAsTheImporterLibraryDoes)
         ++files;
         ImportedScene theirs;
         std::string format, reason;
-        ASSERT_EQ(ReadAssimpScene(path, nullptr, theirs, format, reason), AssimpOutcome::Read) << reason;
+        ASSERT_EQ(ReadAssimpScene(path, nullptr, theirs, format, reason), ASSIMP_READ) << reason;
         ExpectSameTriangles(Triangles(Mapped(ReadOurs(path))), Triangles(Mapped(theirs)));
     }
     EXPECT_EQ(files, 8);
@@ -133,7 +133,7 @@ TEST(ThreeDsReader, KeyframerPlacesAsTheImporterLibraryDoes)
     WriteBytes(dir / "placed.3ds", Triangle3ds(keyframer, axes));
     ImportedScene theirs;
     std::string format, reason;
-    ASSERT_EQ(ReadAssimpScene(dir / "placed.3ds", nullptr, theirs, format, reason), AssimpOutcome::Read) << reason;
+    ASSERT_EQ(ReadAssimpScene(dir / "placed.3ds", nullptr, theirs, format, reason), ASSIMP_READ) << reason;
     ExpectSameTriangles(Triangles(Mapped(ReadOurs(dir / "placed.3ds"))), Triangles(Mapped(theirs)));
 }
 #endif

@@ -76,7 +76,7 @@ std::vector<Poly> CubeWithDegenerate()
 TEST_F(PreviewFile, SvgParsesAndRendersAsTheSheet)
 {
     const std::string document = Document(CubeWithDegenerate());
-    ASSERT_EQ(WritePreview(document, Path("brush.svg")), PreviewResult::kWritten);
+    ASSERT_EQ(WritePreview(document, Path("brush.svg")), PREVIEW_WRITTEN);
     const std::string command =
         std::string(PQ_RSVG_CONVERT) + " -o '" + Path("rendered.png") + "' '" + Path("brush.svg") + "' 2>'" + Path("err") + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << std::ifstream(Path("err")).rdbuf();
@@ -91,7 +91,7 @@ TEST_F(PreviewFile, SvgParsesAndRendersAsTheSheet)
 TEST_F(PreviewFile, PngDecodesWithTheSheetsSize)
 {
     const std::string document = Document(CubeWithDegenerate());
-    ASSERT_EQ(WritePreview(document, Path("brush.PNG")), PreviewResult::kWritten);
+    ASSERT_EQ(WritePreview(document, Path("brush.PNG")), PREVIEW_WRITTEN);
     const Surface png = Decode(Path("brush.PNG"));
     ASSERT_EQ(cairo_surface_status(png.get()), CAIRO_STATUS_SUCCESS);
     EXPECT_EQ(cairo_image_surface_get_width(png.get()), kSheetWidth);
@@ -102,9 +102,9 @@ TEST_F(PreviewFile, PngDecodesWithTheSheetsSize)
 TEST_F(PreviewFile, OtherNamesAndUnwritablePathsFail)
 {
     const std::string document = Document(Box({0, 0, 0}, {1, 1, 1}, "a"));
-    EXPECT_EQ(WritePreview(document, Path("brush.jpg")), PreviewResult::kUnsupported);
-    EXPECT_EQ(WritePreview(document, Path("no/such/folder/brush.svg")), PreviewResult::kNotWritten);
-    EXPECT_EQ(WritePreview(document, Path("no/such/folder/brush.png")), PreviewResult::kNotWritten);
+    EXPECT_EQ(WritePreview(document, Path("brush.jpg")), PREVIEW_UNSUPPORTED);
+    EXPECT_EQ(WritePreview(document, Path("no/such/folder/brush.svg")), PREVIEW_NOT_WRITTEN);
+    EXPECT_EQ(WritePreview(document, Path("no/such/folder/brush.png")), PREVIEW_NOT_WRITTEN);
     EXPECT_FALSE(fs::exists(Path("brush.jpg")));
 }
 
@@ -112,12 +112,12 @@ TEST_F(PreviewFile, FromAT3DFileOnDisk)
 {
     const std::string document = Document(Box({0, 0, 0}, {64, 64, 64}, "a"));
     std::ofstream(Path("brush.t3d"), std::ios::binary) << document;
-    ASSERT_EQ(WritePreviewOfFile(Path("brush.t3d"), Path("brush.svg")), PreviewResult::kWritten);
+    ASSERT_EQ(WritePreviewOfFile(Path("brush.t3d"), Path("brush.svg")), PREVIEW_WRITTEN);
     std::ifstream svg(Path("brush.svg"), std::ios::binary);
     std::ostringstream bytes;
     bytes << svg.rdbuf();
     EXPECT_EQ(bytes.str(), SheetToSvg(DrawSheet(ReadBrushDocument(document))));
-    EXPECT_EQ(WritePreviewOfFile(Path("missing.t3d"), Path("other.svg")), PreviewResult::kNotRead);
+    EXPECT_EQ(WritePreviewOfFile(Path("missing.t3d"), Path("other.svg")), PREVIEW_NOT_READ);
     EXPECT_FALSE(fs::exists(Path("other.svg")));
 }
 
@@ -140,7 +140,7 @@ TEST_F(PreviewFile, FileReadInBlocksGivesThePictureOfItsText)
     for (const auto& [what, document] : cases) {
         SCOPED_TRACE(what);
         std::ofstream(Path("big.t3d"), std::ios::binary) << document;
-        ASSERT_EQ(WritePreviewOfFile(Path("big.t3d"), Path("big.svg")), PreviewResult::kWritten);
+        ASSERT_EQ(WritePreviewOfFile(Path("big.t3d"), Path("big.svg")), PREVIEW_WRITTEN);
         std::ifstream svg(Path("big.svg"), std::ios::binary);
         std::ostringstream bytes;
         bytes << svg.rdbuf();

@@ -132,7 +132,7 @@ TEST_F(UnicodePath, ObjSceneAndPcxTextureAreReadByUtf8Path)
     pcx[10] = 31; // Ymax
     WriteWide(m_folder / (kWideName + L".pcx"), pcx);
     const PCXSize size = ReadPCXSize(m_utf8Folder + "\\" + kUtf8Name + ".pcx");
-    EXPECT_EQ(size.outcome, PCXOutcome::Read);
+    EXPECT_EQ(size.outcome, PCX_READ);
     EXPECT_EQ(size.width, 64);
     EXPECT_EQ(size.height, 32);
 }

@@ -27,12 +27,12 @@ void PrintTo(const ImageCase& row, std::ostream* out)
 ImageCase Readable(const char* name, const char* fileName, std::string bytes, ImageFormat format, int width,
                    int height)
 {
-    return {name, fileName, std::move(bytes), ImageOutcome::Read, format, width, height};
+    return {name, fileName, std::move(bytes), IMAGE_SIZE_READ, format, width, height};
 }
 
 ImageCase Refused(const char* name, const char* fileName, std::string bytes)
 {
-    return {name, fileName, std::move(bytes), ImageOutcome::NotImage, ImageFormat::None, 0, 0};
+    return {name, fileName, std::move(bytes), IMAGE_SIZE_NOT_IMAGE, ImageFormat::None, 0, 0};
 }
 
 std::string Cut(std::string bytes, std::size_t size)
@@ -114,8 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ReadImageSize, MissingFileAndFolderCannotOpen)
 {
     TempDir dir;
-    EXPECT_EQ(ReadImageSize(dir / "absent.png").outcome, ImageOutcome::CannotOpen);
-    EXPECT_EQ(ReadImageSize(dir.path().string()).outcome, ImageOutcome::CannotOpen);
+    EXPECT_EQ(ReadImageSize(dir / "absent.png").outcome, IMAGE_SIZE_CANNOT_OPEN);
+    EXPECT_EQ(ReadImageSize(dir.path().string()).outcome, IMAGE_SIZE_CANNOT_OPEN);
 }
 
 // The source stops handing out bytes at its budget, whatever it holds.

@@ -77,7 +77,7 @@ TEST_P(ReadPCXSizeTable, ReadsHeaderFile)
     WriteBytes(path, GetParam().bytes);
     const PCXSize size = ReadPCXSize(path);
     EXPECT_EQ(size.outcome, GetParam().outcome);
-    if (GetParam().outcome == PCXOutcome::Read) {
+    if (GetParam().outcome == PCX_READ) {
         EXPECT_EQ(size.width, GetParam().width);
         EXPECT_EQ(size.height, GetParam().height);
     }
@@ -95,44 +95,44 @@ TEST_P(ReadPCXSizeTable, ReadsHeaderFile)
 INSTANTIATE_TEST_SUITE_P(
     Headers, ReadPCXSizeTable,
     ::testing::Values(
-        PCXCase{"Square256", Header(0, 0, 255, 255), PCXOutcome::Read, 256, 256},
-        PCXCase{"WindowNotAtOrigin", Header(10, 0, 265, 127), PCXOutcome::Read, 256, 128},
-        PCXCase{"VersionZeroUnencoded", Header(0, 0, 63, 31, 0, 0, 1), PCXOutcome::Read, 64, 32},
-        PCXCase{"AnyBytesOneToThree", Header(0, 0, 31, 31, '\xFF', '\xFF', '\xFF'), PCXOutcome::Read, 32,
+        PCXCase{"Square256", Header(0, 0, 255, 255), PCX_READ, 256, 256},
+        PCXCase{"WindowNotAtOrigin", Header(10, 0, 265, 127), PCX_READ, 256, 128},
+        PCXCase{"VersionZeroUnencoded", Header(0, 0, 63, 31, 0, 0, 1), PCX_READ, 64, 32},
+        PCXCase{"AnyBytesOneToThree", Header(0, 0, 31, 31, '\xFF', '\xFF', '\xFF'), PCX_READ, 32,
                 32},
-        PCXCase{"WithImageData", Header(0, 0, 127, 63) + std::string(5000, '\xC1'), PCXOutcome::Read, 128,
+        PCXCase{"WithImageData", Header(0, 0, 127, 63) + std::string(5000, '\xC1'), PCX_READ, 128,
                 64},
-        PCXCase{"EmptyFile", "", PCXOutcome::NotPCX, 0, 0},
-        PCXCase{"SingleByteTen", std::string(1, '\n'), PCXOutcome::Read, 1, 1},
-        PCXCase{"NineBytesLoseXmaxHigh", Header(0, 0, 0x1FF, 99).substr(0, 9), PCXOutcome::Read, 256, 1},
-        PCXCase{"ElevenBytesLoseYmaxHigh", Header(0, 0, 0x1FF, 0x2FF).substr(0, 11), PCXOutcome::Read, 512,
+        PCXCase{"EmptyFile", "", PCX_NOT_PCX, 0, 0},
+        PCXCase{"SingleByteTen", std::string(1, '\n'), PCX_READ, 1, 1},
+        PCXCase{"NineBytesLoseXmaxHigh", Header(0, 0, 0x1FF, 99).substr(0, 9), PCX_READ, 256, 1},
+        PCXCase{"ElevenBytesLoseYmaxHigh", Header(0, 0, 0x1FF, 0x2FF).substr(0, 11), PCX_READ, 512,
                 256},
-        PCXCase{"ZeroWidth", Header(10, 0, 9, 0), PCXOutcome::Read, 0, 1},
-        PCXCase{"NegativeWidth", Header(10, 20, 0, 0), PCXOutcome::Read, -9, -19},
-        PCXCase{"LargestWindow", Header(0, 0, 0xFFFF, 0xFFFF), PCXOutcome::Read, 65536, 65536},
+        PCXCase{"ZeroWidth", Header(10, 0, 9, 0), PCX_READ, 0, 1},
+        PCXCase{"NegativeWidth", Header(10, 20, 0, 0), PCX_READ, -9, -19},
+        PCXCase{"LargestWindow", Header(0, 0, 0xFFFF, 0xFFFF), PCX_READ, 65536, 65536},
         // Sign extension of 0xFFFF would give 2 here.
-        PCXCase{"HighMinimumNotSignExtended", Header(0xFFFF, 0xFFFF, 0, 0), PCXOutcome::Read, -65534, -65534},
-        PCXCase{"ControlBytesUnchanged", ControlByteHeader(), PCXOutcome::Read, 0x0D1A - 0x0A0D + 1,
+        PCXCase{"HighMinimumNotSignExtended", Header(0xFFFF, 0xFFFF, 0, 0), PCX_READ, -65534, -65534},
+        PCXCase{"ControlBytesUnchanged", ControlByteHeader(), PCX_READ, 0x0D1A - 0x0A0D + 1,
                 0x1A1A - 0x1A0A + 1},
-        PCXCase{"FirstByteZero", WithFirstByte(Header(0, 0, 255, 255), 0), PCXOutcome::NotPCX, 0, 0},
-        PCXCase{"FirstByteEleven", WithFirstByte(Header(0, 0, 255, 255), 11), PCXOutcome::NotPCX, 0, 0},
-        PCXCase{"TenInSecondPlace", std::string("\x05\x0A", 2), PCXOutcome::NotPCX, 0, 0},
-        PCXCase{"TextFile", "*3DSMAX_ASCIIEXPORT 200\n", PCXOutcome::NotPCX, 0, 0}),
+        PCXCase{"FirstByteZero", WithFirstByte(Header(0, 0, 255, 255), 0), PCX_NOT_PCX, 0, 0},
+        PCXCase{"FirstByteEleven", WithFirstByte(Header(0, 0, 255, 255), 11), PCX_NOT_PCX, 0, 0},
+        PCXCase{"TenInSecondPlace", std::string("\x05\x0A", 2), PCX_NOT_PCX, 0, 0},
+        PCXCase{"TextFile", "*3DSMAX_ASCIIEXPORT 200\n", PCX_NOT_PCX, 0, 0}),
     [](const ::testing::TestParamInfo<PCXCase>& row) { return std::string(row.param.name); });
 
 TEST(ReadPCXSize, MissingFileCannotOpenAndIsNotCreated)
 {
     TempDir dir;
     const std::string path = dir / "absent.pcx";
-    EXPECT_EQ(ReadPCXSize(path).outcome, PCXOutcome::CannotOpen);
+    EXPECT_EQ(ReadPCXSize(path).outcome, PCX_CANNOT_OPEN);
     EXPECT_FALSE(std::filesystem::exists(path));
-    EXPECT_EQ(ReadPCXSize(dir / "no-folder/absent.pcx").outcome, PCXOutcome::CannotOpen);
+    EXPECT_EQ(ReadPCXSize(dir / "no-folder/absent.pcx").outcome, PCX_CANNOT_OPEN);
 }
 
 TEST(ReadPCXSize, FolderCannotOpen)
 {
     TempDir dir;
-    EXPECT_EQ(ReadPCXSize(dir.path().string()).outcome, PCXOutcome::CannotOpen);
+    EXPECT_EQ(ReadPCXSize(dir.path().string()).outcome, PCX_CANNOT_OPEN);
 }
 
 TEST(ReadPCXSize, UnreadableFileCannotOpen)
@@ -146,7 +146,7 @@ TEST(ReadPCXSize, UnreadableFileCannotOpen)
     const std::string path = dir / "locked.pcx";
     WriteBytes(path, Header(0, 0, 255, 255));
     ASSERT_EQ(::chmod(path.c_str(), 0), 0);
-    EXPECT_EQ(ReadPCXSize(path).outcome, PCXOutcome::CannotOpen);
+    EXPECT_EQ(ReadPCXSize(path).outcome, PCX_CANNOT_OPEN);
 #endif
 }
 
