@@ -165,7 +165,10 @@ TEST(Resources, EveryTemplateAndStringIsKept)
 
 std::uint32_t Le32(std::span<const unsigned char> bytes, std::size_t at)
 {
-    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24;
+    std::uint32_t value = 0;
+    for (std::size_t k = 4; k-- > 0;)
+        value = value << 8 | bytes[at + k];
+    return value;
 }
 
 TEST(Resources, PicturesHaveTheirSizes)

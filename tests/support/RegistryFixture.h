@@ -42,7 +42,7 @@ inline std::optional<std::uint32_t> SettingWord(const RegistryTree& tree, const 
     if (value == key->second.end() || value->second.type != REG_DWORD || value->second.data.size() != 4)
         return std::nullopt;
     const std::vector<BYTE>& d = value->second.data;
-    return d[0] | d[1] << 8 | d[2] << 16 | static_cast<std::uint32_t>(d[3]) << 24;
+    return std::uint32_t{d[0]} | std::uint32_t{d[1]} << 8 | std::uint32_t{d[2]} << 16 | std::uint32_t{d[3]} << 24;
 }
 
 inline std::vector<std::string> CallsStartingWith(const std::vector<std::string>& calls, const std::string& prefix)
