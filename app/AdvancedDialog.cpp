@@ -125,9 +125,12 @@ BOOL CAdvancedDlg::OnToolTipNeedText(UINT, NMHDR* pNMHDR, LRESULT* pResult)
     static constexpr struct {
         int control, text;
     } tips[] = {
-        {res::IDC_DERIVE_FLAGS, res::IDS_TIP_DERIVE_FLAGS}, {res::IDC_CUSTOM_FLAGS, res::IDS_TIP_CUSTOM_FLAGS},
-        {res::IDC_ASSUME_256, res::IDS_TIP_ASSUME_256},     {res::IDC_PROMPT_SIZE, res::IDS_TIP_PROMPT_SIZE},
-        {res::IDC_CUSTOM_SIZE, res::IDS_TIP_CUSTOM_SIZE},   {res::IDC_HEIGHT, res::IDS_TIP_HEIGHT},
+        {res::IDC_DERIVE_FLAGS, res::IDS_TIP_DERIVE_FLAGS},
+        {res::IDC_CUSTOM_FLAGS, res::IDS_TIP_CUSTOM_FLAGS},
+        {res::IDC_ASSUME_256, res::IDS_TIP_ASSUME_256},
+        {res::IDC_PROMPT_SIZE, res::IDS_TIP_PROMPT_SIZE},
+        {res::IDC_CUSTOM_SIZE, res::IDS_TIP_CUSTOM_SIZE},
+        {res::IDC_HEIGHT, res::IDS_TIP_HEIGHT},
         {res::IDC_WIDTH, res::IDS_TIP_WIDTH},
     };
     const auto id = static_cast<int>(pNMHDR->idFrom);
@@ -167,13 +170,34 @@ void CAdvancedDlg::OnNoShadows()
     CheckWhenChecked(kBoxNoShadows, {kBoxUnlit, kBoxEnvironment, kBoxInvisible, kBoxFakeBackdrop});
 }
 
-void CAdvancedDlg::OnMasked() { UncheckWhenUnchecked(kBoxMasked, {kBoxNoOcclude}); }
-void CAdvancedDlg::OnTranslucent() { UncheckWhenUnchecked(kBoxTranslucent, {kBoxNoOcclude}); }
-void CAdvancedDlg::OnModulated() { UncheckWhenUnchecked(kBoxModulated, {kBoxNoOcclude}); }
-void CAdvancedDlg::OnUnlit() { UncheckWhenUnchecked(kBoxUnlit, {kBoxNoShadows}); }
-void CAdvancedDlg::OnEnvironment() { UncheckWhenUnchecked(kBoxEnvironment, {kBoxNoShadows}); }
-void CAdvancedDlg::OnFakeBackdrop() { UncheckWhenUnchecked(kBoxFakeBackdrop, {kBoxNoShadows}); }
-void CAdvancedDlg::OnInvisible() { UncheckWhenUnchecked(kBoxInvisible, {kBoxNoOcclude, kBoxNoShadows}); }
+void CAdvancedDlg::OnMasked()
+{
+    UncheckWhenUnchecked(kBoxMasked, {kBoxNoOcclude});
+}
+void CAdvancedDlg::OnTranslucent()
+{
+    UncheckWhenUnchecked(kBoxTranslucent, {kBoxNoOcclude});
+}
+void CAdvancedDlg::OnModulated()
+{
+    UncheckWhenUnchecked(kBoxModulated, {kBoxNoOcclude});
+}
+void CAdvancedDlg::OnUnlit()
+{
+    UncheckWhenUnchecked(kBoxUnlit, {kBoxNoShadows});
+}
+void CAdvancedDlg::OnEnvironment()
+{
+    UncheckWhenUnchecked(kBoxEnvironment, {kBoxNoShadows});
+}
+void CAdvancedDlg::OnFakeBackdrop()
+{
+    UncheckWhenUnchecked(kBoxFakeBackdrop, {kBoxNoShadows});
+}
+void CAdvancedDlg::OnInvisible()
+{
+    UncheckWhenUnchecked(kBoxInvisible, {kBoxNoOcclude, kBoxNoShadows});
+}
 
 // Both flag-source buttons end in UpdateControls: unsaved box changes go.
 void CAdvancedDlg::OnDeriveFlags()

@@ -6,5 +6,5 @@
 
 class CAboutDlg : public CDialog {
 public:
-    CAboutDlg() : CDialog(res::IDD_ABOUTBOX) {}
+    CAboutDlg() : CDialog(res::IDD_ABOUTBOX) { }
 };

@@ -13,7 +13,7 @@ constexpr const char* kEmpty = "empty";
 // The Convert command's surroundings: the main dialog and its members.
 class DialogConvertHost final : public ConvertHost {
 public:
-    explicit DialogConvertHost(CConverterDlg& dlg) : m_dlg(dlg) {}
+    explicit DialogConvertHost(CConverterDlg& dlg) : m_dlg(dlg) { }
 
     void SetBusyCursor(bool busy) override { SetCursor(LoadCursorA(nullptr, busy ? IDC_WAIT : IDC_ARROW)); }
     int Load(ASE& scene, const std::string& path) override { return scene.Load(path); }
@@ -104,14 +104,29 @@ BOOL CConverterDlg::OnToolTipNeedText(UINT, NMHDR* pNMHDR, LRESULT* pResult)
 {
     UINT text = 0;
     switch (pNMHDR->idFrom) {
-    case res::IDC_ASE_NAME: text = res::IDS_TIP_ASE_NAME; break;
-    case res::IDC_T3D_NAME: text = res::IDS_TIP_T3D_NAME; break;
-    case res::IDC_BROWSE_ASE: text = res::IDS_TIP_BROWSE_ASE; break;
-    case res::IDC_BROWSE_T3D: text = res::IDS_TIP_BROWSE_T3D; break;
-    case res::IDC_ADVANCED: text = res::IDS_TIP_ADVANCED; break;
-    case IDCANCEL: text = res::IDS_TIP_EXIT; break;
-    case res::IDC_CONVERT: text = res::IDS_TIP_CONVERT; break;
-    default: break;
+    case res::IDC_ASE_NAME:
+        text = res::IDS_TIP_ASE_NAME;
+        break;
+    case res::IDC_T3D_NAME:
+        text = res::IDS_TIP_T3D_NAME;
+        break;
+    case res::IDC_BROWSE_ASE:
+        text = res::IDS_TIP_BROWSE_ASE;
+        break;
+    case res::IDC_BROWSE_T3D:
+        text = res::IDS_TIP_BROWSE_T3D;
+        break;
+    case res::IDC_ADVANCED:
+        text = res::IDS_TIP_ADVANCED;
+        break;
+    case IDCANCEL:
+        text = res::IDS_TIP_EXIT;
+        break;
+    case res::IDC_CONVERT:
+        text = res::IDS_TIP_CONVERT;
+        break;
+    default:
+        break;
     }
     reinterpret_cast<TOOLTIPTEXT*>(pNMHDR)->nResourceId = text;
     *pResult = 0;

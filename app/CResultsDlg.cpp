@@ -2,7 +2,7 @@
 
 #include "res/Resources.h"
 
-CResultsDlg::CResultsDlg(CWnd* pParent) : CDialog(res::IDD_RESULTS, pParent) {}
+CResultsDlg::CResultsDlg(CWnd* pParent) : CDialog(res::IDD_RESULTS, pParent) { }
 
 BOOL CResultsDlg::OnInitDialog()
 {

@@ -58,8 +58,7 @@ void CTextureSizeDlg::OnBrowseForTexture()
     SetWindowText(dlg.GetFileName());
     const PCXSize size = ReadPCXSize(dlg.GetPathName());
     if (size.outcome != PCX_READ) {
-        MessageBox(size.outcome == PCX_CANNOT_OPEN ? kPCXCannotOpenText : kPCXNotPCXText, kPCXErrorCaption,
-                   MB_OK);
+        MessageBox(size.outcome == PCX_CANNOT_OPEN ? kPCXCannotOpenText : kPCXNotPCXText, kPCXErrorCaption, MB_OK);
         return;
     }
     // Stored at once, unchecked: Escape hands them on as they are.

@@ -12,8 +12,8 @@ int RunInteractive()
                  "line: "
               << CommandLineUsage() << '\n';
 #else
-    std::cout << "polyquill has no windows in this build; convert from the command line: "
-              << CommandLineUsage() << '\n';
+    std::cout << "polyquill has no windows in this build; convert from the command line: " << CommandLineUsage()
+              << '\n';
 #endif
     return STATUS_INVALID;
 }

@@ -12,7 +12,7 @@ namespace {
 
 class ConsoleBuffer final : public std::streambuf {
 public:
-    explicit ConsoleBuffer(HANDLE console) : m_console(console) {}
+    explicit ConsoleBuffer(HANDLE console) : m_console(console) { }
     ~ConsoleBuffer() override { Flush(true); }
 
 protected:

@@ -36,7 +36,7 @@ std::string ModulePath()
 const pqwx::ModuleEntry* LoadModule(std::string& why)
 {
     static std::string error;
-    static const pqwx::ModuleEntry* entry = [] () -> const pqwx::ModuleEntry* {
+    static const pqwx::ModuleEntry* entry = []() -> const pqwx::ModuleEntry* {
         const std::string path = ModulePath();
         if (path.empty()) {
             error = "cannot find the program's own file";

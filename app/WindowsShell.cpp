@@ -15,7 +15,7 @@ void ShowInformation(const char* text, const char* caption)
     MessageBoxA(nullptr, text, caption, MB_OK);
 }
 
-void ReportUsage(const char* /*usage*/) {}
+void ReportUsage(const char* /*usage*/) { }
 
 std::ostream* DiagnosticsStream()
 {

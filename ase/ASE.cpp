@@ -97,7 +97,8 @@ void OffsetsToLines(std::string_view text, std::vector<ASE::ACCOMMODATION>& note
     std::vector<std::size_t> order(notes.size());
     for (std::size_t k = 0; k < order.size(); ++k)
         order[k] = k;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return notes[a].line < notes[b].line; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return notes[a].line < notes[b].line; });
     std::size_t at = 0, line = 1;
     for (const std::size_t k : order) {
         const std::size_t offset = std::min(notes[k].line, text.size());
@@ -186,10 +187,11 @@ void ASE::Accommodate(GEOMOBJECT& object, int number, const ase_parse::LenientNo
 {
     const std::string who = ObjectLabel(object.name, number);
     if (notes.facesWithoutEdges > 0)
-        accommodations.push_back(
-            {std::to_string(notes.facesWithoutEdges) + (notes.facesWithoutEdges == 1 ? " face of " : " faces of ") + who +
-                 (notes.facesWithoutEdges == 1 ? " lacks" : " lack") + " AB:, BC: or CA: fields; they were read as 1",
-             notes.firstFaceWithoutEdgesAt});
+        accommodations.push_back({std::to_string(notes.facesWithoutEdges) +
+                                      (notes.facesWithoutEdges == 1 ? " face of " : " faces of ") + who +
+                                      (notes.facesWithoutEdges == 1 ? " lacks" : " lack") +
+                                      " AB:, BC: or CA: fields; they were read as 1",
+                                  notes.firstFaceWithoutEdgesAt});
     MESH& mesh = object.mesh;
     if (mesh.textureVertices.empty())
         return;
@@ -200,7 +202,8 @@ void ASE::Accommodate(GEOMOBJECT& object, int number, const ase_parse::LenientNo
              notes.objectAt});
     } else if (static_cast<std::size_t>(ref) >= materials.size()) {
         accommodations.push_back({who + " uses material " + std::to_string(ref) + " (*MATERIAL_REF), the scene has " +
-                                      std::to_string(materials.size()) + "; it was written untextured, without a material",
+                                      std::to_string(materials.size()) +
+                                      "; it was written untextured, without a material",
                                   notes.materialRefAt});
         mesh.materialRef = -1;
     } else if (notes.badTextureFace >= 0) {

@@ -43,16 +43,16 @@ public:
     // Where and why a refused load stopped, for its message. Filled only
     // when Load or Parse return non-zero.
     struct STOP {
-        std::string reason;    // what is wrong and, where there is one, what to do
-        std::size_t line = 0;  // from 1; 0 when no text was read
-        int systemError = 0;   // errno of a file that could not be opened, else 0
+        std::string reason;        // what is wrong and, where there is one, what to do
+        std::size_t line = 0;      // from 1; 0 when no text was read
+        int systemError = 0;       // errno of a file that could not be opened, else 0
         bool lenientReads = false; // a lenient load reads past it
     };
 
     // What a lenient load read beyond the faithful rules, and where.
     struct ACCOMMODATION {
-        std::string text;      // what the file holds and what was made of it
-        std::size_t line = 0;  // from 1
+        std::string text;     // what the file holds and what was made of it
+        std::size_t line = 0; // from 1
     };
 
     // An object the reader dropped: its name and its result (NO_FACES or
@@ -122,10 +122,7 @@ public:
 
         // A diffuse map with a bitmap name: the one test the writer and the
         // Convert command use.
-        bool IsTextured() const
-        {
-            return (flags & (MAT_MAP_DIFFUSE | MAT_BITMAP)) == (MAT_MAP_DIFFUSE | MAT_BITMAP);
-        }
+        bool IsTextured() const { return (flags & (MAT_MAP_DIFFUSE | MAT_BITMAP)) == (MAT_MAP_DIFFUSE | MAT_BITMAP); }
     };
 
     struct MESH {
@@ -133,11 +130,11 @@ public:
         int numFaces = 0;
         int numVertices = 0;
         std::vector<VECTOR3> vertices;
-        std::vector<int> faces;          // A, B, C of face i at 3i .. 3i+2
-        std::vector<int> faceEdges;      // AB, BC, CA of face i at 3i .. 3i+2
+        std::vector<int> faces;           // A, B, C of face i at 3i .. 3i+2
+        std::vector<int> faceEdges;       // AB, BC, CA of face i at 3i .. 3i+2
         std::vector<int> faceMaterialIds; // one per face that has "*MESH_MTLID"
         std::vector<VECTOR3> textureVertices;
-        std::vector<int> textureFaces;   // three per face
+        std::vector<int> textureFaces; // three per face
         bool motionBlur = false;
         bool castShadow = false;
         bool receiveShadow = false;

@@ -49,7 +49,7 @@ bool FileText::Map(const std::string& path)
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    struct stat status {};
+    struct stat status { };
     void* map = MAP_FAILED;
     if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0 &&
         static_cast<std::uintmax_t>(status.st_size) < std::numeric_limits<std::size_t>::max() / 2) {
@@ -86,7 +86,7 @@ bool FileText::Map(const std::string&)
     return false;
 }
 
-void FileText::Passed(std::size_t, std::size_t) {}
+void FileText::Passed(std::size_t, std::size_t) { }
 
 #endif
 

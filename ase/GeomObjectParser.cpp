@@ -10,12 +10,12 @@
 
 using ase_parse::Fail;
 using ase_parse::FailAt;
-using ase_parse::Failure;
 using ase_parse::FailMissing;
+using ase_parse::Failure;
+using ase_parse::LenientNotes;
 using ase_parse::NextRecord;
 using ase_parse::ReadVector;
 using ase_parse::ReserveRecords;
-using ase_parse::LenientNotes;
 using Keyword = TokenReader::Keyword;
 
 namespace {
@@ -62,8 +62,7 @@ void ReadTransform(TokenReader& in, ASE::GEOMOBJECT& object)
 
 // Reads a count in place: one that fails to read stays 0. A count of 0 or less
 // ends the parse with zeroCode.
-int ReadCount(TokenReader& in, const Keyword& keyword, const Keyword& geom, int& count, int missingCode,
-              int zeroCode)
+int ReadCount(TokenReader& in, const Keyword& keyword, const Keyword& geom, int& count, int missingCode, int zeroCode)
 {
     if (!in.FindKeywordBefore(keyword, geom))
         FailMissing(in, missingCode, keyword.text);
@@ -115,8 +114,8 @@ std::string MissingFaceLabels(std::string_view text, std::size_t offset)
 
 // A face that cannot be found is most often the fault of the face before it:
 // a record without its six fields lends the next record's keyword as a label.
-[[noreturn]] void FailFace(TokenReader& in, const Keyword& record, std::int64_t code, std::int64_t i,
-                           std::int64_t F, std::size_t previousAt, bool found, std::size_t numberAt)
+[[noreturn]] void FailFace(TokenReader& in, const Keyword& record, std::int64_t code, std::int64_t i, std::int64_t F,
+                           std::size_t previousAt, bool found, std::size_t numberAt)
 {
     if (i > 0) {
         const std::string missing = MissingFaceLabels(in.Text(), previousAt);
@@ -212,8 +211,7 @@ void ReadFaces(TokenReader& in, ASE::MESH& mesh, const Keyword& geom, std::int64
     }
 }
 
-void ReadTextureVertices(TokenReader& in, ASE::MESH& mesh, const Keyword& geom, std::int64_t F,
-                         std::int64_t T)
+void ReadTextureVertices(TokenReader& in, ASE::MESH& mesh, const Keyword& geom, std::int64_t F, std::int64_t T)
 {
     if (!in.FindKeywordBefore(in.Intern("*MESH_TVERTLIST"), geom))
         FailAt(in, ASE::NO_TEXTURE_FACES, {},
@@ -300,8 +298,7 @@ void ReadMesh(TokenReader& in, ASE::MESH& mesh, LenientNotes* notes)
         in.ReadReal(mesh.timeValue);
         mesh.flags |= ASE::MESH_HAS_TIMEVALUE;
     }
-    const std::int64_t V =
-        ReadCount(in, in.Intern("*MESH_NUMVERTEX"), geom, mesh.numVertices, -2, ASE::NO_VERTICES);
+    const std::int64_t V = ReadCount(in, in.Intern("*MESH_NUMVERTEX"), geom, mesh.numVertices, -2, ASE::NO_VERTICES);
     const std::int64_t F = ReadCount(in, in.Intern("*MESH_NUMFACES"), geom, mesh.numFaces, -3, ASE::NO_FACES);
     ReadVertices(in, mesh, geom, V);
     ReadFaces(in, mesh, geom, V, F, notes);

@@ -70,7 +70,7 @@ std::size_t LowerBoundNear(const Off* a, std::size_t size, std::size_t hint, std
 template <class Off>
 class WordTable {
 public:
-    explicit WordTable(std::string_view text) : m_text(text), m_slots(64, 0) {}
+    explicit WordTable(std::string_view text) : m_text(text), m_slots(64, 0) { }
 
     std::size_t Size() const { return m_wordStart.size(); }
     std::size_t Find(std::string_view word) const;
@@ -86,16 +86,16 @@ private:
     void Grow();
 
     std::string_view m_text;
-    std::vector<Off> m_wordStart;       // first occurrence of each distinct word
-    std::vector<std::uint32_t> m_hash;  // per word
-    std::vector<Off> m_slots;           // open addressing: word id + 1, 0 is empty
+    std::vector<Off> m_wordStart;      // first occurrence of each distinct word
+    std::vector<std::uint32_t> m_hash; // per word
+    std::vector<Off> m_slots;          // open addressing: word id + 1, 0 is empty
 };
 
 // What one pass over a stretch of the text finds: its own words, and
 // (offset, word id) of every occurrence in text order.
 template <class Off>
 struct Stretch {
-    explicit Stretch(std::string_view text) : words(text) {}
+    explicit Stretch(std::string_view text) : words(text) { }
 
     WordTable<Off> words;
     std::deque<std::pair<Off, Off>> hits; // grows without copying or slack
@@ -117,9 +117,9 @@ private:
     std::size_t Seek(std::size_t id, std::size_t pos);
 
     WordTable<Off> m_words;
-    std::vector<Off> m_first;           // word id's occurrences: m_postings[m_first[id] .. m_first[id + 1])
-    std::vector<Off> m_postings;        // ascending within each word
-    std::vector<Off> m_cursor;          // per word, an index into its occurrences
+    std::vector<Off> m_first;    // word id's occurrences: m_postings[m_first[id] .. m_first[id + 1])
+    std::vector<Off> m_postings; // ascending within each word
+    std::vector<Off> m_cursor;   // per word, an index into its occurrences
 };
 
 template <class Off>
@@ -136,8 +136,8 @@ template <class Off>
 bool WordTable<Off>::SameWordAt(std::size_t start, std::size_t id, std::size_t length) const
 {
     const std::size_t end = start + length;
-    return end <= m_text.size() && std::memcmp(m_text.data() + start, m_text.data() + m_wordStart[id], length) == 0
-        && (end == m_text.size() || IsAseSpace(m_text[end]));
+    return end <= m_text.size() && std::memcmp(m_text.data() + start, m_text.data() + m_wordStart[id], length) == 0 &&
+           (end == m_text.size() || IsAseSpace(m_text[end]));
 }
 
 template <class Off>
@@ -145,8 +145,8 @@ bool WordTable<Off>::SameWord(std::size_t id, std::string_view word) const
 {
     const std::size_t s = At(m_wordStart[id]);
     const std::size_t end = s + word.size();
-    return end <= m_text.size() && std::memcmp(m_text.data() + s, word.data(), word.size()) == 0
-        && (end == m_text.size() || IsAseSpace(m_text[end]));
+    return end <= m_text.size() && std::memcmp(m_text.data() + s, word.data(), word.size()) == 0 &&
+           (end == m_text.size() || IsAseSpace(m_text[end]));
 }
 
 // The slot that holds word, or the empty slot where it would go.
@@ -384,8 +384,7 @@ std::size_t IndexOf<Off>::CountFrom(std::size_t id, std::size_t pos)
 
 } // namespace
 
-std::unique_ptr<KeywordIndex> KeywordIndex::Build(std::string_view text, bool wide, TextPager* pager,
-                                                  unsigned threads)
+std::unique_ptr<KeywordIndex> KeywordIndex::Build(std::string_view text, bool wide, TextPager* pager, unsigned threads)
 {
     if (wide)
         return std::make_unique<IndexOf<std::uint64_t>>(text, pager, threads);

@@ -37,11 +37,12 @@ void FailRecord(TokenReader& in, std::int64_t code, std::string_view what, std::
     const std::string keyword(record.text);
     if (!found)
         FailAt(in, code, subject,
-               "has no " + keyword + " record (" + std::to_string(count) + " announced, " +
-                   std::to_string(position) + " found in order)");
+               "has no " + keyword + " record (" + std::to_string(count) + " announced, " + std::to_string(position) +
+                   " found in order)");
     const std::string number = WordAt(in.Text(), numberAt);
     FailAt(in, code, subject,
-           "is missing: the " + keyword + " record in its place is numbered \"" + number + "\", records must be numbered 0, 1, 2 ... in order",
+           "is missing: the " + keyword + " record in its place is numbered \"" + number +
+               "\", records must be numbered 0, 1, 2 ... in order",
            numberAt);
 }
 

@@ -17,12 +17,12 @@ namespace ase_parse {
 // What a lenient load learns while one object is read. Noting changes no
 // reading; only readFaceLabels does.
 struct LenientNotes {
-    bool readFaceLabels = false;  // AB: BC: CA: taken by their labels, 1 when absent
+    bool readFaceLabels = false; // AB: BC: CA: taken by their labels, 1 when absent
     std::size_t objectAt = 0;
     std::int64_t facesWithoutEdges = 0;
     std::size_t firstFaceWithoutEdgesAt = 0;
     std::size_t materialRefAt = static_cast<std::size_t>(-1); // npos: no *MATERIAL_REF
-    std::int64_t badTextureFace = -1; // the first texture face past the texture vertices
+    std::int64_t badTextureFace = -1;                         // the first texture face past the texture vertices
     int badTextureVertex = 0;
     std::size_t badTextureFaceAt = 0;
 };
@@ -51,8 +51,7 @@ struct Failure {
 // read: either no record keyword was left before the object's end (found
 // false), or the record at numberAt holds another number.
 [[noreturn]] void FailRecord(TokenReader& in, std::int64_t code, std::string_view what, std::int64_t position,
-                             const TokenReader::Keyword& record, std::int64_t count, bool found,
-                             std::size_t numberAt);
+                             const TokenReader::Keyword& record, std::int64_t count, bool found, std::size_t numberAt);
 
 // Reads into the fields in place: a value that fails keeps its old value.
 inline void ReadVector(TokenReader& in, ASE::VECTOR3& v)

@@ -229,8 +229,7 @@ bool TokenReader::ReadUpToQuote(std::string* value)
     const std::size_t left = m_text.size() - m_pos;
     const char* p = m_text.data() + m_pos;
     const void* quote = left == 0 ? nullptr : std::memchr(p, '"', std::min(left, room + 1));
-    std::size_t stored = quote ? static_cast<std::size_t>(static_cast<const char*>(quote) - p)
-                               : std::min(left, room);
+    std::size_t stored = quote ? static_cast<std::size_t>(static_cast<const char*>(quote) - p) : std::min(left, room);
     if (value)
         value->assign(p, stored);
     m_pos += stored;
@@ -293,9 +292,8 @@ bool TokenReader::FindKeywordBefore(const Keyword& keyword, const Keyword& stop)
 bool TokenReader::SuffixIs(std::size_t p, std::string_view word) const
 {
     const std::size_t end = p + word.size();
-    return !word.empty() && end <= m_text.size()
-        && std::memcmp(m_text.data() + p, word.data(), word.size()) == 0
-        && (end == m_text.size() || IsAseSpace(m_text[end]));
+    return !word.empty() && end <= m_text.size() && std::memcmp(m_text.data() + p, word.data(), word.size()) == 0 &&
+           (end == m_text.size() || IsAseSpace(m_text[end]));
 }
 
 bool TokenReader::Found(std::size_t wordStart, std::size_t length)

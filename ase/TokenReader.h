@@ -22,8 +22,8 @@ public:
     // it views must outlive it.
     struct Keyword {
         std::string_view text;
-        std::size_t id;  // in the index; npos: no such word in the text
-        bool indexed;    // begins with '*'; other words are searched word by word
+        std::size_t id; // in the index; npos: no such word in the text
+        bool indexed;   // begins with '*'; other words are searched word by word
     };
 
     using Mark = std::size_t;
@@ -40,8 +40,8 @@ public:
     struct Stop {
         bool noted = false;
         std::size_t offset = 0;
-        std::string subject; // "face 2"; empty: the owner itself
-        std::string problem; // "has no *MESH_FACE record"
+        std::string subject;       // "face 2"; empty: the owner itself
+        std::string problem;       // "has no *MESH_FACE record"
         bool lenientReads = false; // a lenient read gets past it
     };
 
@@ -105,7 +105,7 @@ private:
     bool m_eof = false;
     std::unique_ptr<KeywordIndex> m_index;
     TextPager* m_pager;
-    std::size_t m_released = 0;     // the pager heard of everything before it
+    std::size_t m_released = 0; // the pager heard of everything before it
     std::size_t m_nextRelease = 0;
     Stop m_stop;
 };

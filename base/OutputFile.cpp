@@ -25,7 +25,7 @@ namespace {
 constexpr int kTemporaryNames = 100;
 
 struct Target {
-    std::string path; // where the document ends up
+    std::string path;         // where the document ends up
     bool replaceable = false; // absent or a plain file
     bool exists = false;
     unsigned mode = 0; // permission bits of an existing file (POSIX)
@@ -70,8 +70,8 @@ Target Inspect(const std::string& path)
 std::FILE* CreateNew(const std::string& path, const Target&, unsigned, bool& taken)
 {
     const std::wstring wide = WidePath(path);
-    const int fd = _wopen(wide.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
-                          _S_IREAD | _S_IWRITE);
+    const int fd =
+        _wopen(wide.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
     taken = fd < 0 && errno == EEXIST;
     if (fd < 0)
         return nullptr;
@@ -126,7 +126,7 @@ unsigned long ProcessId()
 Target Inspect(const std::string& path)
 {
     Target target{path};
-    struct stat status {};
+    struct stat status { };
     if (::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
         char* real = ::realpath(path.c_str(), nullptr);
         if (real == nullptr)
@@ -174,7 +174,7 @@ bool MoveOver(const std::string& from, const std::string& to)
 
 void RemoveReadOnlyMark(const std::string& path)
 {
-    struct stat status {};
+    struct stat status { };
     if (::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && (status.st_mode & S_IWUSR) == 0)
         ::chmod(path.c_str(), (status.st_mode & 07777) | S_IWUSR);
 }
@@ -185,8 +185,8 @@ void RemoveReadOnlyMark(const std::string& path)
 std::FILE* CreateTemporary(const Target& target, unsigned newFileMode, std::string& name)
 {
     const std::size_t start = NameStartOf(target.path, SeparatorRule::kSystem);
-    const std::string stem = target.path.substr(0, start) + "." + target.path.substr(start) + "." +
-                             std::to_string(ProcessId()) + "-";
+    const std::string stem =
+        target.path.substr(0, start) + "." + target.path.substr(start) + "." + std::to_string(ProcessId()) + "-";
     for (int n = 0; n < kTemporaryNames; ++n) {
         name = stem + std::to_string(n) + ".tmp";
         bool taken = false;

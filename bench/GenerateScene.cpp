@@ -33,7 +33,7 @@ struct Options {
 // distributions.
 class Random {
 public:
-    explicit Random(std::uint64_t seed) : m_state(seed) {}
+    explicit Random(std::uint64_t seed) : m_state(seed) { }
     std::uint64_t Next()
     {
         std::uint64_t z = (m_state += 0x9E3779B97F4A7C15ull);
@@ -144,8 +144,14 @@ Vec3 Normalized(Vec3 v)
     return len > 0 ? Vec3{v.x / len, v.y / len, v.z / len} : Vec3{0, 0, 1};
 }
 
-Vec3 Cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-Vec3 Minus(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Vec3 Cross(Vec3 a, Vec3 b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+Vec3 Minus(Vec3 a, Vec3 b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
 
 void SceneBlock(Output& out, Random& rnd, const Options& opt)
 {
@@ -249,8 +255,8 @@ void MaterialList(Output& out, Random& rnd, const Options& opt)
 struct Grid {
     long long triangles = 0;
     long long columns = 0;
-    long long rows = 0;      // quad rows, the last one possibly partial
-    long long vertices = 0;  // only up to the last vertex a triangle uses
+    long long rows = 0;     // quad rows, the last one possibly partial
+    long long vertices = 0; // only up to the last vertex a triangle uses
     double spacing = 1;
     double amp[2], freq[3], phase[3];
 

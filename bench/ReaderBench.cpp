@@ -29,12 +29,12 @@ std::string MeshText(int faces)
     }
     text += "\t\t}\n\t\t*MESH_NORMALS {\n";
     for (int i = 0; i < faces; ++i) {
-        std::snprintf(line, sizeof line, "\t\t\t*MESH_FACENORMAL %d\t%.4f\t%.4f\t%.4f\n", i, unit(random),
-                      unit(random), unit(random));
+        std::snprintf(line, sizeof line, "\t\t\t*MESH_FACENORMAL %d\t%.4f\t%.4f\t%.4f\n", i, unit(random), unit(random),
+                      unit(random));
         text += line;
         for (int k = 0; k < 3; ++k) {
-            std::snprintf(line, sizeof line, "\t\t\t\t*MESH_VERTEXNORMAL %d\t%.4f\t%.4f\t%.4f\n", i + k,
-                          unit(random), unit(random), unit(random));
+            std::snprintf(line, sizeof line, "\t\t\t\t*MESH_VERTEXNORMAL %d\t%.4f\t%.4f\t%.4f\n", i + k, unit(random),
+                          unit(random), unit(random));
             text += line;
         }
     }

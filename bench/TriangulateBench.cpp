@@ -65,9 +65,18 @@ void Cut(benchmark::State& state, const Corners& c)
         benchmark::Counter(static_cast<double>(c.size()), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void TriangulateStar(benchmark::State& state) { Cut(state, Star(static_cast<int>(state.range(0)))); }
-void TriangulateRandomStar(benchmark::State& state) { Cut(state, RandomStar(static_cast<int>(state.range(0)), 7)); }
-void TriangulateSpiral(benchmark::State& state) { Cut(state, Spiral(static_cast<int>(state.range(0)))); }
+void TriangulateStar(benchmark::State& state)
+{
+    Cut(state, Star(static_cast<int>(state.range(0))));
+}
+void TriangulateRandomStar(benchmark::State& state)
+{
+    Cut(state, RandomStar(static_cast<int>(state.range(0)), 7));
+}
+void TriangulateSpiral(benchmark::State& state)
+{
+    Cut(state, Spiral(static_cast<int>(state.range(0))));
+}
 
 // 10,000 polygons of 1,000 corners: 100 different ones, each cut 100 times.
 void TriangulateScene(benchmark::State& state)

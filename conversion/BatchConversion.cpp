@@ -265,8 +265,8 @@ int RunBatch(const std::vector<BatchFile>& files, const BatchSettings& settings,
                          << '\n';
     }
     if (output) {
-        *output << Count(files.size(), "file", "files") << ": " << files.size() - refused - notWritten
-                << " converted, " << refused << " refused, ";
+        *output << Count(files.size(), "file", "files") << ": " << files.size() - refused - notWritten << " converted, "
+                << refused << " refused, ";
         if (notWritten != 0)
             *output << notWritten << " not written, ";
         if (noPicture != 0)
@@ -292,8 +292,8 @@ int ConvertBatchFromCommandLine(const CConverterCommandLine& cmdInfo, bool progr
         fs::create_directories(FileSystemPath(options.outDir), error);
         if (error) {
             if (diagnostics)
-                *diagnostics << "polyquill: " << Quoted(options.outDir) << ": cannot make the folder: "
-                             << error.message() << '\n';
+                *diagnostics << "polyquill: " << Quoted(options.outDir)
+                             << ": cannot make the folder: " << error.message() << '\n';
             return STATUS_NOT_WRITTEN;
         }
     }

@@ -177,14 +177,15 @@ const CommandLineOption kOptionRows[] = {
      [](CommandLineOptions& o, std::string_view v, std::string& why) { return ParseScale(v, o.placement.scale, why); }},
     {"offset", "", "X,Y,Z", "move the brush by X,Y,Z editor units, after --scale",
      [](CommandLineOptions& o, std::string_view v, std::string& why) { return ParseOffset(v, o.placement, why); }},
-    {"merge", "", "",
-     "join adjacent triangles in one plane that place their texture the same way into convex polygons",
+    {"merge", "", "", "join adjacent triangles in one plane that place their texture the same way into convex polygons",
      [](CommandLineOptions& o, std::string_view, std::string&) { return StoreTrue(&CommandLineOptions::merge, o); }},
     {"max-corners", "", "N", "with --merge: polygons of at most N corners, 3 to 32 (default 16)", StoreMaxCorners},
     {"batch", "", "", "convert every file named and every scene (.ase, .obj, ...) in each folder named, in parallel",
      [](CommandLineOptions& o, std::string_view, std::string&) { return StoreTrue(&CommandLineOptions::batch, o); }},
     {"recursive", "", "", "with --batch: also the scenes in the folders' folders",
-     [](CommandLineOptions& o, std::string_view, std::string&) { return StoreTrue(&CommandLineOptions::recursive, o); }},
+     [](CommandLineOptions& o, std::string_view, std::string&) {
+         return StoreTrue(&CommandLineOptions::recursive, o);
+     }},
     {"out-dir", "", "DIR", "with --batch: write every T3D file into DIR (made when missing)",
      [](CommandLineOptions& o, std::string_view v, std::string& why) {
          if (v.empty()) {
@@ -213,10 +214,7 @@ static bool IsFlagMarker(char c)
 #endif
 }
 
-CConverterCommandLine::CConverterCommandLine()
-    : m_bUninstall(false), m_nPolyFlags(0), m_nParamCount(0)
-{
-}
+CConverterCommandLine::CConverterCommandLine() : m_bUninstall(false), m_nPolyFlags(0), m_nParamCount(0) { }
 
 void CConverterCommandLine::MakeInvalid(std::string reason, bool showUsage)
 {
@@ -229,7 +227,8 @@ void CConverterCommandLine::MakeInvalid(std::string reason, bool showUsage)
 
 void CConverterCommandLine::ParseParam(const char* param, bool flag, bool /*last*/)
 {
-    const std::string typed = !m_strTyped.empty() ? m_strTyped : (flag ? std::string(kFlagMarker) : std::string()) + param;
+    const std::string typed =
+        !m_strTyped.empty() ? m_strTyped : (flag ? std::string(kFlagMarker) : std::string()) + param;
     m_strTyped.clear();
     // Once invalid, the line's first reason stands and nothing more is kept.
     if (m_bInvalid)
@@ -317,7 +316,7 @@ void CConverterCommandLine::CheckOptions()
     }
     if (!o.preview.empty() && !PreviewNameAccepted(o.preview))
         MakeInvalid(std::string("--preview: ") + (PreviewWritesPng() ? "the picture's name ends in .svg or .png"
-                                                                       : "the picture's name ends in .svg"));
+                                                                     : "the picture's name ends in .svg"));
     for (const auto& [given, name] : {std::pair{o.recursive, "--recursive"}, std::pair{!o.outDir.empty(), "--out-dir"},
                                       std::pair{o.jobs != 0, "--jobs"}})
         if (given) {

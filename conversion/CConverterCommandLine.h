@@ -23,10 +23,10 @@ struct CommandLineOptions {
     bool version = false;
     bool verbose = false;
     bool lenient = false;
-    std::string preview; // the picture to write after a conversion; empty: none
+    std::string preview;         // the picture to write after a conversion; empty: none
     TextureSizeOptions textures; // --texture-size, --textures
-    bool yUp = true;              // --up: the up axis of a scene in another format than ASE
-    bool upGiven = false;         // --up was given: it overrides the axes a file declares
+    bool yUp = true;             // --up: the up axis of a scene in another format than ASE
+    bool upGiven = false;        // --up was given: it overrides the axes a file declares
     Placement placement;
     // --flags N: the flag word, in either mode.
     bool flagsGiven = false;
@@ -85,10 +85,7 @@ public:
     const std::string& GetPolyFlagsText() const { return m_options.flagsGiven ? m_options.flagsText : m_strPolyFlags; }
     // What stood before it: the flag marker as typed for a flag parameter,
     // "--flags " for the option.
-    const char* GetPolyFlagsMarker() const
-    {
-        return m_options.flagsGiven ? "--flags " : m_strPolyFlagsMarker.c_str();
-    }
+    const char* GetPolyFlagsMarker() const { return m_options.flagsGiven ? "--flags " : m_strPolyFlagsMarker.c_str(); }
     // The files and folders of --batch, as typed.
     const std::vector<std::string>& GetBatchPaths() const { return m_batchPaths; }
     // After every parameter: the rules between options and the mode.

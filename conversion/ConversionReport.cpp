@@ -301,8 +301,8 @@ std::size_t TextureNameCount(const ASE& scene)
 
 } // namespace
 
-std::string ConversionSummary(const std::string& asePath, const std::string& t3dPath, const ASE& scene,
-                              int warnings, const std::string& placed, long long polygons)
+std::string ConversionSummary(const std::string& asePath, const std::string& t3dPath, const ASE& scene, int warnings,
+                              const std::string& placed, long long polygons)
 {
     const BrushSize size = BrushSizeOf(scene);
     const std::string extent = SizeText(size.x) + " x " + SizeText(size.y) + " x " + SizeText(size.z);

@@ -30,5 +30,5 @@ BrushSize BrushSizeOf(const ASE& scene);
 // texture names the polygons carry, each once; the size in three significant digits, whole
 // units from 100 on; placed is appended as it stands (", scale 2, offset 0,0,64").
 // polygons: how many were written; negative, one per face.
-std::string ConversionSummary(const std::string& asePath, const std::string& t3dPath, const ASE& scene,
-                              int warnings, const std::string& placed = {}, long long polygons = -1);
+std::string ConversionSummary(const std::string& asePath, const std::string& t3dPath, const ASE& scene, int warnings,
+                              const std::string& placed = {}, long long polygons = -1);

@@ -36,8 +36,8 @@ struct FileConversion {
 };
 
 struct FileOutcome {
-    int status = 0; // a ConversionStatus
-    std::string failure; // one line, without the program's name; empty on success
+    int status = 0;          // a ConversionStatus
+    std::string failure;     // one line, without the program's name; empty on success
     bool t3dWritten = false; // also when its picture then failed
     // What was read leniently ("x.ase:12: ..."), also when it then failed,
     // then, after a success, what the editor will drop or misread.

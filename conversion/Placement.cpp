@@ -89,7 +89,7 @@ std::string PlacementText(const Placement& placement)
     if (placement.scale != 1.0)
         text += ", scale " + Number(placement.scale);
     if (placement.offsetX != 0.0 || placement.offsetY != 0.0 || placement.offsetZ != 0.0)
-        text += ", offset " + Number(placement.offsetX) + "," + Number(placement.offsetY) + "," +
-                Number(placement.offsetZ);
+        text +=
+            ", offset " + Number(placement.offsetX) + "," + Number(placement.offsetY) + "," + Number(placement.offsetZ);
     return text;
 }

@@ -119,7 +119,8 @@ std::string SceneIndexFault(const ASE& scene, const std::vector<TEXTURESIZE>& si
         if (ref >= 0 && static_cast<std::size_t>(ref) >= scene.materials.size())
             return ObjectName(object) + " uses material " + std::to_string(ref) + " (*MATERIAL_REF), the scene has " +
                    std::to_string(scene.materials.size()) +
-                   (object.mesh.textureVertices.empty() ? "" : "; fix it, or convert the object untextured with --lenient");
+                   (object.mesh.textureVertices.empty() ? ""
+                                                        : "; fix it, or convert the object untextured with --lenient");
         if (ref >= 0 && scene.materials[static_cast<std::size_t>(ref)].IsTextured() &&
             !object.mesh.textureVertices.empty() && static_cast<std::size_t>(ref) >= sizes.size())
             return "no texture size for material " + std::to_string(ref);

@@ -12,8 +12,8 @@
 #include <vector>
 
 struct TextureSizeOptions {
-    TEXTURESIZE size;         // every texture's, and the one a file that cannot be read takes
-    bool readFiles = false;     // look each texture's file up
+    TEXTURESIZE size;                 // every texture's, and the one a file that cannot be read takes
+    bool readFiles = false;           // look each texture's file up
     std::vector<std::string> folders; // searched in order after the scene's own
 };
 

@@ -8,7 +8,7 @@
 
 class FuzzBytes {
 public:
-    FuzzBytes(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
+    FuzzBytes(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) { }
 
     template <typename T>
     T Take()

@@ -14,8 +14,11 @@ void Check(const std::uint8_t* data, std::size_t size, std::string_view extensio
     MemoryHeaderSource source(data, size);
     const ImageSize read = ReadImageSizeFrom(source, extension);
     const auto byte = [&](std::size_t i) -> std::uint32_t { return i < size ? data[i] : 0; };
-    const auto dword = [&](std::size_t i) { return byte(i) | byte(i + 1) << 8 | byte(i + 2) << 16 | byte(i + 3) << 24; };
-    if (read.outcome == IMAGE_SIZE_CANNOT_OPEN || (read.outcome == IMAGE_SIZE_READ) == (read.format == ImageFormat::None))
+    const auto dword = [&](std::size_t i) {
+        return byte(i) | byte(i + 1) << 8 | byte(i + 2) << 16 | byte(i + 3) << 24;
+    };
+    if (read.outcome == IMAGE_SIZE_CANNOT_OPEN ||
+        (read.outcome == IMAGE_SIZE_READ) == (read.format == ImageFormat::None))
         __builtin_trap();
     if (read.format == ImageFormat::DDS &&
         (read.width <= 0 || read.height <= 0 || static_cast<std::uint32_t>(read.width) != dword(16) ||

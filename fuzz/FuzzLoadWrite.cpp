@@ -87,7 +87,8 @@ Outcome LoadAndWrite(ASE& scene, int loaded)
     }
     for (const bool derive : {true, false}) {
         TailSink sink;
-        const int written = WriteT3DTo(scene, std::vector<TEXTURESIZE>(scene.materials.size()), 0x40, derive, sink, 4096);
+        const int written =
+            WriteT3DTo(scene, std::vector<TEXTURESIZE>(scene.materials.size()), 0x40, derive, sink, 4096);
         if (written != RESULT_SUCCESS && written != RESULT_FAILURE)
             __builtin_trap();
         if (!EndsAtLineEnd(sink) || !sink.Fault(written == RESULT_SUCCESS).empty())

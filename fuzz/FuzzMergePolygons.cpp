@@ -18,7 +18,7 @@ namespace {
 
 class Bytes {
 public:
-    Bytes(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
+    Bytes(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) { }
 
     template <typename T>
     T Take()

@@ -23,7 +23,10 @@ double Twice(const ASE::VECTOR3& a, const ASE::VECTOR3& b, const ASE::VECTOR3& c
     return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
 }
 
-double Sign(double v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
+double Sign(double v)
+{
+    return v > 0 ? 1 : v < 0 ? -1 : 0;
+}
 
 bool Touch(const ASE::VECTOR3& a, const ASE::VECTOR3& b, const ASE::VECTOR3& c, const ASE::VECTOR3& d)
 {

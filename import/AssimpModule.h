@@ -15,8 +15,8 @@ inline constexpr char kPackage[] = "libassimp5";
 
 struct ModuleEntry {
     int version;
-    AssimpOutcome (*read)(const std::string& path, ImageSizeReader imageSize, ImportedScene& scene,
-                          std::string& format, std::string& reason);
+    AssimpOutcome (*read)(const std::string& path, ImageSizeReader imageSize, ImportedScene& scene, std::string& format,
+                          std::string& reason);
     std::vector<std::string> (*extensions)();
 };
 

@@ -53,7 +53,8 @@ std::string SkippedWarning(const SkippedObject& object)
 {
     if (object.partly)
         return ObjectName(object.name) + ": its meshes of lines or points are skipped";
-    return ObjectName(object.name) + (object.linesOrPoints ? ": lines or points only, skipped" : ": no polygon, skipped");
+    return ObjectName(object.name) +
+           (object.linesOrPoints ? ": lines or points only, skipped" : ": no polygon, skipped");
 }
 
 // What a scene without a single polygon holds.
@@ -61,8 +62,8 @@ std::string NothingToWrite(const std::vector<SkippedObject>& skipped)
 {
     if (skipped.empty())
         return "no objects";
-    const bool linesOrPoints = std::all_of(skipped.begin(), skipped.end(),
-                                           [](const SkippedObject& object) { return object.linesOrPoints; });
+    const bool linesOrPoints =
+        std::all_of(skipped.begin(), skipped.end(), [](const SkippedObject& object) { return object.linesOrPoints; });
     const std::string count = std::to_string(skipped.size()) + (skipped.size() == 1 ? " object, " : " objects, ");
     if (linesOrPoints)
         return count + (skipped.size() == 1 ? "of lines or points only" : "all lines or points");
@@ -169,10 +170,11 @@ std::vector<std::string> SceneExtensions()
 {
     std::vector<std::string> extensions = {".ase", ".obj", ".gltf", ".glb", ".3ds"};
 #ifdef POLYQUILL_ASSIMP
-    static const char* const kCompanions[] = {".mtl", ".bin", ".png", ".jpg", ".jpeg", ".bmp", ".tga", ".dds",
-                                              ".pcx", ".gif", ".tif", ".tiff", ".txt", ".xml", ".zip", ".json"};
+    static const char* const kCompanions[] = {".mtl", ".bin", ".png", ".jpg",  ".jpeg", ".bmp", ".tga", ".dds",
+                                              ".pcx", ".gif", ".tif", ".tiff", ".txt",  ".xml", ".zip", ".json"};
     for (const std::string& extension : AssimpExtensions()) {
-        const bool companion = std::find(std::begin(kCompanions), std::end(kCompanions), extension) != std::end(kCompanions);
+        const bool companion =
+            std::find(std::begin(kCompanions), std::end(kCompanions), extension) != std::end(kCompanions);
         if (!companion && std::find(extensions.begin(), extensions.end(), extension) == extensions.end())
             extensions.push_back(extension);
     }

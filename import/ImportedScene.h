@@ -14,18 +14,18 @@ struct ImportedMaterial {
     std::string diffuseTexture; // the texture's name or path as the file gives it; empty: untextured
     bool twoSided = false;
     double opacity = 1.0;
-    std::string shading;        // the shading model's word; empty: not given
-    int embeddedWidth = 0;      // from an embedded image's header; 0: not known
+    std::string shading;   // the shading model's word; empty: not given
+    int embeddedWidth = 0; // from an embedded image's header; 0: not known
     int embeddedHeight = 0;
 };
 
 struct ImportedMesh {
     std::vector<ASE::VECTOR3> positions;
-    std::vector<ASE::VECTOR3> uvs;     // the first channel: u, v in x, y
-    std::vector<int> faceSizes;        // corners of each polygon, in order
-    std::vector<int> positionIndices;  // the corners of every polygon, one after the other
-    std::vector<int> uvIndices;        // empty, or one per entry of positionIndices
-    int material = -1;                 // into ImportedScene::materials; -1: none
+    std::vector<ASE::VECTOR3> uvs;    // the first channel: u, v in x, y
+    std::vector<int> faceSizes;       // corners of each polygon, in order
+    std::vector<int> positionIndices; // the corners of every polygon, one after the other
+    std::vector<int> uvIndices;       // empty, or one per entry of positionIndices
+    int material = -1;                // into ImportedScene::materials; -1: none
 };
 
 // Row-major 4 x 4, applied to a column vector (x, y, z, 1) from the left.
@@ -34,9 +34,9 @@ inline constexpr Matrix4 kIdentity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 
 
 struct ImportedNode {
     std::string name;
-    int parent = -1;        // an earlier node, or -1 for a root
+    int parent = -1;               // an earlier node, or -1 for a root
     Matrix4 transform = kIdentity; // relative to the parent
-    std::vector<int> meshes; // into ImportedScene::meshes
+    std::vector<int> meshes;       // into ImportedScene::meshes
 };
 
 // The axis system a file declares (FBX: its GlobalSettings), by axis number

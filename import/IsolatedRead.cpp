@@ -266,8 +266,7 @@ public:
             ::kill(m_pid, SIGKILL);
         close(m_fd);
         int status = 0;
-        while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) { }
         m_pid = -1;
         m_fd = -1;
         return status;
@@ -345,9 +344,8 @@ void SetImporterStandIn(ImporterStandIn standIn)
     g_standIn.store(standIn);
 }
 
-AssimpOutcome ReadAssimpSceneIsolated(const std::string& path, ImageSizeReader imageSize,
-                                      const IsolationLimits& limits, ImportedScene& scene, std::string& format,
-                                      std::string& reason)
+AssimpOutcome ReadAssimpSceneIsolated(const std::string& path, ImageSizeReader imageSize, const IsolationLimits& limits,
+                                      ImportedScene& scene, std::string& format, std::string& reason)
 {
     const Request request{path, limits.memoryBytes, imageSize, g_standIn.load()};
     if (!SendRequest(RequestBytes(request))) {

@@ -28,6 +28,5 @@ void SetImporterStandIn(ImporterStandIn standIn);
 
 // As ReadAssimpScene; a child that dies, runs out of memory or overstays its
 // time gives ASSIMP_FAILED with reason saying which, in one line.
-AssimpOutcome ReadAssimpSceneIsolated(const std::string& path, ImageSizeReader imageSize,
-                                      const IsolationLimits& limits, ImportedScene& scene, std::string& format,
-                                      std::string& reason);
+AssimpOutcome ReadAssimpSceneIsolated(const std::string& path, ImageSizeReader imageSize, const IsolationLimits& limits,
+                                      ImportedScene& scene, std::string& format, std::string& reason);

@@ -49,8 +49,8 @@ ASE::VECTOR3 Place(const Matrix4& m, const ASE::VECTOR3& v, const ImportOptions&
 // out unless its corners are taken in the other order.
 bool Mirrors(const Matrix4& m)
 {
-    const double det = m[0] * (m[5] * m[10] - m[6] * m[9]) - m[1] * (m[4] * m[10] - m[6] * m[8]) +
-                       m[2] * (m[4] * m[9] - m[5] * m[8]);
+    const double det =
+        m[0] * (m[5] * m[10] - m[6] * m[9]) - m[1] * (m[4] * m[10] - m[6] * m[8]) + m[2] * (m[4] * m[9] - m[5] * m[8]);
     return det < 0;
 }
 
@@ -146,10 +146,12 @@ bool MapMesh(const ImportedScene& imported, const ImportedMesh& in, const Matrix
         corners.clear();
         for (int k = 0; k < size; ++k) {
             const std::size_t at = first + static_cast<std::size_t>(k);
-            corners.push_back(Named(mesh.vertices, in.positionIndices[at], "a polygon names a vertex that is not there"));
+            corners.push_back(
+                Named(mesh.vertices, in.positionIndices[at], "a polygon names a vertex that is not there"));
             if (!Finite(corners.back()))
                 throw Refusal{NotFinite(name, polygon, "position")};
-            if (textured && !Finite(Named(in.uvs, in.uvIndices[at], "a polygon names a texture vertex that is not there")))
+            if (textured &&
+                !Finite(Named(in.uvs, in.uvIndices[at], "a polygon names a texture vertex that is not there")))
                 throw Refusal{NotFinite(name, polygon, "texture coordinate")};
         }
         for (auto triangle : Triangulate(corners)) {
@@ -233,7 +235,7 @@ std::array<int, 3> AxesOf(const DeclaredAxes& d)
     z[d.up] = d.upSign;
     y[d.front] = -d.frontSign;
     const int x[3] = {y[1] * z[2] - y[2] * z[1], y[2] * z[0] - y[0] * z[2], y[0] * z[1] - y[1] * z[0]};
-    auto axis = [](const int (&v)[3]) {
+    auto axis = [](const int(&v)[3]) {
         for (int k = 0; k < 3; ++k)
             if (v[k] != 0)
                 return v[k] * (k + 1);
@@ -260,8 +262,8 @@ bool EditorAxesOf(const DeclaredAxes& declared, std::array<int, 3>& axes)
 }
 
 int MapImportedScene(const ImportedScene& imported, const ImportOptions& options, ASE& scene,
-                     std::vector<TEXTURESIZE>& embeddedSizes, std::string& reason,
-                     std::vector<SkippedObject>* skipped, std::vector<std::string>* notes)
+                     std::vector<TEXTURESIZE>& embeddedSizes, std::string& reason, std::vector<SkippedObject>* skipped,
+                     std::vector<std::string>* notes)
 {
     scene.materials.clear();
     scene.objects.clear();

@@ -50,7 +50,7 @@ enum : std::uint16_t {
 // Bytes from begin to end, read little-endian; never past end.
 class Span {
 public:
-    Span(const unsigned char* begin, const unsigned char* end) : m_at(begin), m_end(end) {}
+    Span(const unsigned char* begin, const unsigned char* end) : m_at(begin), m_end(end) { }
 
     std::size_t Left() const { return static_cast<std::size_t>(m_end - m_at); }
     const unsigned char* At() const { return m_at; }
@@ -71,7 +71,8 @@ public:
     {
         Need(4);
         const std::uint32_t v = static_cast<std::uint32_t>(m_at[0]) | (static_cast<std::uint32_t>(m_at[1]) << 8) |
-                                (static_cast<std::uint32_t>(m_at[2]) << 16) | (static_cast<std::uint32_t>(m_at[3]) << 24);
+                                (static_cast<std::uint32_t>(m_at[2]) << 16) |
+                                (static_cast<std::uint32_t>(m_at[3]) << 24);
         m_at += 4;
         return v;
     }
@@ -156,9 +157,15 @@ ImportedMaterial MaterialOf(Span data)
     Span inner(nullptr, nullptr);
     while (data.Next(id, inner)) {
         switch (id) {
-        case kMaterialName: m.name = inner.Text(); break;
-        case kTwoSided: m.twoSided = true; break;
-        case kTransparency: m.opacity = 1 - Percent(inner); break;
+        case kMaterialName:
+            m.name = inner.Text();
+            break;
+        case kTwoSided:
+            m.twoSided = true;
+            break;
+        case kTransparency:
+            m.opacity = 1 - Percent(inner);
+            break;
         case kShading: {
             static const char* const words[] = {"Gouraud", "Flat", "Gouraud", "Phong", "CookTorrance", "Blinn"};
             const std::uint16_t shading = inner.U16();
@@ -173,7 +180,8 @@ ImportedMaterial MaterialOf(Span data)
                     m.diffuseTexture = map.Text();
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
     return m;
@@ -226,7 +234,9 @@ void ReadTriangles(Span data, Object& object)
             }
             break;
         }
-        case kFaces: ReadFaces(inner, object); break;
+        case kFaces:
+            ReadFaces(inner, object);
+            break;
         case kMeshMatrix: {
             // Its X, Y and Z axes and its origin: the columns of the placement.
             Matrix4& m = object.matrix;
@@ -235,7 +245,8 @@ void ReadTriangles(Span data, Object& object)
                     m[static_cast<std::size_t>(row * 4 + column)] = inner.F32();
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
 }
@@ -306,9 +317,22 @@ Matrix4 Rotation(double angle, double x, double y, double z)
     y /= length;
     z /= length;
     const double c = std::cos(-angle), s = std::sin(-angle), t = 1 - c;
-    return {t * x * x + c,     t * x * y - s * z, t * x * z + s * y, 0, t * x * y + s * z, t * y * y + c,
-            t * y * z - s * x, 0,                 t * x * z - s * y, t * y * z + s * x, t * z * z + c, 0,
-            0,                 0,                 0,                 1};
+    return {t * x * x + c,
+            t * x * y - s * z,
+            t * x * z + s * y,
+            0,
+            t * x * y + s * z,
+            t * y * y + c,
+            t * y * z - s * x,
+            0,
+            t * x * z - s * y,
+            t * y * z + s * x,
+            t * z * z + c,
+            0,
+            0,
+            0,
+            0,
+            1};
 }
 
 Node NodeOf(Span data)
@@ -320,7 +344,9 @@ Node NodeOf(Span data)
     std::array<double, 4> v{};
     while (data.Next(id, inner)) {
         switch (id) {
-        case kNodeId: node.id = inner.U16(); break;
+        case kNodeId:
+            node.id = inner.U16();
+            break;
         case kNodeHeader: {
             node.name = inner.Text();
             inner.U16();
@@ -329,7 +355,9 @@ Node NodeOf(Span data)
             node.parent = parent == 0xFFFF ? -1 : parent;
             break;
         }
-        case kPivot: node.pivot = inner.Vector(); break;
+        case kPivot:
+            node.pivot = inner.Vector();
+            break;
         case kPositionTrack:
             if (FirstKey(inner, 3, v)) {
                 translation[3] = v[0];
@@ -348,7 +376,8 @@ Node NodeOf(Span data)
                 scale[10] = v[2];
             }
             break;
-        default: break;
+        default:
+            break;
         }
     }
     node.local = Multiply(translation, Multiply(rotation, scale));
@@ -389,7 +418,8 @@ std::vector<ASE::VECTOR3> LocalPoints(const Object& object, const ASE::VECTOR3& 
 }
 
 // One mesh per material group, then one for the faces no group names.
-std::vector<int> AddMeshes(const File& file, const Object& object, std::vector<ASE::VECTOR3> points, ImportedScene& scene)
+std::vector<int> AddMeshes(const File& file, const Object& object, std::vector<ASE::VECTOR3> points,
+                           ImportedScene& scene)
 {
     std::vector<int> added;
     std::vector<bool> grouped(object.faces.size(), false);

@@ -16,18 +16,30 @@ namespace {
 const char* ShadingWord(int mode)
 {
     switch (mode) {
-    case aiShadingMode_Flat: return "Flat";
-    case aiShadingMode_Gouraud: return "Gouraud";
-    case aiShadingMode_Phong: return "Phong";
-    case aiShadingMode_Blinn: return "Blinn";
-    case aiShadingMode_Toon: return "Toon";
-    case aiShadingMode_OrenNayar: return "OrenNayar";
-    case aiShadingMode_Minnaert: return "Minnaert";
-    case aiShadingMode_CookTorrance: return "CookTorrance";
-    case aiShadingMode_NoShading: return "Unlit";
-    case aiShadingMode_Fresnel: return "Fresnel";
-    case aiShadingMode_PBR_BRDF: return "PBR";
-    default: return "";
+    case aiShadingMode_Flat:
+        return "Flat";
+    case aiShadingMode_Gouraud:
+        return "Gouraud";
+    case aiShadingMode_Phong:
+        return "Phong";
+    case aiShadingMode_Blinn:
+        return "Blinn";
+    case aiShadingMode_Toon:
+        return "Toon";
+    case aiShadingMode_OrenNayar:
+        return "OrenNayar";
+    case aiShadingMode_Minnaert:
+        return "Minnaert";
+    case aiShadingMode_CookTorrance:
+        return "CookTorrance";
+    case aiShadingMode_NoShading:
+        return "Unlit";
+    case aiShadingMode_Fresnel:
+        return "Fresnel";
+    case aiShadingMode_PBR_BRDF:
+        return "PBR";
+    default:
+        return "";
     }
 }
 

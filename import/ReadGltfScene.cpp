@@ -106,7 +106,8 @@ double Component(const unsigned char* at, int type, bool normalized)
         std::memcpy(&f, at, sizeof f);
         return f;
     }
-    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: return normalized ? at[0] / 255.0 : at[0];
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+        return normalized ? at[0] / 255.0 : at[0];
     case TINYGLTF_COMPONENT_TYPE_BYTE: {
         const double v = static_cast<std::int8_t>(at[0]);
         return normalized ? std::max(v / 127.0, -1.0) : v;
@@ -126,7 +127,8 @@ double Component(const unsigned char* at, int type, bool normalized)
         std::memcpy(&v, at, sizeof v);
         return v;
     }
-    default: throw Refusal{"an accessor has a component type glTF does not define"};
+    default:
+        throw Refusal{"an accessor has a component type glTF does not define"};
     }
 }
 
@@ -135,7 +137,8 @@ double Component(const unsigned char* at, int type, bool normalized)
 const unsigned char* ViewBytes(const tinygltf::Model& model, int viewIndex, std::size_t offset, std::size_t count,
                                std::size_t elementSize, std::size_t& stride)
 {
-    const tinygltf::BufferView& view = At(model.bufferViews, viewIndex, "an accessor names a buffer view that is not there");
+    const tinygltf::BufferView& view =
+        At(model.bufferViews, viewIndex, "an accessor names a buffer view that is not there");
     const tinygltf::Buffer& buffer = At(model.buffers, view.buffer, "a buffer view names a buffer that is not there");
     stride = view.byteStride != 0 ? view.byteStride : elementSize;
     if (stride < elementSize || view.byteOffset > buffer.data.size() ||
@@ -165,7 +168,8 @@ std::vector<std::array<double, 4>> ReadAccessor(const tinygltf::Model& model, in
         rows.assign(count, std::array<double, 4>{});
     } else {
         std::size_t stride = 0;
-        const unsigned char* first = ViewBytes(model, accessor.bufferView, accessor.byteOffset, count, elementSize, stride);
+        const unsigned char* first =
+            ViewBytes(model, accessor.bufferView, accessor.byteOffset, count, elementSize, stride);
         rows.reserve(count);
         for (std::size_t i = 0; i < count; ++i) {
             const unsigned char* at = first + i * stride;
@@ -186,10 +190,12 @@ std::vector<std::array<double, 4>> ReadAccessor(const tinygltf::Model& model, in
     if (indexSize <= 0)
         throw Refusal{"a sparse accessor's indices have a type glTF does not define"};
     std::size_t indexStride = 0, valueStride = 0;
-    const unsigned char* indices = ViewBytes(model, sparse.indices.bufferView, static_cast<std::size_t>(sparse.indices.byteOffset),
-                                             changed, static_cast<std::size_t>(indexSize), indexStride);
-    const unsigned char* values = ViewBytes(model, sparse.values.bufferView, static_cast<std::size_t>(sparse.values.byteOffset),
-                                            changed, elementSize, valueStride);
+    const unsigned char* indices =
+        ViewBytes(model, sparse.indices.bufferView, static_cast<std::size_t>(sparse.indices.byteOffset), changed,
+                  static_cast<std::size_t>(indexSize), indexStride);
+    const unsigned char* values =
+        ViewBytes(model, sparse.values.bufferView, static_cast<std::size_t>(sparse.values.byteOffset), changed,
+                  elementSize, valueStride);
     for (std::size_t k = 0; k < changed; ++k) {
         const double target = Component(indices + k * indexStride, sparse.indices.componentType, false);
         if (!(target >= 0) || target >= static_cast<double>(count))
@@ -197,8 +203,8 @@ std::vector<std::array<double, 4>> ReadAccessor(const tinygltf::Model& model, in
         std::array<double, 4>& row = rows[static_cast<std::size_t>(target)];
         for (int c = 0; c < wantedComponents; ++c)
             row[static_cast<std::size_t>(c)] =
-                Component(values + k * valueStride + static_cast<std::size_t>(c * componentSize), accessor.componentType,
-                          accessor.normalized);
+                Component(values + k * valueStride + static_cast<std::size_t>(c * componentSize),
+                          accessor.componentType, accessor.normalized);
     }
     return rows;
 }
@@ -212,7 +218,8 @@ std::vector<int> Corners(const tinygltf::Model& model, const tinygltf::Primitive
             corners.push_back(static_cast<int>(i));
         return corners;
     }
-    const tinygltf::Accessor& accessor = At(model.accessors, primitive.indices, "a primitive names an accessor that is not there");
+    const tinygltf::Accessor& accessor =
+        At(model.accessors, primitive.indices, "a primitive names an accessor that is not there");
     if (accessor.type != TINYGLTF_TYPE_SCALAR || (accessor.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE &&
                                                   accessor.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT &&
                                                   accessor.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT))
@@ -255,7 +262,8 @@ ImportedMesh MeshOf(const tinygltf::Model& model, const tinygltf::Primitive& pri
     const auto position = primitive.attributes.find("POSITION");
     if (position == primitive.attributes.end())
         return mesh; // nothing to place: dropped as an empty mesh
-    const tinygltf::Accessor& positions = At(model.accessors, position->second, "a primitive names an accessor that is not there");
+    const tinygltf::Accessor& positions =
+        At(model.accessors, position->second, "a primitive names an accessor that is not there");
     if (positions.type != TINYGLTF_TYPE_VEC3)
         throw Refusal{"a primitive's positions are not three numbers each"};
     for (const std::array<double, 4>& row : ReadAccessor(model, position->second, 3))
@@ -287,8 +295,10 @@ Matrix4 TransformOf(const tinygltf::Node& node)
                 m[static_cast<std::size_t>(r * 4 + c)] = node.matrix[static_cast<std::size_t>(c * 4 + r)];
         return m;
     }
-    const double x = node.rotation.size() == 4 ? node.rotation[0] : 0, y = node.rotation.size() == 4 ? node.rotation[1] : 0,
-                 z = node.rotation.size() == 4 ? node.rotation[2] : 0, w = node.rotation.size() == 4 ? node.rotation[3] : 1;
+    const double x = node.rotation.size() == 4 ? node.rotation[0] : 0,
+                 y = node.rotation.size() == 4 ? node.rotation[1] : 0,
+                 z = node.rotation.size() == 4 ? node.rotation[2] : 0,
+                 w = node.rotation.size() == 4 ? node.rotation[3] : 1;
     const double rotation[9] = {1 - 2 * (y * y + z * z), 2 * (x * y - z * w),     2 * (x * z + y * w),
                                 2 * (x * y + z * w),     1 - 2 * (x * x + z * z), 2 * (y * z - x * w),
                                 2 * (x * z - y * w),     2 * (y * z + x * w),     1 - 2 * (x * x + y * y)};
@@ -297,7 +307,8 @@ Matrix4 TransformOf(const tinygltf::Node& node)
             const double s = node.scale.size() == 3 ? node.scale[static_cast<std::size_t>(c)] : 1;
             m[static_cast<std::size_t>(r * 4 + c)] = rotation[r * 3 + c] * s;
         }
-        m[static_cast<std::size_t>(r * 4 + 3)] = node.translation.size() == 3 ? node.translation[static_cast<std::size_t>(r)] : 0;
+        m[static_cast<std::size_t>(r * 4 + 3)] =
+            node.translation.size() == 3 ? node.translation[static_cast<std::size_t>(r)] : 0;
     }
     return m;
 }
@@ -428,7 +439,8 @@ void Build(const tinygltf::Model& model, ImageSizeReader imageSize, ImportedScen
     }
     std::vector<int> roots;
     if (!model.scenes.empty()) {
-        roots = At(model.scenes, model.defaultScene < 0 ? 0 : model.defaultScene, "the default scene is not there").nodes;
+        roots =
+            At(model.scenes, model.defaultScene < 0 ? 0 : model.defaultScene, "the default scene is not there").nodes;
     } else { // every node that is nobody's child
         std::vector<bool> child(model.nodes.size(), false);
         for (const tinygltf::Node& node : model.nodes)

@@ -51,7 +51,7 @@ struct Refused {
 // for a lookup per corner.
 class VertexSlots {
 public:
-    explicit VertexSlots(std::size_t count) : m_slot(count, 0), m_owner(count, -1) {}
+    explicit VertexSlots(std::size_t count) : m_slot(count, 0), m_owner(count, -1) { }
 
     std::size_t size() const { return m_slot.size(); }
 
@@ -249,10 +249,7 @@ public:
     }
 
 private:
-    static Refused Disagree()
-    {
-        return Refused{"the faces' corner counts disagree with the corners the file lists"};
-    }
+    static Refused Disagree() { return Refused{"the faces' corner counts disagree with the corners the file lists"}; }
 
     // As the library reads lines: ended by \n, \r\n or \r, the text cut at a
     // NUL, "f" and a space or tab after leading spaces and tabs; faces of
@@ -302,7 +299,7 @@ private:
 // the file itself is (the library's own reader takes narrow paths).
 class MaterialLibraries final : public tinyobj::MaterialReader {
 public:
-    explicit MaterialLibraries(std::string folder) : m_folder(std::move(folder)) {}
+    explicit MaterialLibraries(std::string folder) : m_folder(std::move(folder)) { }
 
     bool operator()(const std::string& name, std::vector<tinyobj::material_t>* materials,
                     std::map<std::string, int>* names, std::string* warning, std::string* error) override

@@ -46,7 +46,7 @@ private:
 // Every count is checked against the bytes left before anything is sized by it.
 class Reader {
 public:
-    Reader(const char* bytes, std::size_t size) : m_at(bytes), m_left(size) {}
+    Reader(const char* bytes, std::size_t size) : m_at(bytes), m_left(size) { }
 
     template <typename T>
     bool Get(T& value)

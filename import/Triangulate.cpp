@@ -10,9 +10,18 @@ namespace {
 
 using V = ASE::VECTOR3;
 
-V Minus(const V& a, const V& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-V Cross(const V& a, const V& b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-double Dot(const V& a, const V& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+V Minus(const V& a, const V& b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+V Cross(const V& a, const V& b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+double Dot(const V& a, const V& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 
 // Newell's normal: the polygon's orientation even when some corners line up.
 V PolygonNormal(const std::vector<V>& c)
@@ -63,7 +72,10 @@ struct P2 {
     double a, b;
 };
 
-double Turn(const P2& p, const P2& q, const P2& r) { return (q.a - p.a) * (r.b - p.b) - (q.b - p.b) * (r.a - p.a); }
+double Turn(const P2& p, const P2& q, const P2& r)
+{
+    return (q.a - p.a) * (r.b - p.b) - (q.b - p.b) * (r.a - p.a);
+}
 
 bool Inside(const P2& p, const P2& a, const P2& b, const P2& c)
 {
@@ -123,7 +135,10 @@ bool ClipFirstEars(const std::vector<P2>& p, std::vector<int>& left, std::vector
     return true;
 }
 
-bool Equal(const P2& p, const P2& q) { return p.a == q.a && p.b == q.b; }
+bool Equal(const P2& p, const P2& q)
+{
+    return p.a == q.a && p.b == q.b;
+}
 
 // Corners that are not strictly convex, in a grid of cells over the polygon:
 // in a simple polygon an ear holds some corner only if it holds one of these,
@@ -295,7 +310,10 @@ private:
     std::vector<int> m_all;
 };
 
-bool Spike(const P2& a, const P2& b, const P2& c) { return Equal(a, b) || Equal(b, c) || Equal(a, c); }
+bool Spike(const P2& a, const P2& b, const P2& c)
+{
+    return Equal(a, b) || Equal(b, c) || Equal(a, c);
+}
 
 // Ear clipping over a ring of corners, driven by a queue of the corners whose
 // ear test may have changed: a corner is tested again only when a neighbour

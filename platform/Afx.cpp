@@ -68,4 +68,3 @@ void SetCursor(CursorHandle cursor)
 {
     GetBackend().SetCursor(cursor == IDC_WAIT ? platform::CursorKind::Wait : platform::CursorKind::Arrow);
 }
-

@@ -12,7 +12,7 @@ using platform::GetBackend;
 namespace {
 
 // Thrown by CDataExchange::Fail, caught by UpdateData: it never leaves the layer.
-struct DataExchangeFailure {};
+struct DataExchangeFailure { };
 
 bool IsBlank(char c)
 {
@@ -137,7 +137,7 @@ void CDialog::OnCancel()
     EndDialog(IDCANCEL);
 }
 
-void CDialog::DoDataExchange(CDataExchange*) {}
+void CDialog::DoDataExchange(CDataExchange*) { }
 
 const MessageMapEntry* CDialog::FindEntry(UINT message, UINT code, int id) const
 {

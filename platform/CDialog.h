@@ -7,7 +7,7 @@ class CDialog;
 
 class CDataExchange {
 public:
-    CDataExchange(CDialog& dialog, BOOL saveAndValidate) : m_pDlgWnd(&dialog), m_bSaveAndValidate(saveAndValidate) {}
+    CDataExchange(CDialog& dialog, BOOL saveAndValidate) : m_pDlgWnd(&dialog), m_bSaveAndValidate(saveAndValidate) { }
 
     // The control the next check is about; returns it.
     CWnd* PrepareEditCtrl(int id);

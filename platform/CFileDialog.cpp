@@ -3,8 +3,8 @@
 #include "base/PathNames.h"
 #include "platform/RunningDialogs.h"
 
-CFileDialog::CFileDialog(BOOL openFileDialog, const char* defExt, const char* fileName, DWORD flags,
-                         const char* filter, CWnd* parent)
+CFileDialog::CFileDialog(BOOL openFileDialog, const char* defExt, const char* fileName, DWORD flags, const char* filter,
+                         CWnd* parent)
     : m_pParentWnd(parent)
 {
     m_request.open = openFileDialog != FALSE;
@@ -17,7 +17,8 @@ CFileDialog::CFileDialog(BOOL openFileDialog, const char* defExt, const char* fi
 INT_PTR CFileDialog::DoModal()
 {
     CWnd* owner = m_pParentWnd ? m_pParentWnd : platform::DefaultOwner();
-    std::optional<std::string> path = platform::GetBackend().RunFileDialog(owner ? owner->Handle() : nullptr, m_request);
+    std::optional<std::string> path =
+        platform::GetBackend().RunFileDialog(owner ? owner->Handle() : nullptr, m_request);
     if (!path)
         return IDCANCEL;
     m_strPathName = *path;

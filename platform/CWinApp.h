@@ -15,7 +15,7 @@ public:
 
     virtual BOOL InitInstance() { return FALSE; }
     // Controls have the three-dimensional look on every current platform.
-    void Enable3dControlsStatic() {}
+    void Enable3dControlsStatic() { }
 
     CWnd* m_pMainWnd = nullptr; // owns the dialogs run without a parent
     std::string m_strAppName;

@@ -20,7 +20,7 @@ public:
 
 private:
     friend class CWnd;
-    explicit CMenu(CWnd& window) : m_window(window) {}
+    explicit CMenu(CWnd& window) : m_window(window) { }
     CWnd& m_window;
 };
 
@@ -82,7 +82,7 @@ protected:
 
 private:
     friend class CMenu;
-    CWnd(CWnd* dialog, int id) : m_pDialog(dialog), m_nID(id) {}
+    CWnd(CWnd* dialog, int id) : m_pDialog(dialog), m_nID(id) { }
 
     CWnd* m_pDialog = nullptr; // for a control: its dialog
     int m_nID = platform::kSelf;

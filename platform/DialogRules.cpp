@@ -63,7 +63,8 @@ int StepSpin(int position, const std::string* buddyText, int lower, int upper, i
 {
     if (buddyText)
         position = NumberIn(*buddyText).value_or(position);
-    const long long moved = static_cast<long long>(position) + (upper >= lower ? steps : -static_cast<long long>(steps));
+    const long long moved =
+        static_cast<long long>(position) + (upper >= lower ? steps : -static_cast<long long>(steps));
     return static_cast<int>(std::clamp<long long>(moved, std::min(lower, upper), std::max(lower, upper)));
 }
 

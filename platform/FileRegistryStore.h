@@ -14,7 +14,7 @@
 
 class FileRegistryStore : public RegistryStore {
 public:
-    explicit FileRegistryStore(std::string path) : m_path(std::move(path)) {}
+    explicit FileRegistryStore(std::string path) : m_path(std::move(path)) { }
 
     const std::string& path() const { return m_path; }
 

@@ -7,7 +7,7 @@
 #include <span>
 
 struct MSGARGS {
-    UINT nID = 0;          // control id, or the system command
+    UINT nID = 0; // control id, or the system command
     NMHDR* pNMHDR = nullptr;
     LRESULT* pResult = nullptr;
     LPARAM lParam = 0;
@@ -39,9 +39,8 @@ using ClassOf = typename MemberOf<decltype(F)>::type;
 template <auto F>
 constexpr MessageMapEntry ON_BN_CLICKED(int id)
 {
-    return {WM_COMMAND, BN_CLICKED, id, [](CWnd& target, const MSGARGS&) {
-                (static_cast<message_map_detail::ClassOf<F>&>(target).*F)();
-            }};
+    return {WM_COMMAND, BN_CLICKED, id,
+            [](CWnd& target, const MSGARGS&) { (static_cast<message_map_detail::ClassOf<F>&>(target).*F)(); }};
 }
 
 // BOOL OnToolTipNeedText(UINT id, NMHDR* pNMHDR, LRESULT* pResult), any tool.
@@ -57,9 +56,8 @@ constexpr MessageMapEntry ON_TTN_NEEDTEXT()
 template <auto F>
 constexpr MessageMapEntry ON_WM_PAINT()
 {
-    return {WM_PAINT, 0, kAnyControl, [](CWnd& target, const MSGARGS&) {
-                (static_cast<message_map_detail::ClassOf<F>&>(target).*F)();
-            }};
+    return {WM_PAINT, 0, kAnyControl,
+            [](CWnd& target, const MSGARGS&) { (static_cast<message_map_detail::ClassOf<F>&>(target).*F)(); }};
 }
 
 // IconHandle OnQueryDragIcon(): the icon shown while the minimised window is dragged.

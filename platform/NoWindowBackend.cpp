@@ -9,21 +9,21 @@ namespace {
 class NoWindow final : public platform::Backend {
 public:
     int RunModal(const res::DialogTemplate&, platform::DialogEvents&, platform::DialogHandle) override { return -1; }
-    void EndModal(platform::DialogHandle, int) override {}
-    void SetText(platform::DialogHandle, int, const std::string&) override {}
+    void EndModal(platform::DialogHandle, int) override { }
+    void SetText(platform::DialogHandle, int, const std::string&) override { }
     std::string GetText(platform::DialogHandle, int) override { return {}; }
-    void SetCheck(platform::DialogHandle, int, int) override {}
+    void SetCheck(platform::DialogHandle, int, int) override { }
     int GetCheck(platform::DialogHandle, int) override { return 0; }
-    void SetEnabled(platform::DialogHandle, int, bool) override {}
+    void SetEnabled(platform::DialogHandle, int, bool) override { }
     bool IsEnabled(platform::DialogHandle, int) override { return false; }
-    void SetReadOnly(platform::DialogHandle, int, bool) override {}
-    void SetFocus(platform::DialogHandle, int) override {}
-    void Invalidate(platform::DialogHandle, bool) override {}
-    void SetSpinRange(platform::DialogHandle, int, int, int) override {}
-    void SetSpinPos(platform::DialogHandle, int, int) override {}
-    void AppendSystemMenu(platform::DialogHandle, unsigned, const std::string&) override {}
-    void SetIcon(platform::DialogHandle, int) override {}
-    void EnableToolTips(platform::DialogHandle, bool) override {}
+    void SetReadOnly(platform::DialogHandle, int, bool) override { }
+    void SetFocus(platform::DialogHandle, int) override { }
+    void Invalidate(platform::DialogHandle, bool) override { }
+    void SetSpinRange(platform::DialogHandle, int, int, int) override { }
+    void SetSpinPos(platform::DialogHandle, int, int) override { }
+    void AppendSystemMenu(platform::DialogHandle, unsigned, const std::string&) override { }
+    void SetIcon(platform::DialogHandle, int) override { }
+    void EnableToolTips(platform::DialogHandle, bool) override { }
     int ShowMessageBox(platform::DialogHandle, const std::string& text, const std::string& caption, unsigned) override
     {
         std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
@@ -33,7 +33,7 @@ public:
     {
         return std::nullopt;
     }
-    void SetCursor(platform::CursorKind) override {}
+    void SetCursor(platform::CursorKind) override { }
     std::string ModuleName() override { return "polyquill"; }
 };
 

@@ -19,9 +19,12 @@ enum Node { MachineMaker, MachineApplication, UserMaker, UserApplication, Machin
 constexpr int kKeptKeys = 4;
 
 constexpr const char* kPaths[] = {
-    "HKEY_LOCAL_MACHINE\\Software\\Tarnwick", "HKEY_LOCAL_MACHINE\\Software\\Tarnwick\\Polyquill",
-    "HKEY_CURRENT_USER\\Software\\Tarnwick",  "HKEY_CURRENT_USER\\Software\\Tarnwick\\Polyquill",
-    "HKEY_LOCAL_MACHINE",                     "HKEY_CURRENT_USER",
+    "HKEY_LOCAL_MACHINE\\Software\\Tarnwick",
+    "HKEY_LOCAL_MACHINE\\Software\\Tarnwick\\Polyquill",
+    "HKEY_CURRENT_USER\\Software\\Tarnwick",
+    "HKEY_CURRENT_USER\\Software\\Tarnwick\\Polyquill",
+    "HKEY_LOCAL_MACHINE",
+    "HKEY_CURRENT_USER",
 };
 
 constexpr std::uintptr_t kFirstHandle = 0x100;
@@ -119,8 +122,7 @@ std::string DataLabel(DWORD type, const BYTE* data, DWORD size)
         std::memcpy(&word, data, 4);
         std::snprintf(text, sizeof text, "dword:%08x", static_cast<unsigned>(word));
     } else {
-        std::snprintf(text, sizeof text, "type %u, %u bytes", static_cast<unsigned>(type),
-                      static_cast<unsigned>(size));
+        std::snprintf(text, sizeof text, "type %u, %u bytes", static_cast<unsigned>(type), static_cast<unsigned>(size));
     }
     return text;
 }

@@ -23,7 +23,7 @@ struct RegistryNameLess {
 
 struct RegistryValue {
     RegistryValue() = default;
-    RegistryValue(DWORD valueType, std::vector<BYTE> bytes) : type(valueType), data(std::move(bytes)) {}
+    RegistryValue(DWORD valueType, std::vector<BYTE> bytes) : type(valueType), data(std::move(bytes)) { }
     static RegistryValue AsRead(std::string text)
     {
         RegistryValue value(REG_NONE, {});
@@ -90,7 +90,7 @@ std::size_t OpenRegistryKeyCount();
 
 class ScopedRegistryStore {
 public:
-    explicit ScopedRegistryStore(RegistryStore& store) : m_previous(SetRegistryStore(&store)) {}
+    explicit ScopedRegistryStore(RegistryStore& store) : m_previous(SetRegistryStore(&store)) { }
     ~ScopedRegistryStore() { SetRegistryStore(m_previous); }
     ScopedRegistryStore(const ScopedRegistryStore&) = delete;
     ScopedRegistryStore& operator=(const ScopedRegistryStore&) = delete;

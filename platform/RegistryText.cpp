@@ -18,7 +18,7 @@ std::string_view Trim(std::string_view text)
 
 class Lines {
 public:
-    explicit Lines(std::string_view text) : m_rest(text) {}
+    explicit Lines(std::string_view text) : m_rest(text) { }
 
     bool Next(std::string_view& line)
     {
@@ -74,8 +74,9 @@ std::optional<DWORD> Dword(std::string_view data)
 RegistryValue ValueOf(std::string data)
 {
     if (const std::optional<DWORD> word = Dword(data))
-        return {REG_DWORD, {static_cast<BYTE>(*word), static_cast<BYTE>(*word >> 8), static_cast<BYTE>(*word >> 16),
-                            static_cast<BYTE>(*word >> 24)}};
+        return {REG_DWORD,
+                {static_cast<BYTE>(*word), static_cast<BYTE>(*word >> 8), static_cast<BYTE>(*word >> 16),
+                 static_cast<BYTE>(*word >> 24)}};
     return RegistryValue::AsRead(std::move(data));
 }
 

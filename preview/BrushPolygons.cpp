@@ -73,7 +73,7 @@ std::string_view ReadHead(std::string_view s, std::uint32_t& flags)
     return texture;
 }
 
-}  // namespace
+} // namespace
 
 void BrushDocumentReader::Reserve(std::size_t polygons, std::size_t vertices)
 {
@@ -99,7 +99,8 @@ void BrushDocumentReader::Line(std::string_view line)
         const std::string_view texture = ReadHead(TrimLeft(line), polygon.flags);
         auto it = m_textureIndex.find(texture);
         if (it == m_textureIndex.end()) {
-            it = m_textureIndex.emplace(std::string(texture), static_cast<std::uint32_t>(document.textures.size())).first;
+            it = m_textureIndex.emplace(std::string(texture), static_cast<std::uint32_t>(document.textures.size()))
+                     .first;
             document.textures.emplace_back(texture);
         }
         polygon.texture = it->second;

@@ -17,7 +17,7 @@ struct PreviewVertex {
 
 // Its corners are vertices [first, first + count) of its document.
 struct BrushPolygon {
-    std::uint32_t texture = 0;  // in BrushDocument::textures
+    std::uint32_t texture = 0; // in BrushDocument::textures
     std::uint32_t flags = 0;
     std::size_t first = 0;
     std::size_t count = 0;
@@ -26,8 +26,8 @@ struct BrushPolygon {
 struct BrushDocument {
     std::string name;
     std::vector<BrushPolygon> polygons;
-    std::vector<PreviewVertex> vertices;  // every polygon's corners, in order
-    std::vector<std::string> textures;    // in order of first use; "": no texture
+    std::vector<PreviewVertex> vertices; // every polygon's corners, in order
+    std::vector<std::string> textures;   // in order of first use; "": no texture
 
     std::span<const PreviewVertex> VerticesOf(const BrushPolygon& polygon) const
     {

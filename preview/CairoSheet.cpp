@@ -9,7 +9,10 @@
 
 namespace {
 
-void SetColour(cairo_t* cr, Rgb c) { cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0); }
+void SetColour(cairo_t* cr, Rgb c)
+{
+    cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0);
+}
 
 void CopyPixels(const Sheet& sheet, cairo_surface_t* surface)
 {
@@ -44,7 +47,7 @@ void DrawText(cairo_t* cr, const SheetText& t)
     cairo_show_text(cr, text.c_str());
 }
 
-}  // namespace
+} // namespace
 
 bool SheetToPng(const Sheet& sheet, std::string& png)
 {

@@ -7,7 +7,7 @@ namespace {
 
 class BitWriter {
 public:
-    explicit BitWriter(std::string& out) : m_out(out) {}
+    explicit BitWriter(std::string& out) : m_out(out) { }
 
     // Deflate packs fields from the lowest bit up.
     void Bits(std::uint32_t value, int count)
@@ -66,15 +66,15 @@ void Run(BitWriter& bits, unsigned length)
         --code;
     Literal(bits, static_cast<unsigned>(257 + code));
     bits.Bits(length - kBase[code], kExtra[code]);
-    bits.Code(0, 5);  // distance 1
+    bits.Code(0, 5); // distance 1
 }
 
 std::string Deflate(const std::string& data)
 {
     std::string out = "\x78\x01";
     BitWriter bits(out);
-    bits.Bits(1, 1);  // the last block
-    bits.Bits(1, 2);  // fixed codes
+    bits.Bits(1, 1); // the last block
+    bits.Bits(1, 2); // fixed codes
     std::size_t i = 0;
     while (i < data.size()) {
         std::size_t run = 0;
@@ -134,14 +134,14 @@ void Chunk(std::string& png, const char* type, const std::string& data)
     Word(png, Crc32(png, start));
 }
 
-}  // namespace
+} // namespace
 
 std::string EncodePng(int width, int height, const std::vector<Rgb>& pixels)
 {
     std::string raw;
     raw.reserve(static_cast<std::size_t>(height) * (1 + 3 * static_cast<std::size_t>(width)));
     for (int y = 0; y < height; ++y) {
-        raw.push_back(1);  // Sub: each byte less the one a pixel to its left
+        raw.push_back(1); // Sub: each byte less the one a pixel to its left
         Rgb left{0, 0, 0};
         for (int x = 0; x < width; ++x) {
             const Rgb p = pixels[PixelOffset(x, y, width)];
@@ -154,7 +154,7 @@ std::string EncodePng(int width, int height, const std::vector<Rgb>& pixels)
     std::string header;
     Word(header, static_cast<std::uint32_t>(width));
     Word(header, static_cast<std::uint32_t>(height));
-    header += std::string("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB
+    header += std::string("\x08\x02\x00\x00\x00", 5); // 8-bit RGB
     std::string png = "\x89PNG\r\n\x1a\n";
     Chunk(png, "IHDR", header);
     Chunk(png, "IDAT", Deflate(raw));

@@ -16,7 +16,10 @@ namespace {
 
 using Vec = std::array<double, 3>;
 
-double Dot(const Vec& a, const Vec& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+double Dot(const Vec& a, const Vec& b)
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
 Vec Cross(const Vec& a, const Vec& b)
 {
     return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
@@ -26,8 +29,14 @@ Vec Normalized(const Vec& v)
     const double length = std::sqrt(Dot(v, v));
     return length > 0 ? Vec{v[0] / length, v[1] / length, v[2] / length} : Vec{0, 0, 0};
 }
-Vec ToVec(const PreviewVertex& v) { return {v.x, v.y, v.z}; }
-bool Finite(const Vec& v) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
+Vec ToVec(const PreviewVertex& v)
+{
+    return {v.x, v.y, v.z};
+}
+bool Finite(const Vec& v)
+{
+    return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
+}
 
 // A view's rows are the sheet's right, up and toward-the-viewer directions in
 // the editor's coordinates. The editor's axes are left-handed (X forward, Y
@@ -52,8 +61,7 @@ std::array<View, 4> Views()
 {
     return {View{"Top: looking down Z", {{1, 0, 0}, {0, -1, 0}, {0, 0, 1}}, 0, 1, 1, -1},
             View{"Front: looking along -Y", {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}}, 0, 2, 1, 1},
-            View{"Side: looking along +X", {{0, 1, 0}, {0, 0, 1}, {-1, 0, 0}}, 1, 2, 1, 1},
-            ThreeQuarterView()};
+            View{"Side: looking along +X", {{0, 1, 0}, {0, 0, 1}, {-1, 0, 0}}, 1, 2, 1, 1}, ThreeQuarterView()};
 }
 
 // Per polygon of the brush, whose vertices it reads.
@@ -143,7 +151,10 @@ struct Mapping {
     double Y(const Vec& screen) const { return area.y + area.h / 2.0 - (screen[1] - centre[1]) * scale; }
 };
 
-Vec Project(const View& view, const Vec& v) { return {Dot(view.rows[0], v), Dot(view.rows[1], v), Dot(view.rows[2], v)}; }
+Vec Project(const View& view, const Vec& v)
+{
+    return {Dot(view.rows[0], v), Dot(view.rows[1], v), Dot(view.rows[2], v)};
+}
 
 // The largest scale at which the brush's box fits every given view.
 double FitScale(const Prepared& p, const View* views, int count, const SheetArea& area)
@@ -185,7 +196,10 @@ Vec Lamp(const View& view)
             view.rows[0][2] * lamp[0] + view.rows[1][2] * lamp[1] + view.rows[2][2] * lamp[2]};
 }
 
-double Shade(const Vec& lamp, const Vec& normal) { return 0.45 + 0.55 * std::max(0.0, Dot(normal, lamp)); }
+double Shade(const Vec& lamp, const Vec& normal)
+{
+    return 0.45 + 0.55 * std::max(0.0, Dot(normal, lamp));
+}
 
 struct ViewBuffer {
     SheetArea area;
@@ -247,8 +261,8 @@ void PlotLine(Sheet& sheet, const SheetArea& r, double xa, double ya, double xb,
     const double steps = std::clamp(std::ceil(std::max(std::fabs(xb - xa), std::fabs(yb - ya))), 1.0, 4096.0);
     for (int i = 0; i <= steps; ++i) {
         const double t = i / steps;
-        Plot(sheet, r, static_cast<int>(std::floor(xa + (xb - xa) * t)), static_cast<int>(std::floor(ya + (yb - ya) * t)),
-             colour);
+        Plot(sheet, r, static_cast<int>(std::floor(xa + (xb - xa) * t)),
+             static_cast<int>(std::floor(ya + (yb - ya) * t)), colour);
     }
 }
 
@@ -296,7 +310,9 @@ void DrawView(Sheet& sheet, const Prepared& p, const View& view, const Mapping& 
         base[t] = sheet.textures[t].empty() ? SheetColours::kUntextured : TextureColour(t);
     const Vec lamp = Lamp(view);
     // From the corners' winding: the editor's facing.
-    auto normal = [&](int id) { return WindingNormal(p.brush->VerticesOf(p.brush->polygons[static_cast<std::size_t>(id)])); };
+    auto normal = [&](int id) {
+        return WindingNormal(p.brush->VerticesOf(p.brush->polygons[static_cast<std::size_t>(id)]));
+    };
     auto front = [&](const Vec& n) { return Dot(n, view.rows[2]) > 0; };
     auto fill = [&](int id, const Vec& n) {
         return Scaled(base[p.brush->polygons[static_cast<std::size_t>(id)].texture], Shade(lamp, n));
@@ -392,7 +408,8 @@ void DrawRuler(Sheet& sheet, const Mapping& map, const Prepared& p, int axis, do
     }
     const std::string name = kAxisNames[axis];
     if (horizontal) {
-        sheet.texts.push_back({std::max(at(low), at(high)) + 8, fixed + 4, "+" + name, 11, TextAnchor::kStart, kInk, true});
+        sheet.texts.push_back(
+            {std::max(at(low), at(high)) + 8, fixed + 4, "+" + name, 11, TextAnchor::kStart, kInk, true});
         sheet.texts.push_back({r.x + r.w / 2.0, fixed + 36, name + ": " + Number(high - low) + " units", 12,
                                TextAnchor::kMiddle, kInk, true});
     } else {
@@ -480,11 +497,11 @@ void DrawLegend(Sheet& sheet, const BrushDocument& brush, const Prepared& p)
                 (px + py) % 6 < 2 ? SheetColours::kBackFaceHatch : SheetColours::kBackFace;
     y += 22;
     swatch(SheetColours::kDropped, "dropped by the editor: " + std::to_string(sheet.droppedPolygons));
-    swatch(SheetColours::kOpenEdge, "open edges: " + std::to_string(sheet.openEdges) +
-                                        ", flipped faces: " + std::to_string(sheet.flippedFaces));
+    swatch(SheetColours::kOpenEdge,
+           "open edges: " + std::to_string(sheet.openEdges) + ", flipped faces: " + std::to_string(sheet.flippedFaces));
 }
 
-}  // namespace
+} // namespace
 
 Sheet DrawSheet(const BrushDocument& brush)
 {
@@ -532,12 +549,24 @@ Rgb TextureColour(std::size_t n)
     const double c = v * s, h = hue / 60, x = c * (1 - std::fabs(std::fmod(h, 2.0) - 1)), m = v - c;
     double r = 0, g = 0, b = 0;
     switch (static_cast<int>(h)) {
-    case 0: r = c, g = x; break;
-    case 1: r = x, g = c; break;
-    case 2: g = c, b = x; break;
-    case 3: g = x, b = c; break;
-    case 4: r = x, b = c; break;
-    default: r = c, b = x; break;
+    case 0:
+        r = c, g = x;
+        break;
+    case 1:
+        r = x, g = c;
+        break;
+    case 2:
+        g = c, b = x;
+        break;
+    case 3:
+        g = x, b = c;
+        break;
+    case 4:
+        r = x, b = c;
+        break;
+    default:
+        r = c, b = x;
+        break;
     }
     auto channel = [m](double v01) { return static_cast<std::uint8_t>(std::lround((v01 + m) * 255)); };
     return {channel(r), channel(g), channel(b)};

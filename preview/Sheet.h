@@ -32,8 +32,8 @@ struct SheetRect {
 enum class TextAnchor { kStart, kMiddle, kEnd };
 
 struct SheetText {
-    double x, y;  // the base line's anchor point
-    std::string text;  // bytes of the system's code page, as written in the brush
+    double x, y;      // the base line's anchor point
+    std::string text; // bytes of the system's code page, as written in the brush
     double size;
     TextAnchor anchor;
     Rgb colour;
@@ -54,7 +54,7 @@ struct SheetArea {
 
 struct Sheet {
     int width = 0, height = 0;
-    std::vector<Rgb> pixels;  // width * height, row by row from the top
+    std::vector<Rgb> pixels; // width * height, row by row from the top
     std::vector<SheetRect> rects;
     std::vector<SheetLine> lines;
     std::vector<SheetText> texts;
@@ -64,7 +64,7 @@ struct Sheet {
     int droppedPolygons = 0;
     // Of the brush's edges, as the conversion counts them.
     std::size_t openEdges = 0, flippedFaces = 0;
-    std::vector<std::string> textures;  // in legend order, "" for no texture
+    std::vector<std::string> textures; // in legend order, "" for no texture
 
     Rgb At(int x, int y) const { return pixels[PixelOffset(x, y, width)]; }
 };
@@ -78,7 +78,7 @@ inline constexpr Rgb kBackFaceHatch{250, 200, 40};
 inline constexpr Rgb kDropped{230, 0, 0};
 inline constexpr Rgb kOpenEdge{200, 0, 200};
 inline constexpr Rgb kUntextured{200, 200, 200};
-}  // namespace SheetColours
+} // namespace SheetColours
 
 // The colour of the n-th texture of the legend, before shading.
 Rgb TextureColour(std::size_t n);

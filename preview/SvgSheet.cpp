@@ -32,11 +32,20 @@ std::string Escaped(std::string_view text)
     std::string out;
     for (char c : CodePageToUtf8(text)) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out.push_back(c);
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out.push_back(c);
         }
     }
     return out;
@@ -65,14 +74,15 @@ const char* Anchor(TextAnchor a)
     return a == TextAnchor::kStart ? "start" : a == TextAnchor::kMiddle ? "middle" : "end";
 }
 
-}  // namespace
+} // namespace
 
 std::string SheetToSvg(const Sheet& sheet)
 {
     const std::string w = std::to_string(sheet.width), h = std::to_string(sheet.height);
-    std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                      "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"" +
-                      w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w + " " + h + "\">\n";
+    std::string svg =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"" +
+        w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w + " " + h + "\">\n";
     svg += "<image x=\"0\" y=\"0\" width=\"" + w + "\" height=\"" + h +
            "\" style=\"image-rendering:pixelated\" xlink:href=\"data:image/png;base64,";
     svg += Base64(EncodePng(sheet.width, sheet.height, sheet.pixels));

@@ -104,7 +104,7 @@ bool ReadBrushFile(std::FILE* file, BrushDocument& brush)
     return read;
 }
 
-}  // namespace
+} // namespace
 
 bool PreviewWritesPng()
 {

@@ -93,8 +93,7 @@ constexpr std::array<ControlTemplate, kPolyFlagCount> FlagBoxes()
     std::array<ControlTemplate, kPolyFlagCount> boxes{};
     for (std::size_t row = 0; row < kPolyFlagCount; ++row) {
         const FlagBoxPlace& at = kFlagBoxPlaces[row];
-        boxes[row] = {FlagBox(row), K::CheckBox, PolyFlagTable[row].name.data(), at.x, at.y, at.cx, 10,
-                      at.styles, 0};
+        boxes[row] = {FlagBox(row), K::CheckBox, PolyFlagTable[row].name.data(), at.x, at.y, at.cx, 10, at.styles, 0};
     }
     return boxes;
 }
@@ -153,7 +152,8 @@ constexpr ControlTemplate kResults[] = {
 constexpr ControlTemplate kTextureSize[] = {
     {IDC_OK, K::DefPushButton, "OK", 5, 47, 95, 14, kButton, 0},
     {IDC_BROWSE_TEXTURE, K::PushButton, "Browse for Texture", 5, 32, 95, 14, kButton, 0},
-    {IDC_WIDTH, K::Edit, "", 5, 13, 45, 14, s::Center | s::Number | s::AutoHScroll | s::Border | s::Group | s::TabStop, 0},
+    {IDC_WIDTH, K::Edit, "", 5, 13, 45, 14, s::Center | s::Number | s::AutoHScroll | s::Border | s::Group | s::TabStop,
+     0},
     {IDC_WIDTH_SPIN, K::UpDown, "", 45, 13, 10, 14, kSpin, 0},
     {IDC_HEIGHT, K::Edit, "", 57, 13, 45, 14, s::Center | s::AutoHScroll | s::Border | s::TabStop, 0},
     {IDC_HEIGHT_SPIN, K::UpDown, "", 97, 13, 10, 14, kSpin, 0},
@@ -164,7 +164,8 @@ constexpr ControlTemplate kTextureSize[] = {
 constexpr const char* kFont = "MS Sans Serif";
 
 constexpr std::array kDialogs = {
-    DialogTemplate{IDD_ABOUTBOX, "About Polyquill", 120, 122, kFont, 8, ds::Caption | ds::SysMenu | ds::ModalFrame, kAbout},
+    DialogTemplate{IDD_ABOUTBOX, "About Polyquill", 120, 122, kFont, 8, ds::Caption | ds::SysMenu | ds::ModalFrame,
+                   kAbout},
     DialogTemplate{IDD_CONVERTER_DIALOG, "Polyquill Convertor", 143, 165, kFont, 8,
                    ds::Caption | ds::SysMenu | ds::ModalFrame | ds::Look3D | ds::CenterScreen | ds::SetForeground |
                        ds::AppWindow,

@@ -145,7 +145,7 @@ struct DialogTemplate {
     short cx, cy;
     const char* fontFace;
     short fontPoints;
-    std::uint32_t styles; // dialog_style; always a pop-up window
+    std::uint32_t styles;                      // dialog_style; always a pop-up window
     std::span<const ControlTemplate> controls; // template order, which is the tab order
 };
 

@@ -49,8 +49,8 @@ bool OpenApplicationKey(HKEY hive, HKEY& key)
 bool CreateApplicationKey(HKEY hive, HKEY& key)
 {
     DWORD disposition = 0;
-    if (RegCreateKeyExA(hive, kApplicationKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
-                        &key, &disposition) == ERROR_SUCCESS)
+    if (RegCreateKeyExA(hive, kApplicationKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
+                        &disposition) == ERROR_SUCCESS)
         return true;
     key = nullptr;
     return false;
@@ -86,7 +86,7 @@ bool AdvancedSettings::LoadSettings()
     std::uint32_t flags = 0;
     std::uint32_t custom = 5;
     const Setting settings[] = {
-        {"PolyFlags", &flags}, {"Custom", &custom},       {"TxOpt", &m_nTxOpt},
+        {"PolyFlags", &flags},    {"Custom", &custom},        {"TxOpt", &m_nTxOpt},
         {"TxWidth", &m_nTxWidth}, {"TxHeight", &m_nTxHeight},
     };
     // Without the right to open or create the key nothing is attempted, and
@@ -116,7 +116,7 @@ void AdvancedSettings::SaveSettings()
 {
     std::uint32_t custom = (m_bCustomFlags ? 2u : 1u) + (m_bResetFiles ? 8u : 4u);
     const Setting settings[] = {
-        {"PolyFlags", &m_PolyFlags}, {"Custom", &custom},        {"TxOpt", &m_nTxOpt},
+        {"PolyFlags", &m_PolyFlags}, {"Custom", &custom},      {"TxOpt", &m_nTxOpt},
         {"TxHeight", &m_nTxHeight},  {"TxWidth", &m_nTxWidth},
     };
     HKEY key = nullptr;

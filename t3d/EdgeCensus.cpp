@@ -143,7 +143,7 @@ struct IdPolygons {
 
 class PolygonReader {
 public:
-    explicit PolygonReader(CornerIds& corners) : m_corners(corners) {}
+    explicit PolygonReader(CornerIds& corners) : m_corners(corners) { }
 
     // A polygon of count corners, corner k identified by idOf(k).
     template <class IdOf>
@@ -167,7 +167,6 @@ public:
     IdPolygons Take() { return std::move(m_out); }
 
 private:
-
     bool NoArea(std::size_t start) const
     {
         return EditorDropsTriangle(m_corners.Point(m_out.ids[start]), m_corners.Point(m_out.ids[start + 1]),
@@ -286,7 +285,8 @@ EdgeCensus Census(const IdPolygons& polygons, const CornerIds& corners, std::vec
                 use(from, to, p, k - polygons.first[p]);
             }
     };
-    eachEdge([&](int from, int to, std::size_t, std::size_t) { ++first[static_cast<std::size_t>(std::min(from, to)) + 1]; });
+    eachEdge(
+        [&](int from, int to, std::size_t, std::size_t) { ++first[static_cast<std::size_t>(std::min(from, to)) + 1]; });
     for (std::size_t i = 0; i < corners.Count(); ++i)
         first[i + 1] += first[i];
     std::vector<EdgeUse> uses(polygons.ids.size());
@@ -344,9 +344,11 @@ EdgeCensus Census(const IdPolygons& polygons, const CornerIds& corners, std::vec
         census.firstTo = corners.Point(shown->rising ? shown->high : low);
     }
     if (open != nullptr) {
-        std::sort(openUses.begin(), openUses.end(), [](const auto& a, const auto& b) { return WrittenBefore(*a.first, *b.first); });
+        std::sort(openUses.begin(), openUses.end(),
+                  [](const auto& a, const auto& b) { return WrittenBefore(*a.first, *b.first); });
         for (const auto& [use, low] : openUses)
-            open->push_back({corners.Point(use->rising ? low : use->high), corners.Point(use->rising ? use->high : low)});
+            open->push_back(
+                {corners.Point(use->rising ? low : use->high), corners.Point(use->rising ? use->high : low)});
     }
     return census;
 }

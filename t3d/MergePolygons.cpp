@@ -21,13 +21,22 @@ namespace {
 
 using Vec = ASE::VECTOR3;
 
-Vec Minus(const Vec& a, const Vec& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-double Dot(const Vec& a, const Vec& b) { return (a.x * b.x + a.y * b.y) + a.z * b.z; }
+Vec Minus(const Vec& a, const Vec& b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+double Dot(const Vec& a, const Vec& b)
+{
+    return (a.x * b.x + a.y * b.y) + a.z * b.z;
+}
 Vec Cross(const Vec& a, const Vec& b)
 {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-bool IsFinite(const Vec& a) { return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z); }
+bool IsFinite(const Vec& a)
+{
+    return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z);
+}
 
 // Relative slack of a corner counted as straight rather than reflex.
 constexpr double kStraightSlack = 1e-9;
@@ -69,7 +78,10 @@ public:
     }
 
 private:
-    int VertexOf(int face, int k) const { return m_vertex[3 * static_cast<std::size_t>(face) + static_cast<std::size_t>(k)]; }
+    int VertexOf(int face, int k) const
+    {
+        return m_vertex[3 * static_cast<std::size_t>(face) + static_cast<std::size_t>(k)];
+    }
     int IdOf(int face, int k) const { return m_id[static_cast<std::size_t>(VertexOf(face, k))]; }
     const Vec& Point(int vertex) const { return m_mesh.vertices[static_cast<std::size_t>(vertex)]; }
 
@@ -132,7 +144,8 @@ private:
         m_usable.assign(static_cast<std::size_t>(m_faces), 0);
         m_normal.resize(static_cast<std::size_t>(m_faces));
         for (int f = 0; f < m_faces; ++f) {
-            m_normal[static_cast<std::size_t>(f)] = UnitNormal(Point(VertexOf(f, 0)), Point(VertexOf(f, 1)), Point(VertexOf(f, 2)));
+            m_normal[static_cast<std::size_t>(f)] =
+                UnitNormal(Point(VertexOf(f, 0)), Point(VertexOf(f, 1)), Point(VertexOf(f, 2)));
             m_usable[static_cast<std::size_t>(f)] = Usable(f);
         }
         for (int f = 0; f < m_faces; ++f)
@@ -285,11 +298,11 @@ private:
     bool m_textured;
     TEXTURESIZE m_size;
     std::size_t m_maxCorners;
-    std::vector<int> m_vertex;   // three per face
-    std::vector<int> m_id;       // per vertex: the lowest vertex at its place
+    std::vector<int> m_vertex;          // three per face
+    std::vector<int> m_id;              // per vertex: the lowest vertex at its place
     std::vector<std::size_t> m_firstAt; // faces at corner id i: m_facesAt[m_firstAt[i] ..]
     std::vector<int> m_facesAt;
-    std::vector<int> m_across;   // three per face
+    std::vector<int> m_across; // three per face
     std::vector<char> m_usable;
     std::vector<Vec> m_normal;
     int m_seed = 0;
@@ -324,7 +337,8 @@ BrushPolygons MergeBrushPolygons(const ASE& scene, const std::vector<TEXTURESIZE
             }
         }
     };
-    const unsigned helpers = scene.objects.size() < 2 || scene.CountFaces() < 4096 ? 0 : std::min(UsableCores(), 4u) - 1;
+    const unsigned helpers =
+        scene.objects.size() < 2 || scene.CountFaces() < 4096 ? 0 : std::min(UsableCores(), 4u) - 1;
     std::vector<std::thread> threads;
     try {
         for (unsigned t = 0; t < helpers; ++t)

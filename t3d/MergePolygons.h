@@ -21,5 +21,4 @@ inline constexpr double kMergeTexelDistance = 0.01;
 BrushPolygons MergeBrushPolygons(const ASE& scene, const std::vector<TEXTURESIZE>& sizes, int maxCorners);
 
 // The texture size the writer places an object's texture with.
-TEXTURESIZE WrittenTextureSize(const ASE& scene, const ASE::GEOMOBJECT& object,
-                               const std::vector<TEXTURESIZE>& sizes);
+TEXTURESIZE WrittenTextureSize(const ASE& scene, const ASE::GEOMOBJECT& object, const std::vector<TEXTURESIZE>& sizes);

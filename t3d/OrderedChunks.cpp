@@ -94,7 +94,8 @@ private:
             std::string text;
             {
                 std::unique_lock<std::mutex> lock(m_mutex);
-                m_room.wait(lock, [this] { return m_stop || m_next >= m_count || m_next < m_consumed + m_slots.size(); });
+                m_room.wait(lock,
+                            [this] { return m_stop || m_next >= m_count || m_next < m_consumed + m_slots.size(); });
                 if (m_stop || m_next >= m_count)
                     return;
                 k = m_next++;
@@ -145,7 +146,7 @@ private:
     std::condition_variable m_room;
     std::uint64_t m_next = 0;
     std::uint64_t m_consumed = 0;
-    std::uint64_t m_awaited = 0; // the chunk the caller waits for, or has taken last
+    std::uint64_t m_awaited = 0;      // the chunk the caller waits for, or has taken last
     std::vector<std::string> m_spare; // buffers of consumed chunks
     bool m_stop = false;
     std::vector<std::thread> m_workers; // last: joined before the rest goes

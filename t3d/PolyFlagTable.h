@@ -42,9 +42,9 @@ inline constexpr PolyFlags PF_NoOcclude = PF_Invisible | PF_Masked | PF_Transluc
 inline constexpr PolyFlags PF_NoShadows = PF_Invisible | PF_Environment | PF_FakeBackdrop | PF_Unlit;
 
 struct PolyFlagRow {
-    std::string_view name;      // also the caption of its check box
-    PolyFlags value;            // one bit, or several for a combination
-    std::string_view toolTip;   // the tool tip of its check box
+    std::string_view name;    // also the caption of its check box
+    PolyFlags value;          // one bit, or several for a combination
+    std::string_view toolTip; // the tool tip of its check box
 };
 
 inline constexpr std::size_t kPolyFlagCount = 31;
@@ -68,8 +68,7 @@ inline constexpr std::array<PolyFlagRow, kPolyFlagCount> PolyFlagTable = {{
     {"PF_AutoUPan", PF_AutoUPan, "Automatically pans in U direction"},
     {"PF_AutoVPan", PF_AutoVPan, "Automatically pans in V direction"},
     {"PF_NoSmooth", PF_NoSmooth, "Don't smooth textures"},
-    {"PF_BigWavy", PF_BigWavy,
-     "Polygon has big wavy pattern in it. Numerically equal to PF_SpecialPolygon flag."},
+    {"PF_BigWavy", PF_BigWavy, "Polygon has big wavy pattern in it. Numerically equal to PF_SpecialPolygon flag."},
     {"PF_SpecialPolygon", PF_SpecialPolygon,
      "Game specific polygon level render control.  Numerically equal to PF_BigWavy flag."},
     {"PF_SmallWavy", PF_SmallWavy, "Small wavy pattern (for water / environment reflection)"},
@@ -80,8 +79,7 @@ inline constexpr std::array<PolyFlagRow, kPolyFlagCount> PolyFlagTable = {{
     {"PF_DirtyShadows", PF_DirtyShadows, "Dirty shadows"},
     {"PF_BrightCorners", PF_BrightCorners, "Brighten convex corners"},
     {"PF_SpecialLit", PF_SpecialLit, "Only speciallit lights apply to this polygon"},
-    {"PF_Gouraud", PF_Gouraud,
-     "Use Gouraud shading.  Numerically equal to PF_NoBoundRejection flag."},
+    {"PF_Gouraud", PF_Gouraud, "Use Gouraud shading.  Numerically equal to PF_NoBoundRejection flag."},
     {"PF_NoBoundRejection", PF_NoBoundRejection,
      "Disable bounds rejection in OccludeBSP. Numerically equal to PF_Gouraud flag."},
     {"PF_Unlit", PF_Unlit, "Unlit polygon"},

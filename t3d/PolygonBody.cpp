@@ -21,14 +21,38 @@ constexpr std::string_view kTextureU = "         TextureU ";
 constexpr std::string_view kTextureV = "         TextureV ";
 constexpr std::string_view kVertex = "         Vertex   ";
 
-Vec Minus(const Vec& a, const Vec& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec Times(const Vec& a, double s) { return {a.x * s, a.y * s, a.z * s}; }
-Vec Plus(const Vec& a, const Vec& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec Divided(const Vec& a, double s) { return {a.x / s, a.y / s, a.z / s}; }
-double Dot(const Vec& a, const Vec& b) { return (a.x * b.x + a.y * b.y) + a.z * b.z; }
-double Length(const Vec& a) { return std::sqrt(Dot(a, a)); }
-bool IsFinite(const Vec& a) { return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z); }
-bool IsZero(const Vec& a) { return a.x == 0 && a.y == 0 && a.z == 0; }
+Vec Minus(const Vec& a, const Vec& b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+Vec Times(const Vec& a, double s)
+{
+    return {a.x * s, a.y * s, a.z * s};
+}
+Vec Plus(const Vec& a, const Vec& b)
+{
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+Vec Divided(const Vec& a, double s)
+{
+    return {a.x / s, a.y / s, a.z / s};
+}
+double Dot(const Vec& a, const Vec& b)
+{
+    return (a.x * b.x + a.y * b.y) + a.z * b.z;
+}
+double Length(const Vec& a)
+{
+    return std::sqrt(Dot(a, a));
+}
+bool IsFinite(const Vec& a)
+{
+    return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z);
+}
+bool IsZero(const Vec& a)
+{
+    return a.x == 0 && a.y == 0 && a.z == 0;
+}
 
 Vec Cross(const Vec& a, const Vec& b)
 {
@@ -275,8 +299,8 @@ void WritePlainPolygonOf(const ASE& scene, int object, int face, std::span<const
     CornerLines(out, mesh, corners);
 }
 
-void WriteTexturedPolygonOf(const ASE& scene, int object, int face, std::span<const int> corners, int width,
-                            int height, T3DStream& out)
+void WriteTexturedPolygonOf(const ASE& scene, int object, int face, std::span<const int> corners, int width, int height,
+                            T3DStream& out)
 {
     const TexturedFace f = ComputeTexturedFace(scene, object, face, width, height);
     const ASE::MESH& mesh = scene.objects[static_cast<std::size_t>(object)].mesh;

@@ -25,8 +25,8 @@ bool HasCollapsedTextureAxes(const ASE& scene, int object, int face, int width, 
 // the normal and, textured, the texture lines of face: for the face's own
 // corners (B, A, C) exactly the lines above.
 void WritePlainPolygonOf(const ASE& scene, int object, int face, std::span<const int> corners, T3DStream& out);
-void WriteTexturedPolygonOf(const ASE& scene, int object, int face, std::span<const int> corners, int width,
-                            int height, T3DStream& out);
+void WriteTexturedPolygonOf(const ASE& scene, int object, int face, std::span<const int> corners, int width, int height,
+                            T3DStream& out);
 
 // The texture lines of face's textured polygon in the file's axes, each
 // number as the text reads back.

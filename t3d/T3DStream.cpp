@@ -13,8 +13,7 @@ constexpr std::size_t kMinCapacity = 4096;
 
 } // namespace
 
-T3DStream::T3DStream(T3DSink& sink, std::size_t blockSize)
-    : m_sink(sink), m_capacity(std::max(blockSize, kMinCapacity))
+T3DStream::T3DStream(T3DSink& sink, std::size_t blockSize) : m_sink(sink), m_capacity(std::max(blockSize, kMinCapacity))
 {
     m_buffer = std::make_unique_for_overwrite<char[]>(m_capacity);
 }

@@ -14,7 +14,6 @@
 #include <string>
 #include <utility>
 
-
 namespace {
 
 // A worker's own buffer before its chunk's text.
@@ -56,8 +55,8 @@ void WriteFaces(const ASE& scene, int index, int begin, int end, const std::vect
         out.Text(headStart);
         out.Unsigned(static_cast<unsigned>(j));
         out.EndLine();
-        const TEXTURESIZE size = texturedBody && textured != nullptr ? CheckedAt(sizes, object.mesh.materialRef)
-                                                                     : TEXTURESIZE{};
+        const TEXTURESIZE size =
+            texturedBody && textured != nullptr ? CheckedAt(sizes, object.mesh.materialRef) : TEXTURESIZE{};
         if (merged != nullptr) {
             const auto k = static_cast<std::size_t>(j);
             if (texturedBody)
@@ -135,15 +134,15 @@ private:
 // Appends to a chunk's text, whose buffer is reused from chunk to chunk.
 class AppendSink final : public T3DSink {
 public:
-    explicit AppendSink(std::string& text) : m_text(text) {}
+    explicit AppendSink(std::string& text) : m_text(text) { }
     void Write(const char* data, std::size_t size) override { m_text.append(data, size); }
 
 private:
     std::string& m_text;
 };
 
-void WritePolygons(const ASE& scene, const std::vector<TEXTURESIZE>& sizes, PolyFlags customFlags,
-                   bool deriveFlags, T3DStream& out, const BrushThreads& threads, const BrushPolygons* merged)
+void WritePolygons(const ASE& scene, const std::vector<TEXTURESIZE>& sizes, PolyFlags customFlags, bool deriveFlags,
+                   T3DStream& out, const BrushThreads& threads, const BrushPolygons* merged)
 {
     const Chunks chunks(scene, threads.chunkFaces, merged);
     const ProduceChunk produce = [&](std::uint64_t k, std::string& text) {
@@ -172,8 +171,8 @@ BrushThreads BrushThreads::ForThisMachine()
     return {std::min(UsableCores(), 4u), 1024};
 }
 
-void WriteBrush(const ASE& scene, const std::vector<TEXTURESIZE>& sizes, PolyFlags customFlags,
-                bool deriveFlags, T3DStream& out, const BrushThreads& threads, const BrushPolygons* merged)
+void WriteBrush(const ASE& scene, const std::vector<TEXTURESIZE>& sizes, PolyFlags customFlags, bool deriveFlags,
+                T3DStream& out, const BrushThreads& threads, const BrushPolygons* merged)
 {
     out.Text("Begin Brush Name=");
     out.Line(WrittenName(scene.name));
@@ -191,8 +190,8 @@ void WriteBrush(const ASE& scene, const std::vector<TEXTURESIZE>& sizes, PolyFla
     out.Flush();
 }
 
-void WriteBrush(const ASE& scene, const std::vector<TEXTURESIZE>& sizes, PolyFlags customFlags,
-                bool deriveFlags, T3DStream& out, const BrushPolygons* merged)
+void WriteBrush(const ASE& scene, const std::vector<TEXTURESIZE>& sizes, PolyFlags customFlags, bool deriveFlags,
+                T3DStream& out, const BrushPolygons* merged)
 {
     BrushThreads threads = BrushThreads::ForThisMachine();
     // Small scenes are not worth the threads.

@@ -20,9 +20,9 @@ struct BrushThreads {
 // Writes the whole document and flushes it: one polygon per face, or the
 // polygons of merged (one entry per object) when given. Raises on a bad index
 // or a failing sink; every line already complete stays in out.
-void WriteBrush(const ASE& scene, const std::vector<TEXTURESIZE>& sizes, PolyFlags customFlags,
-                bool deriveFlags, T3DStream& out, const BrushThreads& threads, const BrushPolygons* merged = nullptr);
+void WriteBrush(const ASE& scene, const std::vector<TEXTURESIZE>& sizes, PolyFlags customFlags, bool deriveFlags,
+                T3DStream& out, const BrushThreads& threads, const BrushPolygons* merged = nullptr);
 
 // As above, with threads for this machine when the scene is large enough.
-void WriteBrush(const ASE& scene, const std::vector<TEXTURESIZE>& sizes, PolyFlags customFlags,
-                bool deriveFlags, T3DStream& out, const BrushPolygons* merged = nullptr);
+void WriteBrush(const ASE& scene, const std::vector<TEXTURESIZE>& sizes, PolyFlags customFlags, bool deriveFlags,
+                T3DStream& out, const BrushPolygons* merged = nullptr);

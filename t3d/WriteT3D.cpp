@@ -14,7 +14,7 @@ constexpr int kFailure = RESULT_FAILURE;
 
 class FileSink final : public T3DSink {
 public:
-    explicit FileSink(std::FILE* file) : m_file(file) {}
+    explicit FileSink(std::FILE* file) : m_file(file) { }
 
     void Write(const char* data, std::size_t size) override
     {
@@ -65,14 +65,14 @@ int WriteT3DTo(const ASE& scene, const std::vector<TEXTURESIZE>& sizes, PolyFlag
     return result;
 }
 
-int WriteT3D(const ASE& scene, const std::string& path, const std::vector<TEXTURESIZE>& sizes,
-             PolyFlags customFlags, bool deriveFlags)
+int WriteT3D(const ASE& scene, const std::string& path, const std::vector<TEXTURESIZE>& sizes, PolyFlags customFlags,
+             bool deriveFlags)
 {
     return WriteT3D(scene, path, sizes, customFlags, deriveFlags, PolygonMerge{});
 }
 
-int WriteT3D(const ASE& scene, const std::string& path, const std::vector<TEXTURESIZE>& sizes,
-             PolyFlags customFlags, bool deriveFlags, const PolygonMerge& merge)
+int WriteT3D(const ASE& scene, const std::string& path, const std::vector<TEXTURESIZE>& sizes, PolyFlags customFlags,
+             bool deriveFlags, const PolygonMerge& merge)
 {
     OutputFile output;
     if (!output.Open(path))

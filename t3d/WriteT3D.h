@@ -23,8 +23,8 @@ struct TEXTURESIZE {
 // be opened (or the document not put in its place); RESULT_FAILURE any other
 // failure (a bad index, a failed write). After a failure an existing file is
 // as it was, unless it had to be written in place (see OutputFile).
-int WriteT3D(const ASE& scene, const std::string& path, const std::vector<TEXTURESIZE>& sizes,
-             PolyFlags customFlags, bool deriveFlags);
+int WriteT3D(const ASE& scene, const std::string& path, const std::vector<TEXTURESIZE>& sizes, PolyFlags customFlags,
+             bool deriveFlags);
 
 // The same document and result over any sink, from the first line (no file
 // outcomes: 12 never). After a failure the sink holds exactly the lines
@@ -41,7 +41,7 @@ struct PolygonMerge {
 };
 
 // As above, with the triangles merged as asked.
-int WriteT3D(const ASE& scene, const std::string& path, const std::vector<TEXTURESIZE>& sizes,
-             PolyFlags customFlags, bool deriveFlags, const PolygonMerge& merge);
+int WriteT3D(const ASE& scene, const std::string& path, const std::vector<TEXTURESIZE>& sizes, PolyFlags customFlags,
+             bool deriveFlags, const PolygonMerge& merge);
 int WriteT3DTo(const ASE& scene, const std::vector<TEXTURESIZE>& sizes, PolyFlags customFlags, bool deriveFlags,
                T3DSink& sink, std::size_t blockSize, const PolygonMerge& merge);

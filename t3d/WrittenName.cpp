@@ -38,10 +38,18 @@ std::string EscapedControlBytes(std::string_view text)
         }
         out += '\\';
         switch (c) {
-        case '\r': out += 'r'; break;
-        case '\n': out += 'n'; break;
-        case '\t': out += 't'; break;
-        case '\0': out += '0'; break;
+        case '\r':
+            out += 'r';
+            break;
+        case '\n':
+            out += 'n';
+            break;
+        case '\t':
+            out += 't';
+            break;
+        case '\0':
+            out += '0';
+            break;
         default: {
             const auto byte = static_cast<unsigned char>(c);
             out += 'x';

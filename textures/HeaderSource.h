@@ -31,7 +31,7 @@ private:
 
 class MemoryHeaderSource final : public HeaderSource {
 public:
-    MemoryHeaderSource(const unsigned char* bytes, std::size_t size) : m_pBytes(bytes), m_nSize(size) {}
+    MemoryHeaderSource(const unsigned char* bytes, std::size_t size) : m_pBytes(bytes), m_nSize(size) { }
 
     void Skip(std::int64_t offset) override;
     bool AtEnd() override { return m_nPos >= m_nSize; }
@@ -48,7 +48,7 @@ private:
 class FileHeaderSource final : public HeaderSource {
 public:
     // Takes the open file; closes it.
-    explicit FileHeaderSource(std::FILE* file) : m_pFile(file) {}
+    explicit FileHeaderSource(std::FILE* file) : m_pFile(file) { }
     ~FileHeaderSource() override { std::fclose(m_pFile); }
     FileHeaderSource(const FileHeaderSource&) = delete;
     FileHeaderSource& operator=(const FileHeaderSource&) = delete;

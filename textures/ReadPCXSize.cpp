@@ -15,8 +15,8 @@ constexpr unsigned char kManufacturer = 10;
 
 int Word(const unsigned char* header, std::size_t offset)
 {
-    return static_cast<int>(static_cast<std::uint32_t>(header[offset]) |
-                            static_cast<std::uint32_t>(header[offset + 1]) << 8);
+    return static_cast<int>(static_cast<std::uint32_t>(header[offset]) | static_cast<std::uint32_t>(header[offset + 1])
+                                                                             << 8);
 }
 
 } // namespace

@@ -8,7 +8,7 @@ enum PCXOutcome : int { PCX_READ, PCX_CANNOT_OPEN, PCX_NOT_PCX };
 
 struct PCXSize {
     PCXOutcome outcome = PCX_CANNOT_OPEN;
-    int width = 0;  // only for PCX_READ
+    int width = 0; // only for PCX_READ
     int height = 0;
 };
 

@@ -23,7 +23,7 @@ struct MenuItem {
 // a disabled control does not respond, a read-only edit takes no typing.
 class RunningDialog {
 public:
-    explicit RunningDialog(Window& window) : m_window(window) {}
+    explicit RunningDialog(Window& window) : m_window(window) { }
 
     // Presses a button or toggles a check box or radio button as the real
     // control does, then delivers the click. False when it could not be done.

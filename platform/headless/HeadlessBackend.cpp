@@ -363,7 +363,8 @@ bool RunningDialog::Click(int id)
         control->check = control->check ? 0 : 1;
     else if (kind == res::ControlKind::RadioButton && autoControl)
         SelectRadio(m_window, IndexOf(m_window, *control));
-    else if (!platform::rules::IsPushButton(*control->tpl) && kind != res::ControlKind::CheckBox && kind != res::ControlKind::RadioButton)
+    else if (!platform::rules::IsPushButton(*control->tpl) && kind != res::ControlKind::CheckBox &&
+             kind != res::ControlKind::RadioButton)
         return false;
     m_window.focus = id;
     m_window.events->OnBackendCommand(id);
@@ -414,8 +415,9 @@ bool RunningDialog::SysCommand(unsigned commandId)
 {
     if (!Usable(m_window, "system command") || !(m_window.tpl->styles & res::dialog_style::SysMenu))
         return false;
-    const bool listed = commandId == kScClose || std::any_of(m_window.sysMenu.begin(), m_window.sysMenu.end(),
-                                                             [&](const MenuItem& i) { return i.commandId == commandId; });
+    const bool listed =
+        commandId == kScClose || std::any_of(m_window.sysMenu.begin(), m_window.sysMenu.end(),
+                                             [&](const MenuItem& i) { return i.commandId == commandId; });
     if (!listed)
         return false;
     if (!m_window.events->OnBackendSysCommand(commandId) && commandId == kScClose)
@@ -451,10 +453,22 @@ int RunningDialog::DragIcon()
     return Usable(m_window, "drag icon") ? m_window.events->OnBackendQueryDragIcon() : 0;
 }
 
-bool RunningDialog::IsOpen() const { return !m_window.ended; }
-int RunningDialog::TemplateId() const { return m_window.tpl->id; }
-int RunningDialog::OwnerTemplateId() const { return TemplateIdOf(m_window.owner); }
-std::string RunningDialog::Caption() const { return m_window.caption; }
+bool RunningDialog::IsOpen() const
+{
+    return !m_window.ended;
+}
+int RunningDialog::TemplateId() const
+{
+    return m_window.tpl->id;
+}
+int RunningDialog::OwnerTemplateId() const
+{
+    return TemplateIdOf(m_window.owner);
+}
+std::string RunningDialog::Caption() const
+{
+    return m_window.caption;
+}
 
 std::string RunningDialog::Text(int id) const
 {
@@ -480,7 +494,10 @@ bool RunningDialog::ReadOnly(int id) const
     return control && control->readOnly;
 }
 
-int RunningDialog::Focus() const { return m_window.focus; }
+int RunningDialog::Focus() const
+{
+    return m_window.focus;
+}
 
 int RunningDialog::SpinPos(int id) const
 {
@@ -516,22 +533,52 @@ std::vector<int> RunningDialog::TabStops() const
     return ids;
 }
 
-std::vector<MenuItem> RunningDialog::SystemMenu() const { return m_window.sysMenu; }
-int RunningDialog::Invalidations() const { return m_window.invalidations; }
-int RunningDialog::Icon() const { return m_window.icon; }
+std::vector<MenuItem> RunningDialog::SystemMenu() const
+{
+    return m_window.sysMenu;
+}
+int RunningDialog::Invalidations() const
+{
+    return m_window.invalidations;
+}
+int RunningDialog::Icon() const
+{
+    return m_window.icon;
+}
 
 void OnDialog(int templateId, Script script)
 {
     S().scripts[templateId].push_back(std::move(script));
 }
 
-void AnswerMessageBox(int answer) { S().messageAnswers.push_back(answer); }
-void AnswerFileDialog(std::optional<std::string> path) { S().fileAnswers.push_back(std::move(path)); }
-const std::vector<MessageBoxRecord>& MessageBoxes() { return S().messageBoxes; }
-const std::vector<FileDialogRecord>& FileDialogs() { return S().fileDialogs; }
-const std::vector<platform::CursorKind>& Cursors() { return S().cursors; }
-const std::vector<std::string>& Events() { return S().events; }
-const std::vector<std::string>& Errors() { return S().errors; }
+void AnswerMessageBox(int answer)
+{
+    S().messageAnswers.push_back(answer);
+}
+void AnswerFileDialog(std::optional<std::string> path)
+{
+    S().fileAnswers.push_back(std::move(path));
+}
+const std::vector<MessageBoxRecord>& MessageBoxes()
+{
+    return S().messageBoxes;
+}
+const std::vector<FileDialogRecord>& FileDialogs()
+{
+    return S().fileDialogs;
+}
+const std::vector<platform::CursorKind>& Cursors()
+{
+    return S().cursors;
+}
+const std::vector<std::string>& Events()
+{
+    return S().events;
+}
+const std::vector<std::string>& Errors()
+{
+    return S().errors;
+}
 
 std::size_t PendingScripts()
 {
@@ -541,9 +588,18 @@ std::size_t PendingScripts()
     return count;
 }
 
-std::size_t PendingAnswers() { return S().messageAnswers.size() + S().fileAnswers.size(); }
-void SetModuleName(std::string name) { S().moduleName = std::move(name); }
-void Reset() { S() = State{}; }
+std::size_t PendingAnswers()
+{
+    return S().messageAnswers.size() + S().fileAnswers.size();
+}
+void SetModuleName(std::string name)
+{
+    S().moduleName = std::move(name);
+}
+void Reset()
+{
+    S() = State{};
+}
 
 } // namespace headless
 

@@ -48,7 +48,7 @@ struct Running {
     std::wstring toolTipText; // the answer a Unicode tool tip shows
     std::vector<HBITMAP> bitmaps;
     HICON icons[2] = {nullptr, nullptr};
-    std::map<int, HICON> bigIcons; // painted or dragged while minimised
+    std::map<int, HICON> bigIcons;            // painted or dragged while minimised
     std::map<int, std::string> wholeCaptions; // of group boxes shown shortened
 };
 
@@ -247,13 +247,21 @@ INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     if (!run)
         return FALSE;
     switch (message) {
-    case WM_COMMAND: return OnCommand(*run, wParam, lParam);
-    case WM_SYSCOMMAND: return OnSysCommand(*run, wParam);
-    case WM_PAINT: return OnPaint(*run);
-    case WM_QUERYDRAGICON: return OnQueryDragIcon(*run);
-    case WM_NOTIFY: return !run->ended && AnswerToolTip(*run, reinterpret_cast<NMHDR*>(lParam));
-    case WM_NCDESTROY: SetWindowLongPtrW(hwnd, DWLP_USER, 0); return FALSE;
-    default: return FALSE;
+    case WM_COMMAND:
+        return OnCommand(*run, wParam, lParam);
+    case WM_SYSCOMMAND:
+        return OnSysCommand(*run, wParam);
+    case WM_PAINT:
+        return OnPaint(*run);
+    case WM_QUERYDRAGICON:
+        return OnQueryDragIcon(*run);
+    case WM_NOTIFY:
+        return !run->ended && AnswerToolTip(*run, reinterpret_cast<NMHDR*>(lParam));
+    case WM_NCDESTROY:
+        SetWindowLongPtrW(hwnd, DWLP_USER, 0);
+        return FALSE;
+    default:
+        return FALSE;
     }
 }
 

@@ -25,15 +25,21 @@ DWORD KindStyle(const res::ControlTemplate& control)
 {
     const std::uint32_t st = control.styles;
     switch (control.kind) {
-    case K::PushButton: return BS_PUSHBUTTON;
-    case K::DefPushButton: return BS_DEFPUSHBUTTON;
-    case K::CheckBox: return (st & s::Auto) ? BS_AUTOCHECKBOX : BS_CHECKBOX;
-    case K::RadioButton: return (st & s::Auto) ? BS_AUTORADIOBUTTON : BS_RADIOBUTTON;
-    case K::GroupBox: return BS_GROUPBOX;
+    case K::PushButton:
+        return BS_PUSHBUTTON;
+    case K::DefPushButton:
+        return BS_DEFPUSHBUTTON;
+    case K::CheckBox:
+        return (st & s::Auto) ? BS_AUTOCHECKBOX : BS_CHECKBOX;
+    case K::RadioButton:
+        return (st & s::Auto) ? BS_AUTORADIOBUTTON : BS_RADIOBUTTON;
+    case K::GroupBox:
+        return BS_GROUPBOX;
     case K::Edit:
         return ES_LEFT | StyleIf(st, s::ReadOnly, ES_READONLY) | StyleIf(st, s::Number, ES_NUMBER) |
                StyleIf(st, s::Center, ES_CENTER) | StyleIf(st, s::AutoHScroll, ES_AUTOHSCROLL);
-    case K::Label: return SS_LEFT | StyleIf(st, s::EndEllipsis, SS_ENDELLIPSIS);
+    case K::Label:
+        return SS_LEFT | StyleIf(st, s::EndEllipsis, SS_ENDELLIPSIS);
     case K::Picture:
         return SS_BITMAP | StyleIf(st, s::CenterImage, SS_CENTERIMAGE) | StyleIf(st, s::Sunken, SS_SUNKEN);
     case K::UpDown:
@@ -112,8 +118,7 @@ DWORD ControlStyle(const res::ControlTemplate& control)
 {
     const std::uint32_t st = control.styles;
     return WS_CHILD | WS_VISIBLE | KindStyle(control) | StyleIf(st, s::TabStop, WS_TABSTOP) |
-           StyleIf(st, s::Group, WS_GROUP) | StyleIf(st, s::Disabled, WS_DISABLED) |
-           StyleIf(st, s::Border, WS_BORDER);
+           StyleIf(st, s::Group, WS_GROUP) | StyleIf(st, s::Disabled, WS_DISABLED) | StyleIf(st, s::Border, WS_BORDER);
 }
 
 DWORD DialogStyle(const res::DialogTemplate& dialog)
@@ -156,8 +161,8 @@ HBITMAP LoadBitmapFromRes(int bitmapId)
         return nullptr;
     const auto* info = reinterpret_cast<const BITMAPINFO*>(file.data() + sizeof head);
     HDC screen = GetDC(nullptr);
-    HBITMAP bitmap = CreateDIBitmap(screen, &info->bmiHeader, CBM_INIT, file.data() + head.bfOffBits, info,
-                                    DIB_RGB_COLORS);
+    HBITMAP bitmap =
+        CreateDIBitmap(screen, &info->bmiHeader, CBM_INIT, file.data() + head.bfOffBits, info, DIB_RGB_COLORS);
     ReleaseDC(nullptr, screen);
     return bitmap;
 }

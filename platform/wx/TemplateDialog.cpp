@@ -99,7 +99,8 @@ private:
 class RadioButton final : public wxRadioButton {
 public:
     RadioButton(wxWindow* parent, wxWindowID id, const wxString& text, const wxRect& r)
-        : wxRadioButton(), m_partner(new wxRadioButton(parent, wxID_ANY, wxString(), r.GetPosition(), r.GetSize(), wxRB_GROUP))
+        : wxRadioButton(),
+          m_partner(new wxRadioButton(parent, wxID_ANY, wxString(), r.GetPosition(), r.GetSize(), wxRB_GROUP))
     {
         m_partner->Hide();
         Create(parent, id, text, r.GetPosition(), r.GetSize());
@@ -157,13 +158,15 @@ private:
             if (m_pressed == direction)
                 flags |= static_cast<int>(wxCONTROL_PRESSED);
             wxRendererNative::Get().DrawPushButton(this, dc, r, flags);
-            const wxColour ink = wxSystemSettings::GetColour(IsEnabled() ? wxSYS_COLOUR_BTNTEXT : wxSYS_COLOUR_GRAYTEXT);
+            const wxColour ink =
+                wxSystemSettings::GetColour(IsEnabled() ? wxSYS_COLOUR_BTNTEXT : wxSYS_COLOUR_GRAYTEXT);
             dc.SetPen(ink);
             dc.SetBrush(ink);
             const int w = std::max(2, std::min(r.width, r.height * 2) / 4);
             const wxPoint c(r.x + r.width / 2, r.y + r.height / 2);
             const int h = w / 2 * direction;
-            const wxPoint arrow[] = {{c.x - w / 2, c.y + h / 2}, {c.x + w / 2, c.y + h / 2}, {c.x, c.y - h / 2 - direction}};
+            const wxPoint arrow[] = {
+                {c.x - w / 2, c.y + h / 2}, {c.x + w / 2, c.y + h / 2}, {c.x, c.y - h / 2 - direction}};
             dc.DrawPolygon(3, arrow);
         }
     }
@@ -201,8 +204,8 @@ const std::vector<TemplateDialog*>& OpenDialogs()
 }
 
 TemplateDialog::TemplateDialog(wxWindow* owner, const res::DialogTemplate& tpl, platform::DialogEvents& events)
-    : wxDialog(owner, wxID_ANY, Utf8(tpl.caption), wxDefaultPosition, wxDefaultSize, DialogStyle(tpl)),
-      m_tpl(tpl), m_events(events)
+    : wxDialog(owner, wxID_ANY, Utf8(tpl.caption), wxDefaultPosition, wxDefaultSize, DialogStyle(tpl)), m_tpl(tpl),
+      m_events(events)
 {
     SetFont(DialogFont());
     SetClientSize(ConvertDialogToPixels(wxSize(tpl.cx, tpl.cy)));
@@ -477,7 +480,7 @@ void TemplateDialog::OnCharHook(wxKeyEvent& event)
         if (const std::optional<int> target = platform::rules::EnterCommand(m_tpl, FocusedIndex(), EnabledAt()))
             Command(*target);
     } else if (key == WXK_F1 && std::any_of(m_menu.begin(), m_menu.end(),
-                                             [](const MenuEntry& e) { return e.commandId == kAboutCommand; })) {
+                                            [](const MenuEntry& e) { return e.commandId == kAboutCommand; })) {
         SysCommand(kAboutCommand);
     } else {
         event.Skip();

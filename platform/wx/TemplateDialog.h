@@ -20,8 +20,8 @@ struct Control {
     const res::ControlTemplate* tpl = nullptr;
     wxWindow* window = nullptr;
     int lower = 0, upper = 100, position = 0; // up-down only
-    std::optional<std::size_t> buddy;          // up-down: template index of its edit
-    std::optional<std::string> wholeCaption;   // a group box shown shortened
+    std::optional<std::size_t> buddy;         // up-down: template index of its edit
+    std::optional<std::string> wholeCaption;  // a group box shown shortened
 };
 
 struct MenuEntry {

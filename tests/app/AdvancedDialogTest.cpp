@@ -138,8 +138,8 @@ TEST_F(AdvancedDialog, EachComponentUnchecksItsCombination)
         int component;
         int combination;
     } rows[] = {
-        {Box("PF_Masked"), Box("PF_NoOcclude")}, {Box("PF_Translucent"), Box("PF_NoOcclude")},
-        {Box("PF_Modulated"), Box("PF_NoOcclude")}, {Box("PF_Unlit"), Box("PF_NoShadows")},
+        {Box("PF_Masked"), Box("PF_NoOcclude")},      {Box("PF_Translucent"), Box("PF_NoOcclude")},
+        {Box("PF_Modulated"), Box("PF_NoOcclude")},   {Box("PF_Unlit"), Box("PF_NoShadows")},
         {Box("PF_Environment"), Box("PF_NoShadows")}, {Box("PF_FakeBackdrop"), Box("PF_NoShadows")},
     };
     for (const auto& row : rows) {

@@ -65,11 +65,11 @@ std::string LargeScene(int triangles)
     }
     text += "\t\t}\n\t\t*MESH_FACE_LIST {\n";
     for (int i = 0; i < triangles; ++i)
-        text += "\t\t\t*MESH_FACE " + std::to_string(i) + ": A: " + std::to_string(3 * i) + " B: " +
-                std::to_string(3 * i + 1) + " C: " + std::to_string(3 * i + 2) + " AB: 1 BC: 1 CA: 1\n";
+        text += "\t\t\t*MESH_FACE " + std::to_string(i) + ": A: " + std::to_string(3 * i) +
+                " B: " + std::to_string(3 * i + 1) + " C: " + std::to_string(3 * i + 2) + " AB: 1 BC: 1 CA: 1\n";
     text += "\t\t}\n\t\t*MESH_NUMTVERTEX 3\n\t\t*MESH_TVERTLIST {\n\t\t\t*MESH_TVERT 0 0 0 0\n"
-            "\t\t\t*MESH_TVERT 1 1 0 0\n\t\t\t*MESH_TVERT 2 0 1 0\n\t\t}\n\t\t*MESH_NUMTVFACES " + n +
-            "\n\t\t*MESH_TFACELIST {\n";
+            "\t\t\t*MESH_TVERT 1 1 0 0\n\t\t\t*MESH_TVERT 2 0 1 0\n\t\t}\n\t\t*MESH_NUMTVFACES " +
+            n + "\n\t\t*MESH_TFACELIST {\n";
     for (int i = 0; i < triangles; ++i)
         text += "\t\t\t*MESH_TFACE " + std::to_string(i) + " 0 1 2\n";
     return text + "\t\t}\n\t}\n\t*PROP_MOTIONBLUR 0\n\t*PROP_CASTSHADOW 1\n\t*PROP_RECVSHADOW 1\n"
@@ -101,8 +101,8 @@ protected:
 
     Outcome RunProgram(const std::string& program, const std::vector<std::string>& args)
     {
-        std::string command = "cd " + Quote(dir.path().string()) + " && XDG_CONFIG_HOME=" +
-                              Quote(dir / "config") + " " + Quote(program);
+        std::string command =
+            "cd " + Quote(dir.path().string()) + " && XDG_CONFIG_HOME=" + Quote(dir / "config") + " " + Quote(program);
         for (const std::string& arg : args)
             command += " " + Quote(arg);
         command += " >" + Quote(dir / "stdout") + " 2>" + Quote(dir / "stderr") + " </dev/null";
@@ -129,7 +129,7 @@ const std::string kOpenSheet =
     "polyquill: warning: the brush is not a closed solid: 16 open edges (the first from (-38.4615,43.0199,0) to "
     "(-38.4615,24.6439,0)); the editor's solid geometry may leak; use it as a non-solid brush or close the mesh\n";
 
-}  // namespace
+} // namespace
 
 TEST_F(CommandLineProgram, ConvertsAsAScriptExpects)
 {
@@ -144,9 +144,15 @@ TEST_F(CommandLineProgram, ConvertsAsAScriptExpects)
         {{"scene.ase"}, "scene.t3d", 0, true, ""},
         {{"scene.ase", "out.t3d"}, "out.t3d", 0, true, ""},
         {{"scene.ase", "out.t3d", "-64"}, "out.t3d", 64, false, ""},
-        {{"scene.ase", "out.t3d", "-0x40"}, "out.t3d", 0, false,
+        {{"scene.ase", "out.t3d", "-0x40"},
+         "out.t3d",
+         0,
+         false,
          "polyquill: warning: the flag word \"-0x40\" is not a decimal number; it was taken as 0\n"},
-        {{"scene.ase", "out.t3d", "--64"}, "out.t3d", 4294967232u, false,
+        {{"scene.ase", "out.t3d", "--64"},
+         "out.t3d",
+         4294967232u,
+         false,
          "polyquill: warning: the flag word 4294967232 holds PF_NoMerge (0x10000), which the editor strips on "
          "import\n"},
         {{"scene.ase", "SCENE.ASE"}, "SCENE.ASE", 0, true, ""},
@@ -178,7 +184,9 @@ TEST_F(CommandLineProgram, TextureOptionsSizeTheTexturesAndNameTheFilesNotFound)
         {{"--texture-size", "128x64", "scene.ase", "out.t3d"}, {128, 64}, ""},
         {{"scene.ase", "--textures", "empty", "out.t3d", "--textures=more"}, {64, 32}, ""},
         {{"--textures", "empty", "scene.ase", "out.t3d"}, {256, 256}, missing + "256 x 256\n"},
-        {{"--textures", "empty", "--texture-size=16X1024", "scene.ase", "out.t3d"}, {16, 1024}, missing + "16 x 1024\n"},
+        {{"--textures", "empty", "--texture-size=16X1024", "scene.ase", "out.t3d"},
+         {16, 1024},
+         missing + "16 x 1024\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::PrintToString(row.args));
@@ -288,10 +296,18 @@ TEST_F(CommandLineProgram, RefusesAndTouchesNothing)
         {{"-help"}, 2, "\"-help\": the only flag that may come first is -UNINSTALL", true},
         {{"-uninstall"}, 2, "\"-uninstall\": the only flag", true},
         {{"-UNINSTALL", "-5"}, 2, "\"-5\": a flag word must come after the T3D path", true},
-        {{"missing.ase", "out.t3d"}, 3, "polyquill: missing.ase: cannot open: No such file or directory (result 1)", false},
-        {{"bad.ase", "out.t3d"}, 3, "polyquill: bad.ase: not an ASE text: its first word is \"*3dsmax_asciiexport\"", false},
-        {{"scene.ase", "no/such/folder/out.t3d"}, 4,
-         "polyquill: no/such/folder/out.t3d: cannot write: No such file or directory (result 12)", false},
+        {{"missing.ase", "out.t3d"},
+         3,
+         "polyquill: missing.ase: cannot open: No such file or directory (result 1)",
+         false},
+        {{"bad.ase", "out.t3d"},
+         3,
+         "polyquill: bad.ase: not an ASE text: its first word is \"*3dsmax_asciiexport\"",
+         false},
+        {{"scene.ase", "no/such/folder/out.t3d"},
+         4,
+         "polyquill: no/such/folder/out.t3d: cannot write: No such file or directory (result 12)",
+         false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::PrintToString(row.args));
@@ -471,7 +487,7 @@ std::size_t LineOf(const std::string& text, const std::string& marker)
     return 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(CommandLineProgram, EveryFailureSaysWhatWhereAndItsResult)
 {
@@ -484,26 +500,77 @@ TEST_F(CommandLineProgram, EveryFailureSaysWhatWhereAndItsResult)
         std::vector<std::string> words;
     };
     const Row rows[] = {
-        {"a face without its edge fields", "C: 2 AB: 1 BC: 1 CA: 0", "C: 2", "*MESH_FACE 0:", 3, -11,
+        {"a face without its edge fields",
+         "C: 2 AB: 1 BC: 1 CA: 0",
+         "C: 2",
+         "*MESH_FACE 0:",
+         3,
+         -11,
          {"face 0 of object \"Box01\"", "AB:, BC:, CA:"}},
-        {"a missing vertex record", "   *MESH_VERTEX 3 10 10 0\n", "", "*MESH_VERTEX 2", 3, -8,
+        {"a missing vertex record",
+         "   *MESH_VERTEX 3 10 10 0\n",
+         "",
+         "*MESH_VERTEX 2",
+         3,
+         -8,
          {"vertex 3 of object \"Box01\"", "no *MESH_VERTEX record"}},
-        {"a vertex record numbered out of order", "*MESH_VERTEX 3 10", "*MESH_VERTEX 4 10", "*MESH_VERTEX 4", 3, -8,
+        {"a vertex record numbered out of order",
+         "*MESH_VERTEX 3 10",
+         "*MESH_VERTEX 4 10",
+         "*MESH_VERTEX 4",
+         3,
+         -8,
          {"vertex 3", "numbered \"4\""}},
         {"a missing transform row", "  *TM_ROW1 0 1 0\n", "", "*TM_ROW0", 3, -6, {"object \"Box01\"", "*TM_ROW1"}},
-        {"no texture face list", "*MESH_TFACELIST", "*MESH_XFACELIST", "*MESH_TVERT 3", 3, 4,
+        {"no texture face list",
+         "*MESH_TFACELIST",
+         "*MESH_XFACELIST",
+         "*MESH_TVERT 3",
+         3,
+         4,
          {"object \"Box01\"", "*MESH_TFACELIST"}},
-        {"a face normal out of order", "*MESH_FACENORMAL 1", "*MESH_FACENORMAL 2", "*MESH_FACENORMAL 2", 3, 6,
+        {"a face normal out of order",
+         "*MESH_FACENORMAL 1",
+         "*MESH_FACENORMAL 2",
+         "*MESH_FACENORMAL 2",
+         3,
+         6,
          {"face normal 1"}},
-        {"two vertex normals", "    *MESH_VERTEXNORMAL 2 0 0 1\n   *MESH_FACENORMAL 1", "   *MESH_FACENORMAL 1",
-         "*MESH_VERTEXNORMAL 1 0 0 1", 3, 7, {"face normal 0", "2 *MESH_VERTEXNORMAL"}},
+        {"two vertex normals",
+         "    *MESH_VERTEXNORMAL 2 0 0 1\n   *MESH_FACENORMAL 1",
+         "   *MESH_FACENORMAL 1",
+         "*MESH_VERTEXNORMAL 1 0 0 1",
+         3,
+         7,
+         {"face normal 0", "2 *MESH_VERTEXNORMAL"}},
         {"no cast shadow property", " *PROP_CASTSHADOW 1\n", "", "*PROP_MOTIONBLUR", 3, 8, {"*PROP_CASTSHADOW"}},
-        {"fewer materials than the count", "*MATERIAL_COUNT 1", "*MATERIAL_COUNT 2", "*MATERIAL_COUNT", 3, 11,
+        {"fewer materials than the count",
+         "*MATERIAL_COUNT 1",
+         "*MATERIAL_COUNT 2",
+         "*MATERIAL_COUNT",
+         3,
+         11,
          {"material 1", "*MATERIAL_COUNT says 2"}},
-        {"a lower-case header", "*3DSMAX_ASCIIEXPORT", "*3dsmax_asciiexport", "", 3, 11, {"not an ASE text", "upper case"}},
-        {"a texture vertex beyond the list", "*MESH_TFACE 1 1 3 2", "*MESH_TFACE 1 1 7 2", "", 4, 65535,
+        {"a lower-case header",
+         "*3DSMAX_ASCIIEXPORT",
+         "*3dsmax_asciiexport",
+         "",
+         3,
+         11,
+         {"not an ASE text", "upper case"}},
+        {"a texture vertex beyond the list",
+         "*MESH_TFACE 1 1 3 2",
+         "*MESH_TFACE 1 1 7 2",
+         "",
+         4,
+         65535,
          {"cannot write", "texture face 1 of object \"Box01\" uses texture vertex 7, the object has 4"}},
-        {"texture coordinates without a material", " *MATERIAL_REF 0\n", "", "", 4, 65535,
+        {"texture coordinates without a material",
+         " *MATERIAL_REF 0\n",
+         "",
+         "",
+         4,
+         65535,
          {"cannot write", "object \"Box01\" has texture coordinates but no material"}},
     };
     for (const Row& row : rows) {
@@ -591,7 +658,8 @@ TEST_F(CommandLineProgram, NotAseTextSaysWhatTheFileIs)
         WriteBytes(dir / row.file, row.bytes);
         const Outcome outcome = Run({row.file});
         EXPECT_EQ(outcome.status, 3);
-        EXPECT_EQ(outcome.err.rfind(std::string("polyquill: ") + row.file + ": not an ASE text: ", 0), 0u) << outcome.err;
+        EXPECT_EQ(outcome.err.rfind(std::string("polyquill: ") + row.file + ": not an ASE text: ", 0), 0u)
+            << outcome.err;
         EXPECT_NE(outcome.err.find(row.words), std::string::npos) << outcome.err;
         EXPECT_NE(outcome.err.find("(result 11)\n"), std::string::npos);
     }
@@ -607,7 +675,8 @@ TEST_F(CommandLineProgram, AnAseSceneAsTheTargetIsLeftAlone)
         const std::string before = ReadBytes(dir / target);
         const Outcome outcome = Run({"scene.ase", target});
         EXPECT_EQ(outcome.status, 2);
-        EXPECT_EQ(outcome.err.rfind(std::string("polyquill: \"") + target + "\" is an ASE scene", 0), 0u) << outcome.err;
+        EXPECT_EQ(outcome.err.rfind(std::string("polyquill: \"") + target + "\" is an ASE scene", 0), 0u)
+            << outcome.err;
         EXPECT_NE(outcome.err.find("several"), std::string::npos);
         EXPECT_EQ(ReadBytes(dir / target), before);
     }
@@ -624,8 +693,9 @@ TEST_F(CommandLineProgram, WarnsOnceForEachThingTheEditorDropsOrMisreads)
     text = Edited(text, "*MESH_TFACE 0 0 1 2", "*MESH_TFACE 0 0 0 0");
     text = Edited(text, "C:\\maps\\stone.pcx", "C:\\maps\\rough stone.pcx");
     text += "*GEOMOBJECT {\n *NODE_NAME \"Empty\"\n" + kScene.substr(kScene.find(" *NODE_TM {"));
-    text = Edited(text, "*MESH_NUMFACES 2\n  *MESH_VERTEX_LIST {\n   *MESH_VERTEX 0 0 0 0\n   *MESH_VERTEX 1 10 0 0\n"
-                        "   *MESH_VERTEX 2 0 10 0\n   *MESH_VERTEX 3 10.001",
+    text = Edited(text,
+                  "*MESH_NUMFACES 2\n  *MESH_VERTEX_LIST {\n   *MESH_VERTEX 0 0 0 0\n   *MESH_VERTEX 1 10 0 0\n"
+                  "   *MESH_VERTEX 2 0 10 0\n   *MESH_VERTEX 3 10.001",
                   "*MESH_NUMFACES 2\n  *MESH_VERTEX_LIST {\n   *MESH_VERTEX 0 0 0 0\n   *MESH_VERTEX 1 10 0 0\n"
                   "   *MESH_VERTEX 2 0 10 0\n   *MESH_VERTEX 3 10.001");
     const std::size_t second = text.rfind("*MESH_NUMFACES 2");
@@ -661,8 +731,8 @@ TEST_F(CommandLineProgram, ExplainsItself)
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
     EXPECT_EQ(help.out.rfind("usage: polyquill ", 0), 0u);
-    for (const char* words : {"--help", "--version", "-v, --verbose", "polyquill(1)", "Exit status", "  4  ",
-                              "Results", "65535", "-999", "  12 ", "  11 "})
+    for (const char* words : {"--help", "--version", "-v, --verbose", "polyquill(1)", "Exit status", "  4  ", "Results",
+                              "65535", "-999", "  12 ", "  11 "})
         EXPECT_NE(help.out.find(words), std::string::npos) << words;
     EXPECT_FALSE(fs::exists(dir / "scene.t3d"));
     // Every option is in the help and in the manual page.
@@ -753,9 +823,9 @@ TEST_F(CommandLineProgram, BatchPreviewDrawsEachFileAsASingleRunWould)
     fs::copy_file(dir / "scene.ase", dir / "maps/a.ase");
     fs::copy_file(std::string(PQ_TEST_DATA) + "/ase/ThreeCubesGreen.ASE", dir / "maps/b.ase");
     for (const std::string name : {"a", "b"})
-        ASSERT_EQ(Run({"maps/" + name + ".ase", "single/" + name + ".t3d", "--preview", "single/" + name + ".svg"})
-                      .status,
-                  0);
+        ASSERT_EQ(
+            Run({"maps/" + name + ".ase", "single/" + name + ".t3d", "--preview", "single/" + name + ".svg"}).status,
+            0);
 
     const Outcome batch = Run({"--preview", "pictures", "--batch", "--out-dir", "out", "maps"});
     EXPECT_EQ(batch.status, 0) << batch.err;
@@ -772,8 +842,9 @@ TEST_F(CommandLineProgram, BatchPreviewDrawsEachFileAsASingleRunWould)
     const Outcome failed = Run({"--batch", "--preview", "blocked", "--jobs", "1", "maps"});
     EXPECT_EQ(failed.status, 4);
     EXPECT_EQ(failed.out, "2 files: 2 converted, 0 refused, 2 pictures not written, 1 warning\n");
-    EXPECT_EQ(failed.err, "polyquill: blocked/a.svg: cannot write the picture: Not a directory; the brush is written\n"
-                          "polyquill: blocked/b.svg: cannot write the picture: Not a directory; the brush is written\n");
+    EXPECT_EQ(failed.err,
+              "polyquill: blocked/a.svg: cannot write the picture: Not a directory; the brush is written\n"
+              "polyquill: blocked/b.svg: cannot write the picture: Not a directory; the brush is written\n");
     for (const std::string name : {"a", "b"})
         EXPECT_EQ(ReadBytes(dir / ("maps/" + name + ".t3d")), ReadBytes(dir / ("single/" + name + ".t3d"))) << name;
 }
@@ -818,11 +889,19 @@ TEST_F(CommandLineProgram, ReplacesOnlyWhatItCouldHaveWritten)
         {{"crate.obj", "other.ase"}, "other.ase", "*3DSMAX_ASCIIEXPORT\t200\n", 2, "is an ASE scene, not a T3D file"},
         {{"scene.ase", "notes.txt"}, "notes.txt", "my notes\n", 2, "\"notes.txt\" is not a T3D file"},
         {{"crate.obj", "z.png", "--preview", "z.png"}, "z.png", "", 2, "\"z.png\" is the T3D file of the same run"},
-        {{"crate.obj", "out.t3d", "--preview", "notes.svg"}, "notes.svg", "my notes\n", 2,
+        {{"crate.obj", "out.t3d", "--preview", "notes.svg"},
+         "notes.svg",
+         "my notes\n",
+         2,
          "\"notes.svg\" is not an SVG or PNG picture"},
         // What the program could have written is replaced.
         {{"crate.obj", "old.t3d"}, "old.t3d", "Begin Map\r\nEnd Map\r\n", 0, nullptr},
-        {{"crate.obj", "old.t3d"}, "old.t3d", "\xEF\xBB\xBF" "begin map\r\n", 0, nullptr},
+        {{"crate.obj", "old.t3d"},
+         "old.t3d",
+         "\xEF\xBB\xBF"
+         "begin map\r\n",
+         0,
+         nullptr},
         {{"crate.obj", "empty.t3d"}, "empty.t3d", "", 0, nullptr},
         {{"scene.ase", "out.t3d", "--preview", "old.svg"}, "old.svg", "<?xml version=\"1.0\"?>\n<svg/>\n", 0, nullptr},
     };

@@ -133,9 +133,12 @@ TEST_F(MainDialog, ToolTipsOfTheSevenControlsAndNoneElsewhere)
 {
     Run([](RunningDialog& d) {
         const std::pair<int, const char*> tips[] = {
-            {res::IDC_ASE_NAME, "Name of ASE file to convert"}, {res::IDC_T3D_NAME, "Name of T3D file to create"},
-            {res::IDC_BROWSE_ASE, "Open ASE file"},               {res::IDC_BROWSE_T3D, "Choose location of T3D file"},
-            {res::IDC_ADVANCED, "Advanced options"},            {IDCANCEL, "Exit application"},
+            {res::IDC_ASE_NAME, "Name of ASE file to convert"},
+            {res::IDC_T3D_NAME, "Name of T3D file to create"},
+            {res::IDC_BROWSE_ASE, "Open ASE file"},
+            {res::IDC_BROWSE_T3D, "Choose location of T3D file"},
+            {res::IDC_ADVANCED, "Advanced options"},
+            {IDCANCEL, "Exit application"},
             {res::IDC_CONVERT, "Convert ASE file to T3D file"},
         };
         for (const auto& [id, tip] : tips)

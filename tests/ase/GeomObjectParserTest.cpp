@@ -146,14 +146,14 @@ TEST(GeomObjectParser, ResultsAndFields)
         {"a material reference that fails to read", Replaced(kObject, "*MATERIAL_REF 3", "*MATERIAL_REF x"), 0,
          [](const ASE& s) { EXPECT_EQ(s.objects.at(0).mesh.materialRef, -1); }},
         {"values that fail are stored as 0",
-         Replaced(Replaced(Replaced(kObject, "*MESH_VERTEX 2 0 1 -2.5", "*MESH_VERTEX 2 7 x 5"),
-                           "A: 2 B: 1 C: 0", "A: 2 B: y C: 9"),
+         Replaced(Replaced(Replaced(kObject, "*MESH_VERTEX 2 0 1 -2.5", "*MESH_VERTEX 2 7 x 5"), "A: 2 B: 1 C: 0",
+                           "A: 2 B: y C: 9"),
                   "*PROP_CASTSHADOW 1", "*PROP_CASTSHADOW z"),
          0,
          [](const ASE& s) {
              const ASE::MESH& m = s.objects.at(0).mesh;
              EXPECT_EQ(m.vertices[2].x, 7.0);
-             EXPECT_EQ(m.vertices[2].z, 0.0);  // the failed state skipped it
+             EXPECT_EQ(m.vertices[2].z, 0.0); // the failed state skipped it
              EXPECT_EQ(m.faces, (std::vector<int>{0, 1, 2, 2, 0, 0}));
              EXPECT_EQ(m.faceEdges, (std::vector<int>{1, 1, 0, 0, 0, 0}));
              EXPECT_EQ(m.faceMaterialIds, std::vector<int>{4}); // the id search clears the state
@@ -164,9 +164,10 @@ TEST(GeomObjectParser, ResultsAndFields)
         {"NODE_NAME missing", Replaced(Replaced(kObject, "*NODE_NAME", "*NAME"), "*NODE_NAME", "*NAME"), -1, {}},
         {"TM_ROW2 missing: not added", Replaced(kObject, "*TM_ROW2", "*TM_ROWTWO"), -7,
          [](const ASE& s) { EXPECT_TRUE(s.objects.empty()); }},
-        {"transform keywords out of order", Replaced(Replaced(kObject, "*TM_POS 1 2 3", ""), "*TM_ROW0",
-                                                      "*TM_POS 1 2 3 *TM_ROW0"),
-         -8, {}},
+        {"transform keywords out of order",
+         Replaced(Replaced(kObject, "*TM_POS 1 2 3", ""), "*TM_ROW0", "*TM_POS 1 2 3 *TM_ROW0"),
+         -8,
+         {}},
         {"NUMVERTEX missing", Replaced(kObject, "*MESH_NUMVERTEX 3", ""), -2, {}},
         {"NUMFACES missing", Replaced(kObject, "*MESH_NUMFACES 2", ""), -3, {}},
         {"VERTEX_LIST missing", Replaced(kObject, "*MESH_VERTEX_LIST {", "*MESH_VERTEX_LIST{"), -4, {}},
@@ -181,17 +182,21 @@ TEST(GeomObjectParser, ResultsAndFields)
         {"face normal 1 before 0",
          Replaced(Replaced(kObject, "*MESH_FACENORMAL 0", "*MESH_FACENORMAL 1"), "*MESH_FACENORMAL 1 0 0 -1",
                   "*MESH_FACENORMAL 0 0 0 -1"),
-         6, {}},
+         6,
+         {}},
         {"two vertex normals behind a face normal", Replaced(kObject, "*MESH_VERTEXNORMAL 2 0 0 1", ""), 7, {}},
         {"face normal 1 missing", Replaced(kObject, "*MESH_FACENORMAL 1", "*MESH_FACENORMAL_1"), 6, {}},
         {"short normal records are read as far as they go",
          Replaced(Replaced(kObject, "*MESH_FACENORMAL 0 0 0 1", "*MESH_FACENORMAL 0 0"), "*MESH_VERTEXNORMAL 2 0 0 1",
                   "*MESH_VERTEXNORMAL 2"),
-         0, {}},
+         0,
+         {}},
         // The last number read ends inside the next word, and the search for
         // the next face normal starts there.
         {"a normal glued to the next face normal",
-         Replaced(kObject, "0 1\n   *MESH_FACENORMAL 1", "0 1*MESH_FACENORMAL 1"), 0, {}},
+         Replaced(kObject, "0 1\n   *MESH_FACENORMAL 1", "0 1*MESH_FACENORMAL 1"),
+         0,
+         {}},
         {"MOTIONBLUR missing", Replaced(kObject, "*PROP_MOTIONBLUR 0", ""), 8, {}},
         {"CASTSHADOW missing", Replaced(kObject, "*PROP_CASTSHADOW 1", ""), 8, {}},
         {"a negative RECVSHADOW counts as true", Replaced(kObject, "*PROP_RECVSHADOW 5", "*PROP_RECVSHADOW -1"), 0,
@@ -208,8 +213,8 @@ TEST(GeomObjectParser, ResultsAndFields)
              EXPECT_EQ(s.skippedObjects, 1);
              EXPECT_EQ(s.CountFaces(), 0);
          }},
-        {"a vertex count that fails to read stays 0", Replaced(kObject, "*MESH_NUMVERTEX 3", "*MESH_NUMVERTEX ?"),
-         0, [](const ASE& s) { EXPECT_EQ(s.skippedObjects, 1); }},
+        {"a vertex count that fails to read stays 0", Replaced(kObject, "*MESH_NUMVERTEX 3", "*MESH_NUMVERTEX ?"), 0,
+         [](const ASE& s) { EXPECT_EQ(s.skippedObjects, 1); }},
     };
     for (const ObjectCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -223,9 +228,9 @@ TEST(GeomObjectParser, ResultsAndFields)
 
 TEST(GeomObjectParser, EveryMissingTransformKeywordGivesItsStep)
 {
-    const char* keywords[] = {"*NODE_NAME", "*INHERIT_POS", "*INHERIT_ROT", "*INHERIT_SCL", "*TM_ROW0",
-                              "*TM_ROW1", "*TM_ROW2", "*TM_POS", "*TM_ROTAXIS", "*TM_ROTANGLE",
-                              "*TM_SCALE", "*TM_SCALEAXIS", "*TM_SCALEAXISANG"};
+    const char* keywords[] = {"*NODE_NAME", "*INHERIT_POS",  "*INHERIT_ROT",    "*INHERIT_SCL", "*TM_ROW0",
+                              "*TM_ROW1",   "*TM_ROW2",      "*TM_POS",         "*TM_ROTAXIS",  "*TM_ROTANGLE",
+                              "*TM_SCALE",  "*TM_SCALEAXIS", "*TM_SCALEAXISANG"};
     for (int step = 1; step <= 13; ++step) {
         std::string object = kObject;
         // Rename every occurrence (the name appears twice) as a whole word.
@@ -265,7 +270,7 @@ TEST(GeomObjectParser, ObjectsThatFollowEachOther)
     EXPECT_EQ(scene.skippedObjects, 1);
     ASE second;
     EXPECT_EQ(ParseExact(kHeader + kObject + noBlur, second), 8);
-    EXPECT_EQ(second.objects.size(), 1u);  // the first one is already appended
+    EXPECT_EQ(second.objects.size(), 1u); // the first one is already appended
 }
 
 } // namespace

@@ -30,7 +30,8 @@ constexpr std::string_view kNodeTm =
     "\t\t*TM_SCALEAXISANG 0\n\t}\n";
 
 // One textured material; the object of parts (line 12 its *GEOMOBJECT, line
-// 39 its first face, 52 its last texture face, 58 its *MATERIAL_REF), then a plain second object that every row leaves as it is.
+// 39 its first face, 52 its last texture face, 58 its *MATERIAL_REF), then a plain second object that every row leaves
+// as it is.
 std::string Scene(const Parts& p)
 {
     std::string text = "*3DSMAX_ASCIIEXPORT\t200\n*MATERIAL_LIST {\n\t*MATERIAL_COUNT 1\n\t*MATERIAL 0 {\n"
@@ -47,7 +48,8 @@ std::string Scene(const Parts& p)
         text += "\t\t*MESH_NUMTVERTEX 4\n\t\t*MESH_TVERTLIST {\n\t\t\t*MESH_TVERT 0 0 0 0\n"
                 "\t\t\t*MESH_TVERT 1 1 0 0\n\t\t\t*MESH_TVERT 2 0 1 0\n\t\t\t*MESH_TVERT 3 1 1 0\n\t\t}\n"
                 "\t\t*MESH_NUMTVFACES 2\n\t\t*MESH_TFACELIST {\n\t\t\t*MESH_TFACE 0 0 1 2\n"
-                "\t\t\t*MESH_TFACE 1 " + p.lastTextureFace + "\n\t\t}\n";
+                "\t\t\t*MESH_TFACE 1 " +
+                p.lastTextureFace + "\n\t\t}\n";
     text += "\t}\n\t*PROP_MOTIONBLUR 0\n\t*PROP_CASTSHADOW 1\n\t*PROP_RECVSHADOW 1\n" + p.materialRef + "}\n";
     text += "*GEOMOBJECT {\n\t*NODE_NAME \"Box02\"\n" + std::string(kNodeTm) +
             "\t*MESH {\n\t\t*MESH_NUMVERTEX 3\n\t\t*MESH_NUMFACES 1\n\t\t*MESH_VERTEX_LIST {\n"
@@ -160,41 +162,62 @@ TEST(Lenient, EachCaseConvertsAsItsFaithfulTwin)
     const Row rows[] = {
         {"faces without edge fields", Scene(noEdges), Scene(plain), 39,
          "2 faces of object \"Box01\" lack AB:, BC: or CA: fields; they were read as 1", 1},
-        {"faces without edge fields or anything behind them",
-         Scene(parts([](Parts& p) { p.faces[0] = "A: 0 B: 1 C: 2"; p.faces[1] = "A: 2 B: 1 C: 3"; })),
-         Scene(parts([](Parts& p) { p.faces[0] = "A: 0 B: 1 C: 2 AB: 1 BC: 1 CA: 1"; p.faces[1] = "A: 2 B: 1 C: 3 AB: 1 BC: 1 CA: 1"; })),
+        {"faces without edge fields or anything behind them", Scene(parts([](Parts& p) {
+             p.faces[0] = "A: 0 B: 1 C: 2";
+             p.faces[1] = "A: 2 B: 1 C: 3";
+         })),
+         Scene(parts([](Parts& p) {
+             p.faces[0] = "A: 0 B: 1 C: 2 AB: 1 BC: 1 CA: 1";
+             p.faces[1] = "A: 2 B: 1 C: 3 AB: 1 BC: 1 CA: 1";
+         })),
          39, "2 faces of object", 1},
-        {"a face with only some edge fields",
-         Scene(parts([](Parts& p) { p.faces[0] = "A: 0 B: 1 C: 2 CA: 0"; p.faces[1] = "A: 2 B: 1 C: 3 AB: 0 BC: 0 CA: 0"; })),
-         Scene(parts([](Parts& p) { p.faces[0] = "A: 0 B: 1 C: 2 AB: 1 BC: 1 CA: 0"; p.faces[1] = "A: 2 B: 1 C: 3 AB: 0 BC: 0 CA: 0"; })),
+        {"a face with only some edge fields", Scene(parts([](Parts& p) {
+             p.faces[0] = "A: 0 B: 1 C: 2 CA: 0";
+             p.faces[1] = "A: 2 B: 1 C: 3 AB: 0 BC: 0 CA: 0";
+         })),
+         Scene(parts([](Parts& p) {
+             p.faces[0] = "A: 0 B: 1 C: 2 AB: 1 BC: 1 CA: 0";
+             p.faces[1] = "A: 2 B: 1 C: 3 AB: 0 BC: 0 CA: 0";
+         })),
          39, "1 face of object \"Box01\" lacks", 1},
         {"a face missing only CA:", Scene(parts([](Parts& p) { p.faces[0] = "A: 0 B: 1 C: 2 AB: 1 BC: 1"; })),
          Scene(parts([](Parts& p) { p.faces[0] = "A: 0 B: 1 C: 2 AB: 1 BC: 1 CA: 1"; })), 39,
          "1 face of object \"Box01\" lacks AB:, BC: or CA: fields; they were read as 1", 1},
         {"texture coordinates without *MATERIAL_REF", Scene(parts([](Parts& p) { p.materialRef = ""; })),
-         Scene(untextured), 12, "object \"Box01\" has texture coordinates but no material (*MATERIAL_REF); it was written untextured", 1},
+         Scene(untextured), 12,
+         "object \"Box01\" has texture coordinates but no material (*MATERIAL_REF); it was written untextured", 1},
         {"a material past the list", Scene(parts([](Parts& p) { p.materialRef = "\t*MATERIAL_REF 5\n"; })),
-         Scene(untextured), 58, "object \"Box01\" uses material 5 (*MATERIAL_REF), the scene has 1; it was written untextured", 1},
+         Scene(untextured), 58,
+         "object \"Box01\" uses material 5 (*MATERIAL_REF), the scene has 1; it was written untextured", 1},
         {"the material just past the list", Scene(parts([](Parts& p) { p.materialRef = "\t*MATERIAL_REF 1\n"; })),
-         Scene(untextured), 58, "object \"Box01\" uses material 1 (*MATERIAL_REF), the scene has 1; it was written untextured", 1},
+         Scene(untextured), 58,
+         "object \"Box01\" uses material 1 (*MATERIAL_REF), the scene has 1; it was written untextured", 1},
         {"the texture vertex just past the list", Scene(parts([](Parts& p) { p.lastTextureFace = "2 1 4"; })),
          Scene(untexturedKeepsMaterial), 52,
-         "texture face 1 of object \"Box01\" uses texture vertex 4, the object has 4; the object was written untextured", 1},
+         "texture face 1 of object \"Box01\" uses texture vertex 4, the object has 4; the object was written "
+         "untextured",
+         1},
         {"a texture face past the texture vertices", Scene(parts([](Parts& p) { p.lastTextureFace = "2 1 9"; })),
          Scene(untexturedKeepsMaterial), 52,
-         "texture face 1 of object \"Box01\" uses texture vertex 9, the object has 4; the object was written untextured", 1},
+         "texture face 1 of object \"Box01\" uses texture vertex 9, the object has 4; the object was written "
+         "untextured",
+         1},
         {"UTF-16, little-endian", Utf16(Scene(parts([](Parts& p) { p.name = "B\xF8x~^"; })), false),
          Scene(parts([](Parts& p) { p.name = "B\xF8x__"; })), 1,
-         "the file is UTF-16 (little-endian) text; it was read as 8-bit text, with 2 characters outside Latin-1 read as \"_\"", 1},
+         "the file is UTF-16 (little-endian) text; it was read as 8-bit text, with 2 characters outside Latin-1 read "
+         "as \"_\"",
+         1},
         {"UTF-16, big-endian", Utf16(Scene(plain), true), Scene(plain), 1,
          "the file is UTF-16 (big-endian) text; it was read as 8-bit text", 1},
         {"UTF-8 with a byte-order mark", Utf8WithMark(Scene(parts([](Parts& p) { p.name = "B\xF8x~^"; }))),
          Scene(parts([](Parts& p) { p.name = "B\xF8x__"; })), 1,
          "the file is UTF-8 with a byte-order mark text; it was read as 8-bit text, with 2 characters", 1},
-        {"UTF-16 with faces without edge fields and no material", Utf16(Scene(parts([&](Parts& p) {
-             p = noEdges;
-             p.materialRef = "";
-         })), true),
+        {"UTF-16 with faces without edge fields and no material",
+         Utf16(Scene(parts([&](Parts& p) {
+                   p = noEdges;
+                   p.materialRef = "";
+               })),
+               true),
          Scene(untextured), 1, "UTF-16 (big-endian)", 3},
     };
     for (const Row& row : rows) {
@@ -210,7 +233,8 @@ TEST(Lenient, EachCaseConvertsAsItsFaithfulTwin)
         EXPECT_EQ(got.document, want.document);
         ASSERT_EQ(lenient.accommodations.size(), row.count);
         EXPECT_EQ(lenient.accommodations[0].line, row.line);
-        EXPECT_NE(lenient.accommodations[0].text.find(row.warning), std::string::npos) << lenient.accommodations[0].text;
+        EXPECT_NE(lenient.accommodations[0].text.find(row.warning), std::string::npos)
+            << lenient.accommodations[0].text;
         EXPECT_EQ(lenient.objects.size(), 2u);
         EXPECT_EQ(lenient.objects[1].mesh.materialRef, 0); // the rest as without the option
     }
@@ -266,8 +290,9 @@ TEST(Lenient, RefusalsALenientLoadReadsNameTheOption)
     pastList.materialRef = "\t*MATERIAL_REF 3\n";
     Parts badTextureFace;
     badTextureFace.lastTextureFace = "-1 1 3";
-    const std::string rows[] = {Scene(noEdges), Utf16(Scene(Parts{}), false), Utf8WithMark(Scene(Parts{})),
-                                Scene(noMaterial), Scene(pastList), Scene(badTextureFace)};
+    const std::string rows[] = {
+        Scene(noEdges),  Utf16(Scene(Parts{}), false), Utf8WithMark(Scene(Parts{})), Scene(noMaterial),
+        Scene(pastList), Scene(badTextureFace)};
     for (const std::string& text : rows) {
         ASE scene;
         const Converted c = Faithful(text, scene);

@@ -21,7 +21,7 @@ class TempFile {
 public:
     explicit TempFile(const std::string& name, const std::string& bytes)
         : m_path(std::filesystem::temp_directory_path() /
-                ("pq_loader_" + std::to_string(std::random_device{}()) + "_" + name))
+                 ("pq_loader_" + std::to_string(std::random_device{}()) + "_" + name))
     {
         std::ofstream(m_path, std::ios::binary) << bytes;
     }
@@ -64,7 +64,8 @@ TEST(Loader, NameAndBytesComeFromTheFile)
 
     // Read as bytes: a NUL is an ordinary character of a name.
     const std::string bytes = "*3DSMAX_ASCIIEXPORT\n*MATERIAL_LIST { *MATERIAL_COUNT 1\n*MATERIAL 0 {\n"
-                              "*MATERIAL_NAME \"" + std::string("a\0b", 3) + "\" } }\n";
+                              "*MATERIAL_NAME \"" +
+                              std::string("a\0b", 3) + "\" } }\n";
     const TempFile nul("nul.ase", bytes);
     ASE withNul;
     EXPECT_EQ(withNul.Load(nul.Path()), 0);
@@ -122,8 +123,7 @@ TEST(Loader, RealFilesLoadWithTheResultsTheirContentsCallFor)
              EXPECT_EQ(s.materials[0].vTiling, 2.0);
              EXPECT_EQ(s.materials[0].uvwAngle, 0.7854);
          }},
-        {"anim.ASE", 0, 0, 2, 24,
-         [](const ASE& s) { EXPECT_EQ(s.objects[1].name, "Box02"); }},
+        {"anim.ASE", 0, 0, 2, 24, [](const ASE& s) { EXPECT_EQ(s.objects[1].name, "Box02"); }},
         {"CameraRollAnim.ase", 0, 0, 1, 12, {}},
         // The node transform lacks "*INHERIT_POS" and everything after it.
         {"InvalidUVIndex.ase", -2, 0, 0, 0, {}},
@@ -153,9 +153,8 @@ struct SceneCase {
 
 TEST(Loader, TopLevelOrder)
 {
-    const std::string objectWithKeywordName =
-        "*3DSMAX_ASCIIEXPORT\n*MATERIAL_LIST { *MATERIAL_COUNT 1 *MATERIAL 0 {\n"
-        "*MATERIAL_NAME \"odd *GEOMOBJECT name\" } }\n";
+    const std::string objectWithKeywordName = "*3DSMAX_ASCIIEXPORT\n*MATERIAL_LIST { *MATERIAL_COUNT 1 *MATERIAL 0 {\n"
+                                              "*MATERIAL_NAME \"odd *GEOMOBJECT name\" } }\n";
     const SceneCase cases[] = {
         {"colours before the material list",
          "*3DSMAX_ASCIIEXPORT\n*SCENE { *SCENE_BACKGROUND_STATIC 0.1 0.2 0.3\n"
@@ -181,16 +180,16 @@ TEST(Loader, TopLevelOrder)
         {"empty", "", ASE::NOT_ASE_FILE, {}},
         {"only whitespace", " \r\n\t", ASE::NOT_ASE_FILE, {}},
         {"a header word of 10 MB", "*3DSMAX_ASCIIEXPORT" + std::string(10'000'000, 'X'), ASE::NOT_ASE_FILE, {}},
-        {"a quoted name holding a keyword is a word like any other", objectWithKeywordName +
-                                                                          "*GEOMOBJECT { *NODE_NAME \"g\" }",
-         -1, [](const ASE& s) { EXPECT_EQ(s.materials.size(), 1u); }},
+        {"a quoted name holding a keyword is a word like any other",
+         objectWithKeywordName + "*GEOMOBJECT { *NODE_NAME \"g\" }", -1,
+         [](const ASE& s) { EXPECT_EQ(s.materials.size(), 1u); }},
         {"other words of 10 MB are passed over",
          "*3DSMAX_ASCIIEXPORT *" + std::string(10'000'000, '*') + " *MATERIAL_LIST { *MATERIAL_COUNT 1 " +
              std::string(10'000'000, 'Y') + " *MATERIAL 0 { } }",
          0, [](const ASE& s) { EXPECT_EQ(s.materials.size(), 1u); }},
         {"a count of 400 digits fails to read and stays 0",
-         "*3DSMAX_ASCIIEXPORT *MATERIAL_LIST { *MATERIAL_COUNT " + std::string(400, '9') + " *MATERIAL 0 { } }",
-         0, [](const ASE& s) { EXPECT_TRUE(s.materials.empty()); }},
+         "*3DSMAX_ASCIIEXPORT *MATERIAL_LIST { *MATERIAL_COUNT " + std::string(400, '9') + " *MATERIAL 0 { } }", 0,
+         [](const ASE& s) { EXPECT_TRUE(s.materials.empty()); }},
     };
     for (const SceneCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -222,9 +221,21 @@ TEST(Loader, ParseStartsFromAnEmptySceneButKeepsTheName)
 // the sanitizers, which see any read outside the text.
 TEST(Loader, DamagedFilesNeverCrashTheReader)
 {
-    const std::string pieces[] = {"*GEOMOBJECT", "*MATERIAL", "*MESH_FACE", "*MESH_NUMFACES 2147483647",
-                                  "*MESH_NUMVERTEX -5", "\"", "\"\"", std::string(1, '\0'), " ", "*",
-                                  std::string(300, '9'), "1e999", "*MATERIAL_COUNT 2147483647", ":", "{"};
+    const std::string pieces[] = {"*GEOMOBJECT",
+                                  "*MATERIAL",
+                                  "*MESH_FACE",
+                                  "*MESH_NUMFACES 2147483647",
+                                  "*MESH_NUMVERTEX -5",
+                                  "\"",
+                                  "\"\"",
+                                  std::string(1, '\0'),
+                                  " ",
+                                  "*",
+                                  std::string(300, '9'),
+                                  "1e999",
+                                  "*MATERIAL_COUNT 2147483647",
+                                  ":",
+                                  "{"};
     std::mt19937 rng(99);
     int nonZero = 0;
     for (const char* file : {"ThreeCubesGreen.ASE", "UVTransform_Normal.ASE", "RotatingCube.ASE"}) {

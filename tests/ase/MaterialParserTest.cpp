@@ -133,10 +133,10 @@ TEST(MaterialParser, FieldsFlagsAndRewinds)
          ASE::MAT_SHINE | ASE::MAT_SHADING,
          [](const ASE::MATERIAL& m) {
              EXPECT_EQ(m.shine, 0.0);
-             EXPECT_EQ(m.shading, "}");  // the word behind it, as written
+             EXPECT_EQ(m.shading, "}"); // the word behind it, as written
          }},
-        {"a name of 300 characters keeps 255", One("*MATERIAL_NAME \"" + std::string(300, 'n') + "\""),
-         ASE::MAT_NAME, [](const ASE::MATERIAL& m) { EXPECT_EQ(m.name, std::string(255, 'n')); }},
+        {"a name of 300 characters keeps 255", One("*MATERIAL_NAME \"" + std::string(300, 'n') + "\""), ASE::MAT_NAME,
+         [](const ASE::MATERIAL& m) { EXPECT_EQ(m.name, std::string(255, 'n')); }},
     };
     for (const MaterialCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -165,8 +165,8 @@ TEST(MaterialParser, ListCountAndNumbering)
         {"two records in order", List("2", m0 + m1), 0, 2},
         {"records numbered 0 and 2", List("2", m0 + " *MATERIAL 2 { }\n"), ASE::NOT_ASE_FILE, 1},
         {"fewer records than the count", List("2", m0), ASE::NOT_ASE_FILE, 1},
-        {"a record number that does not read, also for record 0", List("1", " *MATERIAL x { }\n"),
-         ASE::NOT_ASE_FILE, 0},
+        {"a record number that does not read, also for record 0", List("1", " *MATERIAL x { }\n"), ASE::NOT_ASE_FILE,
+         0},
         {"count 0 reads no record", List("0", m0), 0, 0},
         {"a negative count reads no record", List("-4", m0), 0, 0},
         {"a count that does not read is 0", List("many", m0), 0, 0},
@@ -177,8 +177,8 @@ TEST(MaterialParser, ListCountAndNumbering)
         // object search then passes the keyword inside the name and finds
         // the object, which lacks its vertex count (-2, not -1).
         {"the last map keyword of the last material sets no position back",
-         List("1", " *MATERIAL 0 { *MATERIAL_NAME \"a *GEOMOBJECT b\" *MAP_DIFFUSE { *UVW_BLUR_OFFSET 0 } }\n") +
-             geom + " *NODE_NAME \"g\" }",
+         List("1", " *MATERIAL 0 { *MATERIAL_NAME \"a *GEOMOBJECT b\" *MAP_DIFFUSE { *UVW_BLUR_OFFSET 0 } }\n") + geom +
+             " *NODE_NAME \"g\" }",
          -2, 1},
     };
     for (const ListCase& c : cases) {
@@ -194,10 +194,9 @@ TEST(MaterialParser, LastMaterialLeavesThePositionAtItsStartForTheObjects)
     // The optional keywords of the last material are searched up to the end of
     // the text; the failed searches leave the position where they began, so the
     // geometry object behind the list is still found.
-    const std::string text = List("1", " *MATERIAL 0 { *MATERIAL_NAME \"m\" }\n") +
-        "*GEOMOBJECT { *NODE_NAME \"g\" }";
+    const std::string text = List("1", " *MATERIAL 0 { *MATERIAL_NAME \"m\" }\n") + "*GEOMOBJECT { *NODE_NAME \"g\" }";
     ASE scene;
-    EXPECT_EQ(ParseExact(text, scene), -2);  // the object was found and parsed
+    EXPECT_EQ(ParseExact(text, scene), -2); // the object was found and parsed
     EXPECT_EQ(scene.materials.size(), 1u);
 }
 

@@ -23,8 +23,8 @@ using ase_test::ReadBytes;
 struct IntCase {
     std::string text;
     bool ok;
-    int value;          // expected when ok; otherwise the target must keep -123
-    std::size_t pos;    // position after the read
+    int value;       // expected when ok; otherwise the target must keep -123
+    std::size_t pos; // position after the read
     bool eof;
 };
 
@@ -40,15 +40,15 @@ TEST(TokenReader, ReadIntGrammar)
         {"0:", true, 0, 1, false},
         {"12.5", true, 12, 2, false},
         {"0x10", true, 0, 1, false},
-        {"999999999 ", true, 999999999, 9, false},  // longest read without from_chars
+        {"999999999 ", true, 999999999, 9, false}, // longest read without from_chars
         {"-999999999", true, -999999999, 10, true},
         {"1000000000", true, 1000000000, 10, true},
         {"0000000000012", true, 12, 13, true},
         {"2147483647", true, 2147483647, 10, true},
         {"-2147483648", true, -2147483647 - 1, 11, true},
-        {"2147483648 1", false, 0, 10, false},   // out of range: consumed
+        {"2147483648 1", false, 0, 10, false}, // out of range: consumed
         {digits400, false, 0, 400, true},
-        {"  x", false, 0, 2, false},              // only the whitespace is consumed
+        {"  x", false, 0, 2, false}, // only the whitespace is consumed
         {"+-5", false, 0, 0, false},
         {"- 5", false, 0, 0, false},
         {"+", false, 0, 0, false},
@@ -87,15 +87,15 @@ TEST(TokenReader, ReadRealGrammar)
         {"1.e5", true, 1e5, 4},
         {".5", true, 0.5, 2},
         {"-.5", true, -0.5, 3},
-        {"1e", true, 1.0, 1},                 // an "e" without digits stays unread
+        {"1e", true, 1.0, 1}, // an "e" without digits stays unread
         {"1e+", true, 1.0, 1},
         {"2.5.1", true, 2.5, 3},
         {"0x10", true, 0.0, 1},
-        {"1e-400", true, 0.0, 6},             // rounds to the nearest double
+        {"1e-400", true, 0.0, 6}, // rounds to the nearest double
         {tiny, true, 0.0, tiny.size()},
         {"1e-4000000000000", true, 0.0, 16},
         {"4.9406564584124654e-324", true, 4.9406564584124654e-324, 23},
-        {"1e400", false, 0, 5},               // overflow: consumed
+        {"1e400", false, 0, 5}, // overflow: consumed
         {big, false, 0, big.size()},
         {"nan", false, 0, 0},
         {"inf", false, 0, 0},
@@ -125,11 +125,24 @@ TEST(TokenReader, ReadRealGrammar)
 // 22 decimals) and for words that go on after the number.
 TEST(TokenReader, ReadRealGivesTheBitsOfFromChars)
 {
-    std::vector<std::string> texts = {"9007199254740992", "9007199254740993", "9007199254740993.0",
-                                      "0.9007199254740993", "1234567890123456789", "12345678901234567890",
-                                      "0.0000000000000000000001", "0.00000000000000000000001",
-                                      "-0.0000", "-0", "0.1", "0.3", "-123.4567", "5000.", "7.5x", "1.5e",
-                                      "0.10000000000000001", "2.2250738585072014e-308"};
+    std::vector<std::string> texts = {"9007199254740992",
+                                      "9007199254740993",
+                                      "9007199254740993.0",
+                                      "0.9007199254740993",
+                                      "1234567890123456789",
+                                      "12345678901234567890",
+                                      "0.0000000000000000000001",
+                                      "0.00000000000000000000001",
+                                      "-0.0000",
+                                      "-0",
+                                      "0.1",
+                                      "0.3",
+                                      "-123.4567",
+                                      "5000.",
+                                      "7.5x",
+                                      "1.5e",
+                                      "0.10000000000000001",
+                                      "2.2250738585072014e-308"};
     std::mt19937_64 random(5);
     const char tails[] = " \t.e-x";
     for (int i = 0; i < 20000; ++i) {
@@ -231,13 +244,13 @@ TEST(TokenReader, ReadQuotedSteps)
         {"junk \"n\"", "n", false, false, 8},
         {"\"" + s255 + "\"", s255, false, false, 257},
         {"\"" + s300 + "\"", s300.substr(0, 255), true, false, 256},
-        {"\"" + s255, s255, false, true, 256},            // end after storing: end only
+        {"\"" + s255, s255, false, true, 256}, // end after storing: end only
         {"\"abc", "abc", false, true, 4},
-        {"\"", "", true, true, 1},                        // nothing stored at the end
+        {"\"", "", true, true, 1}, // nothing stored at the end
         {"", "", true, true, 0},
-        {"abc", "", true, true, 3},                       // no opening quote at all
+        {"abc", "", true, true, 3}, // no opening quote at all
         {std::string(255, 'j') + "\"v\"", "v", false, false, 258},
-        {junk256 + "\"v\"", "", true, false, 255},        // the first step fails
+        {junk256 + "\"v\"", "", true, false, 255}, // the first step fails
     };
     for (const QuotedCase& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 40));
@@ -272,7 +285,7 @@ TEST(TokenReader, KeywordSearches)
         {"*mesh_face *MESH_FACE", 0, "*MESH_FACE", {}, true, 21},
         {"*A *B *K", 0, "*K", "*B", false, 0},
         {"*A *K *B", 0, "*K", "*B", true, 5},
-        {"*K", 0, "*K", "*K", false, 0},                   // the stop word is compared first
+        {"*K", 0, "*K", "*K", false, 0}, // the stop word is compared first
         {"x *NAME \"a *GEOMOBJECT b\" *TM_ROW0", 2, "*TM_ROW0", "*GEOMOBJECT", false, 2},
         {"12*MESH_MTLID 5", 2, "*MESH_MTLID", {}, true, 13}, // the rest of a word is a word
         {"12*MESH_FACE *MESH_MTLID", 2, "*MESH_MTLID", "*MESH_FACE", false, 2},
@@ -280,7 +293,7 @@ TEST(TokenReader, KeywordSearches)
         {"0:*X", 1, "*X", {}, false, 1},
         {"*A*B *B", 0, "*B", {}, true, 7},
         {"  ", 1, "*A", {}, false, 1},
-        {"a b c", 0, "b", {}, true, 3},                    // words without '*'
+        {"a b c", 0, "b", {}, true, 3}, // words without '*'
         {"a b c", 0, "c", "b", false, 0},
         {"*A b *C", 0, "*C", "b", false, 0},
     };
@@ -353,8 +366,7 @@ struct LinearResult {
     bool operator==(const LinearResult&) const = default;
 };
 
-LinearResult LinearSearch(std::string_view t, std::size_t start, std::string_view keyword,
-                          const std::string* stop)
+LinearResult LinearSearch(std::string_view t, std::size_t start, std::string_view keyword, const std::string* stop)
 {
     std::size_t p = start;
     for (;;) {
@@ -403,8 +415,8 @@ void CompareWithLinear(const std::string& text, const std::vector<std::string>& 
 
 TEST(TokenReader, SearchesEqualLinearDefinitionOnRandomTexts)
 {
-    const std::vector<std::string> pieces = {"*A", "*AB", "*B", "*A*B", "x*A", "12*B", "0:", "{", "}", "\"",
-                                             "*", "**A", std::string("*A\0", 3), "7"};
+    const std::vector<std::string> pieces = {
+        "*A", "*AB", "*B", "*A*B", "x*A", "12*B", "0:", "{", "}", "\"", "*", "**A", std::string("*A\0", 3), "7"};
     const std::vector<std::string> words = {"*A", "*AB", "*B", "*", "**A", "*C", "x*A", "7", "{"};
     const std::string spaces[] = {" ", "\t", "\r\n", "  ", ""};
     std::mt19937 rng(12345);
@@ -421,10 +433,10 @@ TEST(TokenReader, SearchesEqualLinearDefinitionOnRandomTexts)
 
 TEST(TokenReader, SearchesEqualLinearDefinitionOnFixtures)
 {
-    const std::vector<std::string> words = {"*MATERIAL", "*MATERIAL_NAME", "*MAP_DIFFUSE", "*BITMAP", "*UVW_BLUR",
-                                            "*GEOMOBJECT", "*NODE_NAME", "*TM_ROW2", "*MESH_FACE", "*MESH_MTLID",
-                                            "*MESH_TVERT", "*MESH_FACENORMAL", "*MESH_VERTEXNORMAL",
-                                            "*MATERIAL_REF", "*ABSENT", "{"};
+    const std::vector<std::string> words = {"*MATERIAL",          "*MATERIAL_NAME", "*MAP_DIFFUSE", "*BITMAP",
+                                            "*UVW_BLUR",          "*GEOMOBJECT",    "*NODE_NAME",   "*TM_ROW2",
+                                            "*MESH_FACE",         "*MESH_MTLID",    "*MESH_TVERT",  "*MESH_FACENORMAL",
+                                            "*MESH_VERTEXNORMAL", "*MATERIAL_REF",  "*ABSENT",      "{"};
     std::mt19937 rng(7);
     for (const char* name : {"ThreeCubesGreen.ASE", "UVTransform_Normal.ASE", "CameraRollAnim.ase"}) {
         SCOPED_TRACE(name);
@@ -499,8 +511,8 @@ TEST(KeywordIndex, BothWidthsAgreeWithACountOnRandomTexts)
 // (inside long words, in runs of blanks, more threads than bytes).
 TEST(KeywordIndex, StretchesOnThreadsGiveTheSameIndex)
 {
-    const std::string pieces[] = {"*A", "*AB", "*B", "x*A", "*", "7", "*" + std::string(50, 'L'), "\"*A\"",
-                                  std::string(30, ' ')};
+    const std::string pieces[] = {
+        "*A", "*AB", "*B", "x*A", "*", "7", "*" + std::string(50, 'L'), "\"*A\"", std::string(30, ' ')};
     std::vector<std::string> texts = {"", "*A", " *A *B", ReadBytes(DataPath("ThreeCubesGreen.ASE"))};
     std::mt19937 rng(11);
     for (int round = 0; round < 60; ++round) {

@@ -33,8 +33,12 @@ Parsed Parse(const std::vector<std::string>& args)
         argv.push_back(arg.c_str());
     CConverterCommandLine cmd;
     ParseCommandLine(cmd, static_cast<int>(argv.size()), argv.data());
-    return {cmd.HasParams() && cmd.IsValid(), cmd.GetInvalidReason(), cmd.GetOptions(), cmd.GetBatchPaths(),
-            cmd.HasPolyFlags(), cmd.GetPolyFlags()};
+    return {cmd.HasParams() && cmd.IsValid(),
+            cmd.GetInvalidReason(),
+            cmd.GetOptions(),
+            cmd.GetBatchPaths(),
+            cmd.HasPolyFlags(),
+            cmd.GetPolyFlags()};
 }
 
 const std::string kScene = std::string(PQ_TEST_DATA) + "/ase/UVTransform_ScaleUV2x_Rotate45.ASE";
@@ -47,7 +51,7 @@ std::size_t CountOf(const std::string& text, const std::string& part)
     return n;
 }
 
-}  // namespace
+} // namespace
 
 TEST(BatchGrammar, OptionsAndPaths)
 {
@@ -135,13 +139,16 @@ TEST_F(BatchFiles, FoldersGiveTheirAseFilesInAnyCase)
         std::vector<std::string> expected;
     };
     const Row rows[] = {
-        {false, "", {"maps/A.ASE > maps/A.t3d", "maps/b.ase > maps/b.t3d", "maps/c.Ase > maps/c.t3d",
-                     "x.v1.ase > x.t3d"}},
-        {true, "", {"maps/A.ASE > maps/A.t3d", "maps/b.ase > maps/b.t3d", "maps/c.Ase > maps/c.t3d",
-                    "maps/sub/d.ase > maps/sub/d.t3d", "maps/sub/deeper/e.ASE > maps/sub/deeper/e.t3d",
-                    "x.v1.ase > x.t3d"}},
-        {false, dir / "out", {"maps/A.ASE > out/A.t3d", "maps/b.ase > out/b.t3d", "maps/c.Ase > out/c.t3d",
-                              "x.v1.ase > out/x.t3d"}},
+        {false,
+         "",
+         {"maps/A.ASE > maps/A.t3d", "maps/b.ase > maps/b.t3d", "maps/c.Ase > maps/c.t3d", "x.v1.ase > x.t3d"}},
+        {true,
+         "",
+         {"maps/A.ASE > maps/A.t3d", "maps/b.ase > maps/b.t3d", "maps/c.Ase > maps/c.t3d",
+          "maps/sub/d.ase > maps/sub/d.t3d", "maps/sub/deeper/e.ASE > maps/sub/deeper/e.t3d", "x.v1.ase > x.t3d"}},
+        {false,
+         dir / "out",
+         {"maps/A.ASE > out/A.t3d", "maps/b.ase > out/b.t3d", "maps/c.Ase > out/c.t3d", "x.v1.ase > out/x.t3d"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.outDir + (row.recursive ? " recursive" : ""));
@@ -182,7 +189,9 @@ TEST_F(BatchFiles, TwoFilesForOneTargetOrAnInputAsTargetWriteNothing)
         {{dir / "b.ase", dir / "b.t3d"}, "", {"which is the input \"", "b.t3d\""}},
         {{dir / "b.t3d"}, "", {"which is the file itself"}},
         // maps/a.t3d and a.t3d differ; their pictures would not.
-        {{dir / "maps", dir / "a.v1.ase"}, "", {"a.ase\" and \"", "a.v1.ase\" would both write \"", (fs::path("shown") / "a.svg").string() + "\""},
+        {{dir / "maps", dir / "a.v1.ase"},
+         "",
+         {"a.ase\" and \"", "a.v1.ase\" would both write \"", (fs::path("shown") / "a.svg").string() + "\""},
          dir / "shown"},
         {{dir / "c.ase"}, "", {"c.ase\" would write \"", "c.svg\", which is an ASE scene"}, dir / "pictures"},
         {{dir / "d.ase"}, "", {"d.ase\" would write \"", "d.t3d\", which is not a T3D file"}},
@@ -279,9 +288,9 @@ TEST_F(BatchFiles, AFolderGivesEveryKindOfSceneThisBuildReadsButNoCompanionFile)
     scenes.insert(scenes.end(), {"maps/d.fbx", "maps/e.gltf", "maps/f.glb", "maps/g.dae", "maps/h.ply", "maps/i.stl",
                                  "maps/j.3ds", "maps/k.off", "maps/l.x"});
 #endif
-    const std::vector<std::string> companions = {"maps/a.mtl", "maps/e.bin", "maps/brick.png", "maps/brick.bmp",
-                                                 "maps/brick.tga", "maps/notes.txt", "maps/f.json", "maps/z.t3d",
-                                                 "maps/z.svg"};
+    const std::vector<std::string> companions = {"maps/a.mtl",     "maps/e.bin",     "maps/brick.png",
+                                                 "maps/brick.bmp", "maps/brick.tga", "maps/notes.txt",
+                                                 "maps/f.json",    "maps/z.t3d",     "maps/z.svg"};
     for (const std::string& name : scenes)
         Put(name.c_str());
     for (const std::string& name : companions)

@@ -31,8 +31,8 @@ Parsed Parse(std::vector<std::string> args)
 {
     CConverterCommandLine cmd;
     ParseInto(cmd, args);
-    return {cmd.HasParams(), cmd.IsValid(), cmd.IsUninstall(), cmd.GetASEPath(), cmd.GetT3DPath(),
-            cmd.HasPolyFlags(), cmd.GetPolyFlags()};
+    return {cmd.HasParams(),  cmd.IsValid(),      cmd.IsUninstall(), cmd.GetASEPath(),
+            cmd.GetT3DPath(), cmd.HasPolyFlags(), cmd.GetPolyFlags()};
 }
 
 struct Row {
@@ -43,7 +43,7 @@ struct Row {
     int flags;
 };
 
-}  // namespace
+} // namespace
 
 TEST(CommandLine, NoParameters)
 {
@@ -205,7 +205,9 @@ TEST(CommandLine, MergeTakesItsCornerLimitIntoEveryFilesConversion)
         {{"--merge", "scene.ase", "--max-corners", "32"}, "", 32},
         {{"--max-corners=3", "--merge", "scene.ase"}, "", 3},
         {{"--batch", "--merge", "--max-corners", "8", "maps"}, "", 8},
-        {{"scene.ase", "--merge", "--max-corners", "2"}, "--max-corners: the most corners of a polygon must be 3 to 32", 0},
+        {{"scene.ase", "--merge", "--max-corners", "2"},
+         "--max-corners: the most corners of a polygon must be 3 to 32",
+         0},
         {{"scene.ase", "--merge", "--max-corners", "33"}, "--max-corners: the most corners", 0},
         {{"scene.ase", "--merge", "--max-corners", "8x"}, "--max-corners: the most corners", 0},
         {{"scene.ase", "--merge", "--max-corners="}, "--max-corners: the most corners", 0},

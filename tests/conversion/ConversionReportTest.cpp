@@ -52,7 +52,7 @@ void Texture(ASE::GEOMOBJECT& object, int material, std::vector<Vec> uv)
 const std::vector<Vec> kGood = {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}};
 const std::vector<Vec> kUV = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
 
-}  // namespace
+} // namespace
 
 TEST(EditorLimits, DropsTrianglesWithMergedCornersOrNoArea)
 {
@@ -62,16 +62,15 @@ TEST(EditorLimits, DropsTrianglesWithMergedCornersOrNoArea)
     };
     const Row rows[] = {
         {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, false},
-        {{0, 0, 0}, {0.0019, 0.0019, -0.0019}, {0, 1, 0}, true},   // a and b merge
-        {{0, 0, 0}, {0.002, 0, 0}, {0, 1, 0}, true},               // no merge, but area too small
-        {{0, 0, 0}, {0.0021, 0, 0}, {0, 10, 0}, false},            // cross 0.021: squared above 1e-4
-        {{0, 0, 0}, {0.0009, 0, 0}, {0, 10, 0}, true},             // merged on every axis
-        {{0, 0, 0}, {5, 0, 0}, {10, 0.0001, 0}, true},              // long and thin: squared cross 2.5e-7
-        {{0, 0, 0}, {0, 1, 0}, {0.0019, 0.0019, 0}, true},         // c merges with a
+        {{0, 0, 0}, {0.0019, 0.0019, -0.0019}, {0, 1, 0}, true}, // a and b merge
+        {{0, 0, 0}, {0.002, 0, 0}, {0, 1, 0}, true},             // no merge, but area too small
+        {{0, 0, 0}, {0.0021, 0, 0}, {0, 10, 0}, false},          // cross 0.021: squared above 1e-4
+        {{0, 0, 0}, {0.0009, 0, 0}, {0, 10, 0}, true},           // merged on every axis
+        {{0, 0, 0}, {5, 0, 0}, {10, 0.0001, 0}, true},           // long and thin: squared cross 2.5e-7
+        {{0, 0, 0}, {0, 1, 0}, {0.0019, 0.0019, 0}, true},       // c merges with a
     };
     for (const Row& row : rows)
-        EXPECT_EQ(EditorDropsTriangle(row.a, row.b, row.c), row.dropped)
-            << row.b.x << " " << row.c.x << " " << row.c.y;
+        EXPECT_EQ(EditorDropsTriangle(row.a, row.b, row.c), row.dropped) << row.b.x << " " << row.c.x << " " << row.c.y;
 }
 
 TEST(ConversionReport, OneWarningForEachThingTheEditorDropsOrMisreads)
@@ -80,8 +79,9 @@ TEST(ConversionReport, OneWarningForEachThingTheEditorDropsOrMisreads)
     scene.name = "Tri-mesh,room.ase";
     scene.materials = {Textured(std::string(64, 'w') + ".pcx"), Textured("a,b.pcx"), Textured(".pcx"),
                        Textured("ENTITIES.pcx"), Textured("ok.pcx")};
-    ASE::GEOMOBJECT dropped = Object("Thin", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}, {5, 0, 0}, {10, 0.0001, 0},
-                                              {0, 0, 0}, {0, 0, 0}, {0, 1, 0}});
+    ASE::GEOMOBJECT dropped = Object(
+        "Thin",
+        {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}, {5, 0, 0}, {10, 0.0001, 0}, {0, 0, 0}, {0, 0, 0}, {0, 1, 0}});
     ASE::GEOMOBJECT collapsed = Object("Flat", {kGood[0], kGood[1], kGood[2], kGood[0], kGood[1], kGood[2]});
     Texture(collapsed, 4, {{0.5, 0.5, 0}});
     std::vector<ASE::GEOMOBJECT> named;
@@ -140,7 +140,8 @@ TEST(ConversionReport, ControlBytesInANameAreSaidOnceEscapedAndTheOtherWarningsN
         scene.objects.push_back(Object("N" + std::to_string(m), kGood));
         Texture(scene.objects.back(), m, kUV);
     }
-    const std::string control = "\" holds control characters, which would break the document's lines; it is written as \"";
+    const std::string control =
+        "\" holds control characters, which would break the document's lines; it is written as \"";
     EXPECT_THAT(ConversionWarnings(scene, std::vector<TEXTURESIZE>(4), 0, true),
                 testing::ElementsAre("texture name \"evil\\r\\nEnd Brush" + control + "evil__End Brush\"",
                                      "texture name \"evil__End Brush\" holds a space; the editor cuts the name there, "
@@ -180,7 +181,8 @@ TEST(ConversionReport, FlagWordsThatAreNoPlainNumberSayWhatWasTaken)
         {"0x40", 0, "the flag word \"-0x40\" is not a decimal number; it was taken as 0"},
         {"64k", 64, "the flag word \"-64k\" is not a decimal number; it was taken as 64"},
         {"", 0, "the flag word \"-\" is not a decimal number; it was taken as 0"},
-        {"2147483648", 2147483647, "the flag word \"-2147483648\" is out of the 32-bit range; it was taken as 2147483647"},
+        {"2147483648", 2147483647,
+         "the flag word \"-2147483648\" is out of the 32-bit range; it was taken as 2147483647"},
         {"00000000000064", 64, ""},
     };
     for (const Row& row : rows)
@@ -203,7 +205,8 @@ TEST(ResultMessages, AWriteFailureTellsTheSceneFromTheFile)
         const char* fault;
     };
     const Row rows[] = {
-        {"a corner", [](ASE::GEOMOBJECT& o) { o.mesh.faces[2] = 3; }, "face 0 of object \"Box01\" uses vertex 3, the object has 3"},
+        {"a corner", [](ASE::GEOMOBJECT& o) { o.mesh.faces[2] = 3; },
+         "face 0 of object \"Box01\" uses vertex 3, the object has 3"},
         {"a material", [](ASE::GEOMOBJECT& o) { o.mesh.materialRef = 2; },
          "object \"Box01\" uses material 2 (*MATERIAL_REF), the scene has 0"},
         {"texture coordinates", [](ASE::GEOMOBJECT& o) { Texture(o, -1, kUV); },
@@ -236,10 +239,12 @@ TEST(ConversionReport, TheDropRuleCountsTheCornersAsWritten)
     };
     const Row rows[] = {
         {"corners 0.0019996 apart are written 0.002 apart: kept", {{0, 0, 0}, {0.0019996, 0, 0}, {0, 10, 0}}, false},
-        {"corners 0.0019994 apart are written 0.001999 apart: dropped", {{0, 0, 0}, {0.0019994, 0, 0}, {0, 10, 0}},
+        {"corners 0.0019994 apart are written 0.001999 apart: dropped",
+         {{0, 0, 0}, {0.0019994, 0, 0}, {0, 10, 0}},
          true},
         {"an area just above the limit written just below it: dropped",
-         {{0, 0, 0}, {0.0100004, 0, 0}, {0, 0.9999994, 0}}, true},
+         {{0, 0, 0}, {0.0100004, 0, 0}, {0, 0.9999994, 0}},
+         true},
         {"an area just below the limit written at it: kept", {{0, 0, 0}, {0.0099996, 0, 0}, {0, 1.0000004, 0}}, false},
     };
     for (const Row& row : rows) {
@@ -259,8 +264,8 @@ TEST(ConversionReport, ASmallBrushLosingMoreThanATenthIsProbablyInMetres)
 {
     struct Row {
         const char* what;
-        double size;  // of the brush's one good triangle
-        int tiny;     // triangles the editor drops, beside 9 good ones
+        double size; // of the brush's one good triangle
+        int tiny;    // triangles the editor drops, beside 9 good ones
         bool metres;
     };
     const Row rows[] = {
@@ -298,9 +303,9 @@ TEST(ConversionReport, TheSummaryGivesTheSizeInThreeSignificantDigits)
         double x;
         const char* text;
     };
-    const Row rows[] = {{0, "0.0"},        {0.0123456, "0.0123"}, {0.000123, "0.000123"}, {1.7249, "1.72"},
-                        {7.9, "7.90"},     {12.345, "12.3"},      {99.4, "99.4"},         {172.46, "172"},
-                        {1723.4, "1723"}};
+    const Row rows[] = {{0, "0.0"},       {0.0123456, "0.0123"}, {0.000123, "0.000123"},
+                        {1.7249, "1.72"}, {7.9, "7.90"},         {12.345, "12.3"},
+                        {99.4, "99.4"},   {172.46, "172"},       {1723.4, "1723"}};
     for (const Row& row : rows) {
         ASE scene;
         scene.name = "s.ase";

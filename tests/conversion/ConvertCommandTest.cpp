@@ -117,10 +117,14 @@ TEST(ConvertCommand, RefusedFileWarnsResetsAndWritesNothing)
         int result;
         std::string warning;
     } rows[] = {
-        {4, "Invalid ASE file: " + faces},      {6, "Invalid ASE file: " + normals},
-        {11, "Invalid ASE file: " + notAse},    {1, "ASE Read Error: Anonynous error."},
-        {7, "ASE Read Error: Anonynous error."}, {8, "ASE Read Error: Anonynous error."},
-        {RESULT_FAILURE, "ASE Read Error: Anonynous error."}, {RESULT_PARSE_FAILURE, "ASE Read Error: Anonynous error."},
+        {4, "Invalid ASE file: " + faces},
+        {6, "Invalid ASE file: " + normals},
+        {11, "Invalid ASE file: " + notAse},
+        {1, "ASE Read Error: Anonynous error."},
+        {7, "ASE Read Error: Anonynous error."},
+        {8, "ASE Read Error: Anonynous error."},
+        {RESULT_FAILURE, "ASE Read Error: Anonynous error."},
+        {RESULT_PARSE_FAILURE, "ASE Read Error: Anonynous error."},
         {2, "ASE Read Error: Anonynous error."},
     };
     for (const auto& row : rows) {
@@ -143,10 +147,10 @@ TEST(ConvertCommand, PromptsOncePerNewBitmapInMaterialOrderBeforeWriting)
     ConvertJob job = Job();
     job.promptForSize = true;
     RunConvertCommand(job, host);
-    EXPECT_THAT(host.log,
-                ElementsAre("busy", "load /maps/room.ase", "ask wall.pcx", "ask floor.pcx", "write", "results", "normal"));
-    EXPECT_THAT(Pairs(host.written), ElementsAre(std::pair{64, 128}, std::pair{256, 256}, std::pair{64, 128},
-                                                 std::pair{512, 32}));
+    EXPECT_THAT(host.log, ElementsAre("busy", "load /maps/room.ase", "ask wall.pcx", "ask floor.pcx", "write",
+                                      "results", "normal"));
+    EXPECT_THAT(Pairs(host.written),
+                ElementsAre(std::pair{64, 128}, std::pair{256, 256}, std::pair{64, 128}, std::pair{512, 32}));
 }
 
 TEST(ConvertCommand, BitmapsAreComparedWholeAndCaseSensitive)
@@ -234,7 +238,8 @@ TEST(ConvertCommand, OtherFormatsGoThroughTheirImporter)
     } rows[] = {
         {"crate.obj", IMPORT_READ, {"busy", "import crate.obj", "write", "results", "normal"}},
         {"crate.obj", IMPORT_REFUSED, {"busy", "import crate.obj", "warn " + refused, "reset", "normal"}},
-        {"crate.obj", IMPORT_NO_READER,
+        {"crate.obj",
+         IMPORT_NO_READER,
          {"busy", "import crate.obj", "load " + (dir / "crate.obj"), "write", "results", "normal"}},
         {"room.ase", IMPORT_READ, {"busy", "load " + (dir / "room.ase"), "write", "results", "normal"}},
     };

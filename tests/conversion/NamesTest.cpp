@@ -120,8 +120,8 @@ std::vector<std::string> Lines(const std::string& text)
 std::string Warning(const std::string& what, const Name& name)
 {
     return what + " \"" + name.escaped +
-           "\" holds control characters, which would break the document's lines; it is written as \"" +
-           name.written + "\"";
+           "\" holds control characters, which would break the document's lines; it is written as \"" + name.written +
+           "\"";
 }
 
 std::size_t Count(const std::string& text, const std::string& part)

@@ -82,7 +82,7 @@ std::string Written(const ASE& scene)
     return sink.text;
 }
 
-}  // namespace
+} // namespace
 
 TEST(Placement, EveryCornerKeepsItsTextureCoordinate)
 {
@@ -141,10 +141,10 @@ TEST(Placement, ScaleAndOffsetTexts)
         bool scaleOk, offsetOk;
     };
     const Row rows[] = {
-        {"2", true, false},        {"0.5", true, false},      {"+1e3", true, false},      {"0", false, false},
-        {"-1", false, false},      {"2x", false, false},      {"nan", false, false},      {"inf", false, false},
-        {"", false, false},        {"1,2,3", false, true},    {"-5,0.5,1e2", false, true}, {"1,2", false, false},
-        {"1,2,3,4", false, false}, {"1,,3", false, false},    {"a,b,c", false, false},    {"1,2,inf", false, false},
+        {"2", true, false},        {"0.5", true, false},   {"+1e3", true, false},       {"0", false, false},
+        {"-1", false, false},      {"2x", false, false},   {"nan", false, false},       {"inf", false, false},
+        {"", false, false},        {"1,2,3", false, true}, {"-5,0.5,1e2", false, true}, {"1,2", false, false},
+        {"1,2,3,4", false, false}, {"1,,3", false, false}, {"a,b,c", false, false},     {"1,2,inf", false, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);

@@ -34,7 +34,10 @@ TEST(TargetRule, WhatABrushOrPictureMayReplace)
         {"other.t3d", "*3DSMAX_ASCIIEXPORT200\n", V::kNotBrush, V::kNotPicture},
         {"other.t3d", "Begin Brush Name=room\r\n", V::kWritable, V::kNotPicture},
         {"other.t3d", "\r\n  BEGIN Map\r\n", V::kWritable, V::kNotPicture},
-        {"other.t3d", "\xEF\xBB\xBF" "Begin Map\r\n", V::kWritable, V::kNotPicture},
+        {"other.t3d",
+         "\xEF\xBB\xBF"
+         "Begin Map\r\n",
+         V::kWritable, V::kNotPicture},
         {"other.t3d", "Beginning\r\n", V::kNotBrush, V::kNotPicture},
         {"other.t3d", "Begi\r\n", V::kNotBrush, V::kNotPicture},
         {"other.t3d", "", V::kWritable, V::kWritable},
@@ -64,7 +67,8 @@ TEST(TargetRule, PictureNeverReplacesTheBrushOfItsRun)
     WriteBytes(dir / "room.ase", "*3DSMAX_ASCIIEXPORT\t200\n");
     // The brush is not written yet: the names alone decide.
     EXPECT_EQ(CheckPictureTarget(dir / "room.ase", dir / "z.png", dir / "z.png"), TargetVerdict::kTheBrush);
-    EXPECT_EQ(CheckPictureTarget(dir / "room.ase", dir / "z.png", (dir.path() / "." / "z.png").string()), TargetVerdict::kTheBrush);
+    EXPECT_EQ(CheckPictureTarget(dir / "room.ase", dir / "z.png", (dir.path() / "." / "z.png").string()),
+              TargetVerdict::kTheBrush);
     EXPECT_EQ(CheckPictureTarget(dir / "room.ase", dir / "z.t3d", dir / "z.png"), TargetVerdict::kWritable);
 }
 

@@ -64,8 +64,8 @@ TEST_F(CommandLineSizes, WithoutFilesEveryMaterialTakesTheGivenSize)
     options.readFiles = false;
     options.size = {128, 64};
     WriteBytes(dir / "scene/wall.pcx", images::Pcx(32, 32));
-    EXPECT_THAT(Sizes({"wall.bmp", "", "floor.tga"}), ElementsAre(TEXTURESIZE{128, 64}, TEXTURESIZE{128, 64},
-                                                                   TEXTURESIZE{128, 64}));
+    EXPECT_THAT(Sizes({"wall.bmp", "", "floor.tga"}),
+                ElementsAre(TEXTURESIZE{128, 64}, TEXTURESIZE{128, 64}, TEXTURESIZE{128, 64}));
     EXPECT_THAT(warnings, IsEmpty());
 }
 
@@ -76,11 +76,10 @@ TEST_F(CommandLineSizes, EachFormatFromItsFileWithThePromptsTwinRule)
     WriteBytes(dir / "tex2/sky.dds", images::Dds(1024, 512));
     WriteBytes(dir / "tex2/rock.jpg", images::Jpeg(48, 96));
     WriteBytes(dir / "tex2/door.bmp", images::Bmp(40, 80));
-    EXPECT_THAT(Sizes({"wall.bmp", "", "C:\\maps\\wall.bmp", "floor.tga", "sky.pcx", "rock.pcx", "door.bmp",
-                       "NO_BITMAP"}),
-                ElementsAre(TEXTURESIZE{64, 128}, TEXTURESIZE{256, 256}, TEXTURESIZE{64, 128},
-                            TEXTURESIZE{512, 32}, TEXTURESIZE{1024, 512}, TEXTURESIZE{48, 96}, TEXTURESIZE{40, 80},
-                            TEXTURESIZE{256, 256}));
+    EXPECT_THAT(
+        Sizes({"wall.bmp", "", "C:\\maps\\wall.bmp", "floor.tga", "sky.pcx", "rock.pcx", "door.bmp", "NO_BITMAP"}),
+        ElementsAre(TEXTURESIZE{64, 128}, TEXTURESIZE{256, 256}, TEXTURESIZE{64, 128}, TEXTURESIZE{512, 32},
+                    TEXTURESIZE{1024, 512}, TEXTURESIZE{48, 96}, TEXTURESIZE{40, 80}, TEXTURESIZE{256, 256}));
     EXPECT_THAT(warnings, IsEmpty());
 }
 
@@ -133,12 +132,11 @@ TEST(ParseTextureSize, TwoPositiveNumbers)
         bool valid;
         TEXTURESIZE size;
     };
-    for (const Row& row : {Row{"512x256", true, {512, 256}}, Row{"32X2048", true, {32, 2048}},
-                           Row{"1x1", true, {1, 1}}, Row{"2147483647x5", true, {2147483647, 5}},
-                           Row{"0x256", false, {}}, Row{"256", false, {}}, Row{"256x", false, {}},
-                           Row{"x256", false, {}}, Row{"-256x256", false, {}}, Row{"+256x256", false, {}},
-                           Row{"256x256x2", false, {}}, Row{" 256x256", false, {}}, Row{"2147483648x5", false, {}},
-                           Row{"256 x 256", false, {}}, Row{"", false, {}}}) {
+    for (const Row& row : {Row{"512x256", true, {512, 256}}, Row{"32X2048", true, {32, 2048}}, Row{"1x1", true, {1, 1}},
+                           Row{"2147483647x5", true, {2147483647, 5}}, Row{"0x256", false, {}}, Row{"256", false, {}},
+                           Row{"256x", false, {}}, Row{"x256", false, {}}, Row{"-256x256", false, {}},
+                           Row{"+256x256", false, {}}, Row{"256x256x2", false, {}}, Row{" 256x256", false, {}},
+                           Row{"2147483648x5", false, {}}, Row{"256 x 256", false, {}}, Row{"", false, {}}}) {
         TEXTURESIZE size{7, 7};
         EXPECT_EQ(ParseTextureSize(row.text, size), row.valid) << row.text;
         EXPECT_EQ(size, row.valid ? row.size : (TEXTURESIZE{7, 7})) << row.text;

@@ -21,8 +21,8 @@ void Print(std::string_view name, double v)
     if (ec != std::errc())
         end = chars;
     std::printf("%.*s %016llx %+013.6f %.*s\n", static_cast<int>(name.size()), name.data(),
-                static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(v)), v,
-                static_cast<int>(end - chars), chars);
+                static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(v)), v, static_cast<int>(end - chars),
+                chars);
 }
 
 void PrintParsed(std::string_view text)
@@ -56,10 +56,9 @@ void PrintFixed()
     Print("a*b+c", 1.0000001 * 3.3333333 + 0.1);
     Print("-0.0000004", -0.0000004);
     Print("123456.7890125", 123456.7890125);
-    for (std::string_view text : {"0.1", "-0.7854", "1.5707963267948966", "2.2250738585072011e-308",
-                                  "9007199254740993", "0.30000000000000001665", "123456.789012345678901",
-                                  "1e23", "8.98846567431158e307", "4.9406564584124654e-324",
-                                  "0.000000000000000000000000000001"})
+    for (std::string_view text : {"0.1", "-0.7854", "1.5707963267948966", "2.2250738585072011e-308", "9007199254740993",
+                                  "0.30000000000000001665", "123456.789012345678901", "1e23", "8.98846567431158e307",
+                                  "4.9406564584124654e-324", "0.000000000000000000000000000001"})
         PrintParsed(text);
 }
 

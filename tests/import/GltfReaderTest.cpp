@@ -59,16 +59,17 @@ std::string Document(const std::string& parts)
         Append(buffer, k);
     Append(buffer, std::uint32_t{0}); // to 64
     for (const float v : {5.f, 5.f, 5.f})
-        Append(buffer, v); // at 64: a sparse value
+        Append(buffer, v);            // at 64: a sparse value
     Append(buffer, std::uint16_t{3}); // at 76: its index
     Append(buffer, std::uint16_t{0});
     return R"({"asset":{"version":"2.0"},"buffers":[{"byteLength":)" + std::to_string(buffer.size()) +
            R"(,"uri":"data:application/octet-stream;base64,)" + Base64(buffer) + R"("}],)" + parts + "}";
 }
 
-const std::string kViews = R"("bufferViews":[{"buffer":0,"byteOffset":0,"byteLength":48},)"
-                           R"({"buffer":0,"byteOffset":48,"byteLength":12},{"buffer":0,"byteOffset":64,"byteLength":12},)"
-                           R"({"buffer":0,"byteOffset":76,"byteLength":2}],)";
+const std::string kViews =
+    R"("bufferViews":[{"buffer":0,"byteOffset":0,"byteLength":48},)"
+    R"({"buffer":0,"byteOffset":48,"byteLength":12},{"buffer":0,"byteOffset":64,"byteLength":12},)"
+    R"({"buffer":0,"byteOffset":76,"byteLength":2}],)";
 const std::string kPositions = R"({"bufferView":0,"componentType":5126,"count":4,"type":"VEC3"})";
 const std::string kIndices = R"({"bufferView":1,"componentType":5123,"count":6,"type":"SCALAR"})";
 const std::string kOneNode = R"("scene":0,"scenes":[{"nodes":[0]}],"nodes":[{"name":"n","mesh":0}],)";
@@ -124,24 +125,23 @@ TEST(GltfReader, RefusesBrokenFilesInOneLine)
         {"positions past their view",
          kOneNode + mesh + kViews + R"("accessors":[{"bufferView":0,"componentType":5126,"count":5,"type":"VEC3"},)" +
              kIndices + "]"},
-        {"a view past its buffer",
-         kOneNode + mesh + R"("bufferViews":[{"buffer":0,"byteOffset":40,"byteLength":48},)"
-                           R"({"buffer":0,"byteOffset":48,"byteLength":12}],"accessors":[)" + kPositions + "," + kIndices + "]"},
+        {"a view past its buffer", kOneNode + mesh +
+                                       R"("bufferViews":[{"buffer":0,"byteOffset":40,"byteLength":48},)"
+                                       R"({"buffer":0,"byteOffset":48,"byteLength":12}],"accessors":[)" +
+                                       kPositions + "," + kIndices + "]"},
         {"an index past the vertices",
          kOneNode + mesh + kViews + R"("accessors":[{"bufferView":0,"componentType":5126,"count":2,"type":"VEC3"},)" +
              kIndices + "]"},
-        {"a node its own child",
-         R"("scene":0,"scenes":[{"nodes":[0]}],"nodes":[{"mesh":0,"children":[0]}],)" + mesh + kViews +
-             R"("accessors":[)" + kPositions + "," + kIndices + "]"},
+        {"a node its own child", R"("scene":0,"scenes":[{"nodes":[0]}],"nodes":[{"mesh":0,"children":[0]}],)" + mesh +
+                                     kViews + R"("accessors":[)" + kPositions + "," + kIndices + "]"},
         {"a material that is not there",
          kOneNode + R"("meshes":[{"primitives":[{"attributes":{"POSITION":0},"indices":1,"material":3}]}],)" + kViews +
              R"("accessors":[)" + kPositions + "," + kIndices + "]"},
         {"positions of two numbers",
          kOneNode + mesh + kViews + R"("accessors":[{"bufferView":0,"componentType":5126,"count":4,"type":"VEC2"},)" +
              kIndices + "]"},
-        {"indices of floats",
-         kOneNode + mesh + kViews + R"("accessors":[)" + kPositions +
-             R"(,{"bufferView":0,"componentType":5126,"count":6,"type":"SCALAR"}])"},
+        {"indices of floats", kOneNode + mesh + kViews + R"("accessors":[)" + kPositions +
+                                  R"(,{"bufferView":0,"componentType":5126,"count":6,"type":"SCALAR"}])"},
         {"a huge accessor without data",
          kOneNode + R"("meshes":[{"primitives":[{"attributes":{"POSITION":0}}]}],"accessors":[)"
                     R"({"componentType":5126,"count":2000000000,"type":"VEC3"}])"},
@@ -195,7 +195,8 @@ TEST(GltfReader, ModesTransformsAndSparseAccessors)
         {"sparse",
          kOneNode + primitive(4, true) + kViews +
              R"("accessors":[{"bufferView":0,"componentType":5126,"count":4,"type":"VEC3","sparse":{"count":1,)"
-             R"("indices":{"bufferView":3,"componentType":5123},"values":{"bufferView":2}}},)" + kIndices + "]",
+             R"("indices":{"bufferView":3,"componentType":5123},"values":{"bufferView":2}}},)" +
+             kIndices + "]",
          {{0, 0, 0}, {0, 0, 0}}},
     };
     for (const auto& row : rows) {
@@ -228,7 +229,8 @@ TEST(GltfReader, ModesTransformsAndSparseAccessors)
     for (const int mode : {0, 1, 3}) {
         bool read = false;
         std::string reason;
-        const ImportedScene imported = ReadText(Document(kOneNode + primitive(mode, true) + kViews + accessors), read, reason);
+        const ImportedScene imported =
+            ReadText(Document(kOneNode + primitive(mode, true) + kViews + accessors), read, reason);
         ASSERT_TRUE(read) << mode << ": " << reason;
         EXPECT_EQ(Mapped(imported).skippedObjects, 1) << "mode " << mode << " is dropped";
     }

@@ -177,8 +177,7 @@ TEST_F(StandInImporter, EachWayOfDyingIsNamedAndTheSceneOfALiveChildArrivesWhole
     };
     const Row rows[] = {
         {Crash, {0, 60}, ASSIMP_FAILED, "the importer crashed reading it (signal 11)", false},
-        {Hungry, {256u << 20, 60}, ASSIMP_FAILED, "the importer ran out of memory reading it (limit 256 MB)",
-         true},
+        {Hungry, {256u << 20, 60}, ASSIMP_FAILED, "the importer ran out of memory reading it (limit 256 MB)", true},
         {Endless, {0, 1}, ASSIMP_FAILED, "the importer took longer than 1 s reading it", false},
         {Throws, {0, 60}, ASSIMP_FAILED, "the importer failed reading it", false},
         {GivesTheSample, {0, 60}, ASSIMP_READ, "", false},
@@ -267,8 +266,8 @@ TEST_F(StandInImporter, ABatchGoesOnPastACrashingFileAndCountsItRefused)
     std::filesystem::create_directory(dir.path() / "o");
     std::vector<BatchFile> files;
     std::string why;
-    ASSERT_TRUE(PlanBatch({dir / "a.obj", dir / "bad.off", dir / "good.off", dir / "c.obj"}, false, dir / "o", "",
-                          files, why))
+    ASSERT_TRUE(
+        PlanBatch({dir / "a.obj", dir / "bad.off", dir / "good.off", dir / "c.obj"}, false, dir / "o", "", files, why))
         << why;
     BatchSettings settings;
     settings.jobs = 2;

@@ -139,7 +139,7 @@ TEST(MapImportedScene, NodeTransformsApplyParentFirst)
     ImportedScene s = Quad();
     ImportedNode root;
     root.name = "Root";
-    root.transform = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1}; // scale 2
+    root.transform = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1};          // scale 2
     s.nodes[0].transform = {1, 0, 0, 10, 0, 1, 0, 20, 0, 0, 1, 30, 0, 0, 0, 1}; // move
     s.nodes[0].parent = 0;
     s.nodes.insert(s.nodes.begin(), root);
@@ -165,7 +165,10 @@ TEST(MapImportedScene, RefusalsNameWhatIsWrong)
          "a polygon names a vertex that is not there"},
         {"missing texture vertex", [](ImportedScene& s) { s.meshes[0].uvIndices[3] = -1; },
          "a polygon names a texture vertex that is not there"},
-        {"corners beyond the list", [](ImportedScene& s) { s.meshes[0].faceSizes = {4, 1}; },
+        {"corners beyond the list",
+         [](ImportedScene& s) {
+             s.meshes[0].faceSizes = {4, 1};
+         },
          "a mesh's polygons have more corners than it lists"},
         {"texture corners short", [](ImportedScene& s) { s.meshes[0].uvIndices.pop_back(); },
          "a mesh has texture corners that do not match its corners"},
@@ -374,7 +377,8 @@ TEST(MapImportedScene, DeclaredAxesGiveTheEditorsAxesAndNeverMirror)
                     }
                     int m[3][3] = {};
                     for (int r = 0; r < 3; ++r)
-                        m[r][std::abs(axes[static_cast<std::size_t>(r)]) - 1] = axes[static_cast<std::size_t>(r)] > 0 ? 1 : -1;
+                        m[r][std::abs(axes[static_cast<std::size_t>(r)]) - 1] =
+                            axes[static_cast<std::size_t>(r)] > 0 ? 1 : -1;
                     const int det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
                                     m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
                                     m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);

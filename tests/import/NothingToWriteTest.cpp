@@ -56,29 +56,45 @@ TEST(NothingToWrite, AnEmptyOrUnreadableSceneIsRefusedSayingWhatItHolds)
     };
     const std::string old = "Begin Brush Name=old\nEnd Brush\n";
     const std::vector<Row> rows = {
-        {"lines.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\no a\nl 1 2\no b\nl 1 2 3\no c\np 1 2\n", {}, 3,
+        {"lines.obj",
+         "v 0 0 0\nv 1 0 0\nv 1 1 0\no a\nl 1 2\no b\nl 1 2 3\no c\np 1 2\n",
+         {},
+         3,
          "OBJ: 3 objects, all lines or points (result 13)"},
         {"line.obj", "v 0 0 0\nv 1 0 0\nl 1 2\n", {}, 3, "OBJ: 1 object, of lines or points only (result 13)"},
         {"empty.obj", "", {}, 3, "OBJ: no objects (result 13)"},
         {"comments.obj", "# nothing here\nv 0 0 0\n", {}, 3, "OBJ: no objects (result 13)"},
         {"degenerate.obj", "v 0 0 0\nv 1 0 0\nf 1 2\n", {}, 3, "OBJ: 1 object, without a polygon (result 13)"},
-        {"utf16le.obj", Utf16(kTriangle, false, true), {}, 3,
+        {"utf16le.obj",
+         Utf16(kTriangle, false, true),
+         {},
+         3,
          "OBJ: UTF-16 text: save it as UTF-8, or convert it with --lenient (result 13)"},
-        {"utf16be.obj", Utf16(kTriangle, true, false), {}, 3,
+        {"utf16be.obj",
+         Utf16(kTriangle, true, false),
+         {},
+         3,
          "OBJ: UTF-16 text: save it as UTF-8, or convert it with --lenient (result 13)"},
         {"utf16lenient.obj", Utf16(kTriangle, false, true), {"--lenient"}, 0, ""},
         {"utf16belenient.obj", Utf16(kTriangle, true, false), {"--lenient"}, 0, ""},
-        {"inf.obj", kTriangle + "v 1e999 0 0\nf 1 2 4\n", {}, 3,
+        {"inf.obj",
+         kTriangle + "v 1e999 0 0\nf 1 2 4\n",
+         {},
+         3,
          "OBJ: object \"tri\", polygon 2: a corner's position is not a finite number (infinite or not a number) "
          "(result 13)"},
         {"unusedinf.obj", kTriangle + "v 1e999 0 0\n", {}, 0, ""},
-        {"scaledtoinf.obj", kTriangle, {"--scale", "1e307"}, 3,
+        {"scaledtoinf.obj",
+         kTriangle,
+         {"--scale", "1e307"},
+         3,
          "object \"tri\", face 0: a corner's position is not a finite number (infinite or not a number) (result 14)"},
 #ifndef _WIN32
         {"inf.ply",
          "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\nproperty float z\n"
          "element face 1\nproperty list uchar int vertex_indices\nend_header\n0 0 0\n64 0 0\n0 nan 64\n3 0 1 2\n",
-         {}, 3,
+         {},
+         3,
          "Stanford Polygon Library (PLY): an unnamed object, polygon 1: a corner's position is not a finite number "
          "(infinite or not a number) (result 13)"},
 #endif
@@ -154,7 +170,8 @@ TEST(NothingToWrite, AFileNoImporterKnowsIsNamedByItsKindAndNoneOfItsBytesIsQuot
          "no importer of this build reads it (glTF 1 binary) (result 11)"},
         {"noise.dat", noise, "no importer of this build reads it (binary data) (result 11)"},
         // Text stays the ASE reader's to name, as it always was.
-        {"notes.txt", "hello world\n", "not an ASE text: its first word is \"hello\", not *3DSMAX_ASCIIEXPORT (result 11)"},
+        {"notes.txt", "hello world\n",
+         "not an ASE text: its first word is \"hello\", not *3DSMAX_ASCIIEXPORT (result 11)"},
         {"utf16.txt", Utf16("hello world\n", false, false),
          "not an ASE text: the file is UTF-16 text; save it as ANSI or UTF-8 (result 11)"},
     };

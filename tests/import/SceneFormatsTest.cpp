@@ -40,8 +40,11 @@ struct Scene {
 
 Scene Quad()
 {
-    return {"quad", {{0, 0, 0}, {64, 0, 0}, {64, 0, -64}, {0, 0, -64}}, {{0, 0}, {1, 0}, {1, 1}, {0, 1}},
-            {{{{0, 0}, {1, 1}, {2, 2}, {3, 3}}}}, {0, 0, 0}};
+    return {"quad",
+            {{0, 0, 0}, {64, 0, 0}, {64, 0, -64}, {0, 0, -64}},
+            {{0, 0}, {1, 0}, {1, 1}, {0, 1}},
+            {{{{0, 0}, {1, 1}, {2, 2}, {3, 3}}}},
+            {0, 0, 0}};
 }
 
 Scene Cube()
@@ -84,8 +87,8 @@ std::string AseText(const Scene& s, Axes axes, const std::string& shading)
       << "*INHERIT_POS 0 0 0\n*INHERIT_ROT 0 0 0\n*INHERIT_SCL 0 0 0\n*TM_ROW0 1 0 0\n*TM_ROW1 0 1 0\n"
       << "*TM_ROW2 0 0 1\n*TM_ROW3 0 0 0\n*TM_POS 0 0 0\n*TM_ROTAXIS 0 0 0\n*TM_ROTANGLE 0\n*TM_SCALE 1 1 1\n"
       << "*TM_SCALEAXIS 0 0 0\n*TM_SCALEAXISANG 0\n}\n";
-    a << "*MESH {\n*TIMEVALUE 0\n*MESH_NUMVERTEX " << s.positions.size() << "\n*MESH_NUMFACES "
-      << 2 * s.quads.size() << "\n*MESH_VERTEX_LIST {\n";
+    a << "*MESH {\n*TIMEVALUE 0\n*MESH_NUMVERTEX " << s.positions.size() << "\n*MESH_NUMFACES " << 2 * s.quads.size()
+      << "\n*MESH_VERTEX_LIST {\n";
     for (std::size_t i = 0; i < s.positions.size(); ++i) {
         const V3 v = Placed(s, static_cast<int>(i));
         const V3 w = axes == Axes::ZUp ? V3{v.x, -v.z, v.y} : v;
@@ -181,8 +184,8 @@ void WriteGltf(const Scene& s, const TempDir& dir)
     const std::string buffer = pos + uv + idx;
     std::ostringstream g;
     g << R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],)"
-      << R"("nodes":[{"name":")" << s.name << R"(","mesh":0,"translation":[)" << Num(s.move.x) << ","
-      << Num(s.move.y) << "," << Num(s.move.z) << "]}],"
+      << R"("nodes":[{"name":")" << s.name << R"(","mesh":0,"translation":[)" << Num(s.move.x) << "," << Num(s.move.y)
+      << "," << Num(s.move.z) << "]}],"
       << R"("meshes":[{"primitives":[{"attributes":{"POSITION":0,"TEXCOORD_0":1},"indices":2,"material":0}]}],)"
       << R"("materials":[{"name":"brick","pbrMetallicRoughness":{"baseColorTexture":{"index":0}}}],)"
       << R"("textures":[{"source":0}],"images":[{"uri":"brick.bmp"}],)"
@@ -196,8 +199,8 @@ void WriteGltf(const Scene& s, const TempDir& dir)
       << R"({"buffer":0,"byteOffset":0,"byteLength":)" << pos.size() << "},"
       << R"({"buffer":0,"byteOffset":)" << pos.size() << R"(,"byteLength":)" << uv.size() << "},"
       << R"({"buffer":0,"byteOffset":)" << pos.size() + uv.size() << R"(,"byteLength":)" << idx.size() << "}],"
-      << R"("buffers":[{"byteLength":)" << buffer.size()
-      << R"(,"uri":"data:application/octet-stream;base64,)" << Base64(buffer) << R"("}]})";
+      << R"("buffers":[{"byteLength":)" << buffer.size() << R"(,"uri":"data:application/octet-stream;base64,)"
+      << Base64(buffer) << R"("}]})";
     WriteBytes(dir / (s.name + ".gltf"), g.str());
 }
 
@@ -229,11 +232,13 @@ void WriteCollada(const Scene& s, const TempDir& dir)
 <source id="pos"><float_array id="pos-a" count=")"
       << 3 * s.positions.size() << R"(">)" << pos.str() << R"(</float_array>
 <technique_common><accessor source="#pos-a" count=")"
-      << s.positions.size() << R"(" stride="3"><param name="X" type="float"/><param name="Y" type="float"/><param name="Z" type="float"/></accessor></technique_common></source>
+      << s.positions.size()
+      << R"(" stride="3"><param name="X" type="float"/><param name="Y" type="float"/><param name="Z" type="float"/></accessor></technique_common></source>
 <source id="uv"><float_array id="uv-a" count=")"
       << 2 * s.uvs.size() << R"(">)" << uv.str() << R"(</float_array>
 <technique_common><accessor source="#uv-a" count=")"
-      << s.uvs.size() << R"(" stride="2"><param name="S" type="float"/><param name="T" type="float"/></accessor></technique_common></source>
+      << s.uvs.size()
+      << R"(" stride="2"><param name="S" type="float"/><param name="T" type="float"/></accessor></technique_common></source>
 <vertices id="verts"><input semantic="POSITION" source="#pos"/></vertices>
 <polylist material="mat" count=")"
       << s.quads.size() << R"("><input semantic="VERTEX" source="#verts" offset="0"/>
@@ -373,12 +378,14 @@ TEST(SceneFormats, BrokenObjIsRefusedInOneLineNamingTheFormat)
     WriteBytes(dir / "bad.obj", "v 0 0 0\nf 1 2 3\n");
     const Converted c = Convert(dir / "bad.obj", dir / "out.t3d");
     EXPECT_EQ(c.status, STATUS_NOT_READ);
-    EXPECT_EQ(c.diagnostics, "polyquill: " + (dir / "bad.obj") + ": OBJ: a face names a vertex that is not there (result 13)\n");
+    EXPECT_EQ(c.diagnostics,
+              "polyquill: " + (dir / "bad.obj") + ": OBJ: a face names a vertex that is not there (result 13)\n");
 }
 
 // An imported scene's textures are sized by the same options as an ASE scene's.
 // The quad the tests import is an open sheet.
-const std::string kOpenQuad = "polyquill: warning: the brush is not a closed solid: 4 open edges (the first from (64,0,0) to (0,0,0)); the "
+const std::string kOpenQuad =
+    "polyquill: warning: the brush is not a closed solid: 4 open edges (the first from (64,0,0) to (0,0,0)); the "
     "editor's solid geometry may leak; use it as a non-solid brush or close the mesh\n";
 
 TEST(SceneFormats, TextureOptionsSizeAnImportedScene)
@@ -397,7 +404,8 @@ TEST(SceneFormats, TextureOptionsSizeAnImportedScene)
     const Converted missing = Convert(dir / "quad.obj", dir / "missing.t3d", {"--textures", dir / "none"});
     EXPECT_EQ(missing.diagnostics, "polyquill: warning: " + (dir / "quad.obj") +
                                        ": texture \"brick.bmp\": not found beside the scene or in the --textures "
-                                       "folders; taken as 256 x 256\n" + kOpenQuad);
+                                       "folders; taken as 256 x 256\n" +
+                                       kOpenQuad);
 }
 
 TEST(SceneFormats, WarningsFollowAnImportedConversion)
@@ -420,8 +428,9 @@ TEST(SceneFormats, UnknownFormatIsRefusedAsAlways)
     WriteBytes(dir / "notes.txt", "hello\n");
     const Converted c = Convert(dir / "notes.txt", dir / "out.t3d");
     EXPECT_EQ(c.status, STATUS_NOT_READ);
-    EXPECT_EQ(c.diagnostics, "polyquill: " + (dir / "notes.txt") +
-                                 ": not an ASE text: its first word is \"hello\", not *3DSMAX_ASCIIEXPORT (result 11)\n");
+    EXPECT_EQ(c.diagnostics,
+              "polyquill: " + (dir / "notes.txt") +
+                  ": not an ASE text: its first word is \"hello\", not *3DSMAX_ASCIIEXPORT (result 11)\n");
 }
 
 TEST(SceneFormats, AseIsReadByItsFirstWordWhateverItsName)
@@ -472,7 +481,8 @@ TEST(SceneFormats, EmbeddedImageGivesItsSize)
 TEST(SceneFormats, BrokenGltfIsRefusedInOneLineNamingTheFormat)
 {
     TempDir dir;
-    WriteBytes(dir / "bad.gltf", R"({"asset":{"version":"2.0"},"meshes":[{"primitives":[{"attributes":{"POSITION":7}}]}]})");
+    WriteBytes(dir / "bad.gltf",
+               R"({"asset":{"version":"2.0"},"meshes":[{"primitives":[{"attributes":{"POSITION":7}}]}]})");
     const Converted c = Convert(dir / "bad.gltf", dir / "out.t3d");
     EXPECT_EQ(c.status, STATUS_NOT_READ);
     const std::string start = "polyquill: " + (dir / "bad.gltf") + ": glTF2: ";

@@ -65,8 +65,8 @@ std::string Triangle3ds(const std::string& keyframer, const std::string& meshMat
     std::string uvs = U16(3);
     for (const float v : {0.f, 0.f, 1.f, 0.f, 0.f, 1.f})
         uvs += F32(v);
-    const std::string faces = U16(1) + U16(0) + U16(1) + U16(2) + U16(7) +
-                              Chunk(0x4130, std::string("brick\0", 6) + U16(1) + U16(0));
+    const std::string faces =
+        U16(1) + U16(0) + U16(1) + U16(2) + U16(7) + Chunk(0x4130, std::string("brick\0", 6) + U16(1) + U16(0));
     const std::string mesh = Chunk(0x4110, points) + Chunk(0x4140, uvs) + Chunk(0x4120, faces) +
                              (meshMatrix.empty() ? "" : Chunk(0x4160, meshMatrix));
     const std::string material = Chunk(0xA000, std::string("brick\0", 6)) + Chunk(0xA081, "") +
@@ -87,8 +87,8 @@ std::string Track(std::uint16_t id, const std::vector<float>& values)
 
 std::string NodeChunk(std::uint16_t id, const std::string& name, std::uint16_t parent, const std::string& tracks)
 {
-    return Chunk(0xB002, Chunk(0xB030, U16(id)) + Chunk(0xB010, name + std::string("\0", 1) + U16(0) + U16(0) + U16(parent)) +
-                             tracks);
+    return Chunk(0xB002, Chunk(0xB030, U16(id)) +
+                             Chunk(0xB010, name + std::string("\0", 1) + U16(0) + U16(0) + U16(parent)) + tracks);
 }
 
 bool Read(const std::string& bytes, ImportedScene& scene, std::string& reason)

@@ -18,7 +18,8 @@ using V = ASE::VECTOR3;
 
 double Area(const Corners& c, const std::array<int, 3>& t)
 {
-    const ASE::VECTOR3 &a = c[static_cast<std::size_t>(t[0])], &b = c[static_cast<std::size_t>(t[1])], &d = c[static_cast<std::size_t>(t[2])];
+    const ASE::VECTOR3 &a = c[static_cast<std::size_t>(t[0])], &b = c[static_cast<std::size_t>(t[1])],
+                       &d = c[static_cast<std::size_t>(t[2])];
     return ((b.x - a.x) * (d.y - a.y) - (b.y - a.y) * (d.x - a.x)) / 2;
 }
 
@@ -26,9 +27,18 @@ double Area(const Corners& c, const std::array<int, 3>& t)
 // the polygons it must still cut the same way are checked against it.
 namespace before {
 
-V Minus(const V& a, const V& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-V Cross(const V& a, const V& b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-double Dot(const V& a, const V& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+V Minus(const V& a, const V& b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+V Cross(const V& a, const V& b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+double Dot(const V& a, const V& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 
 V PolygonNormal(const std::vector<V>& c)
 {
@@ -66,7 +76,10 @@ struct P2 {
     double a, b;
 };
 
-double Turn(const P2& p, const P2& q, const P2& r) { return (q.a - p.a) * (r.b - p.b) - (q.b - p.b) * (r.a - p.a); }
+double Turn(const P2& p, const P2& q, const P2& r)
+{
+    return (q.a - p.a) * (r.b - p.b) - (q.b - p.b) * (r.a - p.a);
+}
 
 bool Inside(const P2& p, const P2& a, const P2& b, const P2& c)
 {
@@ -148,10 +161,18 @@ Corners Placed(const std::vector<Flat>& shape, int plane, bool reversed)
     Corners out;
     for (const Flat& f : shape) {
         switch (plane) {
-        case 0: out.push_back({f.x, f.y, 0}); break;
-        case 1: out.push_back({f.y, 3, f.x}); break;
-        case 2: out.push_back({-2, f.x, f.y}); break;
-        default: out.push_back({f.x + 0.25 * f.y, 0.5 * f.x - f.y, 0.3 * f.x + 0.2 * f.y + 7}); break;
+        case 0:
+            out.push_back({f.x, f.y, 0});
+            break;
+        case 1:
+            out.push_back({f.y, 3, f.x});
+            break;
+        case 2:
+            out.push_back({-2, f.x, f.y});
+            break;
+        default:
+            out.push_back({f.x + 0.25 * f.y, 0.5 * f.x - f.y, 0.3 * f.x + 0.2 * f.y + 7});
+            break;
         }
     }
     if (reversed)
@@ -193,14 +214,26 @@ std::vector<Flat> Spiral(int n)
 }
 
 struct Plane {
-    V normal;  // unit
-    V u, v;    // unit axes in the plane
+    V normal; // unit
+    V u, v;   // unit axes in the plane
 };
 
-V Minus(const V& a, const V& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-V Cross(const V& a, const V& b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-double Dot(const V& a, const V& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-V Scaled(const V& a, double s) { return {a.x * s, a.y * s, a.z * s}; }
+V Minus(const V& a, const V& b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+V Cross(const V& a, const V& b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+double Dot(const V& a, const V& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+V Scaled(const V& a, double s)
+{
+    return {a.x * s, a.y * s, a.z * s};
+}
 
 // The polygon's own plane, from its Newell normal; its area is half that normal's length.
 Plane PlaneOf(const Corners& c, double& area)
@@ -352,7 +385,9 @@ TEST(Triangulate, SmallAndConvexPolygonsAreCutAsBefore)
         const int n = 3 + round % 14;
         std::vector<Flat> shape;
         switch (round % 3) {
-        case 0: shape = Star(n, static_cast<unsigned>(round)); break;
+        case 0:
+            shape = Star(n, static_cast<unsigned>(round));
+            break;
         case 1:
             for (int k = 0; k < n; ++k)
                 shape.push_back({unit(random), unit(random)});
@@ -365,11 +400,13 @@ TEST(Triangulate, SmallAndConvexPolygonsAreCutAsBefore)
         const Corners c = Placed(shape, round % 4, round % 5 == 0);
         const Triangles expected = before::Triangulate(c);
         concave += expected != before::Fan([&] {
-            std::vector<int> all(c.size());
-            for (std::size_t k = 0; k < all.size(); ++k)
-                all[k] = static_cast<int>(k);
-            return all;
-        }()) ? 1 : 0;
+                       std::vector<int> all(c.size());
+                       for (std::size_t k = 0; k < all.size(); ++k)
+                           all[k] = static_cast<int>(k);
+                       return all;
+                   }())
+                       ? 1
+                       : 0;
         ASSERT_EQ(Triangulate(c), expected) << "round " << round << ", " << n << " corners";
         ++compared;
     }
@@ -519,7 +556,13 @@ TEST(Triangulate, AwkwardShapesAreCutWithoutFault)
         {"41-pointed star drawn in one line", WoundTwice(41), false, false},
         {"all on one line", Subdivided({{0, 0}, {5, 0}}, 10), false, false},
         {"one point repeated", std::vector<Flat>(20, Flat{1, 1}), false, false},
-        {"a corner not a number", [&] { auto s = Star(40, 9); s[7].x = nan; return s; }(), true, false},
+        {"a corner not a number",
+         [&] {
+             auto s = Star(40, 9);
+             s[7].x = nan;
+             return s;
+         }(),
+         true, false},
         {"corners at the edge of the reals",
          [&] {
              auto s = Comb(5);

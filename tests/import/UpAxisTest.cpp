@@ -61,7 +61,8 @@ TEST(UpAxis, AnFbxSceneIsTakenByItsGlobalSettings)
         const char* note;
     };
     const Row rows[] = {
-        {"max_geometry_transform_types_7700_binary.fbx", "z", "y", "Z up by its GlobalSettings (UpAxis 2, UpAxisSign 1)"},
+        {"max_geometry_transform_types_7700_binary.fbx", "z", "y",
+         "Z up by its GlobalSettings (UpAxis 2, UpAxisSign 1)"},
         {"maya_tri_cone_7500_binary.fbx", "y", "z", "Y up by its GlobalSettings (UpAxis 1, UpAxisSign 1)"},
     };
     for (const Row& row : rows) {

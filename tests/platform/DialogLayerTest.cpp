@@ -322,7 +322,7 @@ TEST_F(DialogLayer, SystemMenuCommandsReachTheHandlerOrTheDefault)
 
     class NoMenuDlg : public CDialog {
     public:
-        NoMenuDlg() : CDialog(res::IDD_TEXTURESIZE) {}
+        NoMenuDlg() : CDialog(res::IDD_TEXTURESIZE) { }
     } plain;
     headless::OnDialog(res::IDD_TEXTURESIZE, [&](RunningDialog& d) {
         EXPECT_EQ(plain.GetSystemMenu(FALSE), nullptr);
@@ -380,7 +380,7 @@ TEST_F(DialogLayer, NestedDialogsAreOwnedByTheRunningOne)
     ProbeDlg outer;
     class InnerDlg : public CDialog {
     public:
-        InnerDlg() : CDialog(res::IDD_RESULTS) {}
+        InnerDlg() : CDialog(res::IDD_RESULTS) { }
     } inner;
     headless::OnDialog(res::IDD_ADVANCED, [&](RunningDialog& d) {
         inner.DoModal();
@@ -417,7 +417,7 @@ TEST_F(DialogLayer, MisuseIsRecorded)
     ProbeDlg dlg;
     dlg.DoModal(); // no script
     headless::OnDialog(res::IDD_ADVANCED,
-                       [](RunningDialog &d) { d.Click(res::FlagBoxNamed("PF_Invisible")); }); // leaves it open
+                       [](RunningDialog& d) { d.Click(res::FlagBoxNamed("PF_Invisible")); }); // leaves it open
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     headless::OnDialog(res::IDD_ADVANCED, [](RunningDialog& d) {
         d.Escape();

@@ -15,7 +15,7 @@ using ::testing::ElementsAre;
 using ::testing::Optional;
 
 constexpr res::ControlTemplate kControls[] = {
-    {10, K::RadioButton, "a", 0, 0, 10, 10, s::Group | s::Auto | s::TabStop, 0},  // 0
+    {10, K::RadioButton, "a", 0, 0, 10, 10, s::Group | s::Auto | s::TabStop, 0}, // 0
     {11, K::RadioButton, "b", 0, 0, 10, 10, s::Auto, 0},                         // 1
     {12, K::RadioButton, "manual", 0, 0, 10, 10, 0, 0},                          // 2
     {13, K::RadioButton, "c", 0, 0, 10, 10, s::Group | s::Auto | s::TabStop, 0}, // 3

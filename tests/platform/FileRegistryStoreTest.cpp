@@ -77,7 +77,8 @@ TEST_F(FileStore, KillBeforeRenameLeavesOldFile)
 {
     ASSERT_EQ(store.Write(TreeWith(1)), ERROR_SUCCESS);
     const std::string old = ReadBytes(path);
-    for (const auto step : {FileRegistryStore::SaveStep::WriteTemporary, FileRegistryStore::SaveStep::RenameTemporary}) {
+    for (const auto step :
+         {FileRegistryStore::SaveStep::WriteTemporary, FileRegistryStore::SaveStep::RenameTemporary}) {
         const int status = InChild([&] {
             store.saveHook = [step](FileRegistryStore::SaveStep now) {
                 if (now == step)

@@ -38,15 +38,15 @@ TEST_F(Registry, CreateMakesParentsAndOpenFindsThemWithoutCase)
 
     DWORD disposition = 0;
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Tarnwick\\Polyquill", 0, nullptr,
-                              REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, &disposition),
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Tarnwick\\Polyquill", 0, nullptr, REG_OPTION_NON_VOLATILE,
+                              KEY_ALL_ACCESS, nullptr, &key, &disposition),
               ERROR_SUCCESS);
     EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
     EXPECT_TRUE(store.tree.contains(kMakerPath));
     EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
 
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\tarnwick\\POLYQUILL", 0, nullptr,
-                              REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, &disposition),
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\tarnwick\\POLYQUILL", 0, nullptr, REG_OPTION_NON_VOLATILE,
+                              KEY_ALL_ACCESS, nullptr, &key, &disposition),
               ERROR_SUCCESS);
     EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
     EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
@@ -148,8 +148,7 @@ TEST_F(Registry, DeleteKeyOnlyWithoutSubkeysAndStaleHandlesFail)
 TEST_F(Registry, BadArgumentsAndKeysTheStoreDoesNotKeep)
 {
     HKEY key = nullptr;
-    EXPECT_EQ(RegOpenKeyExA(reinterpret_cast<HKEY>(0x7777), "Software", 0, KEY_ALL_ACCESS, &key),
-              ERROR_INVALID_HANDLE);
+    EXPECT_EQ(RegOpenKeyExA(reinterpret_cast<HKEY>(0x7777), "Software", 0, KEY_ALL_ACCESS, &key), ERROR_INVALID_HANDLE);
     EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software", 0, KEY_ALL_ACCESS, nullptr), ERROR_INVALID_PARAMETER);
     for (const char* path : {"Software\\Other", "Software\\Tarnwick\\Polyquill\\Backup", "\\Software\\Tarnwick",
                              "Software\\Tarnwick\\", "Software\\\\Tarnwick", "Soft\nware"}) {
@@ -170,8 +169,8 @@ TEST_F(Registry, CurrentUserKeysAreKeptApartFromTheMachines)
 {
     HKEY user = nullptr;
     DWORD disposition = 0;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Tarnwick\\Polyquill", 0, nullptr,
-                              REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &user, &disposition),
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Tarnwick\\Polyquill", 0, nullptr, REG_OPTION_NON_VOLATILE,
+                              KEY_ALL_ACCESS, nullptr, &user, &disposition),
               ERROR_SUCCESS);
     EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
     const BYTE word[] = {7, 0, 0, 0};
@@ -217,8 +216,7 @@ TEST_F(Registry, CallsAreLoggedInOrder)
     EXPECT_THAT(store.calls, ElementsAre(R"(RegCreateKeyExA(HKLM, Software\Tarnwick) = 0)",
                                          R"(RegSetValueExA(Software\Tarnwick, Answer, dword:0000002a) = 0)",
                                          R"(RegSetValueExA(Software\Tarnwick, Short, type 3, 2 bytes) = 87)",
-                                         R"(RegCloseKey(HKLM) = 0)",
-                                         R"(RegDeleteValueA(Software\Tarnwick, Gone) = 2)",
+                                         R"(RegCloseKey(HKLM) = 0)", R"(RegDeleteValueA(Software\Tarnwick, Gone) = 2)",
                                          R"(RegCloseKey(Software\Tarnwick) = 0)"));
 }
 

@@ -78,7 +78,7 @@ void PrintTo(const DamagedCase& row, std::ostream* out)
     *out << row.name;
 }
 
-class DamagedText : public ::testing::TestWithParam<DamagedCase> {};
+class DamagedText : public ::testing::TestWithParam<DamagedCase> { };
 
 TEST_P(DamagedText, KeepsWhatParses)
 {
@@ -105,8 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Lines that are no value are left out.
         DamagedCase{"NoEquals", "\"Custom\" dword:00000001", kBoth},
         DamagedCase{"UnclosedName", "\"Custom=dword:00000001", kBoth},
-        DamagedCase{"NothingAfterEquals", "\"Custom\"=", kBoth},
-        DamagedCase{"TornLine", "\"Cus", kBoth},
+        DamagedCase{"NothingAfterEquals", "\"Custom\"=", kBoth}, DamagedCase{"TornLine", "\"Cus", kBoth},
         // Values under a section of no kept key are left out until the next header.
         DamagedCase{"BrokenSection", "[HKEY_LOCAL_MACHINE\\Software\\Tarnwick\\Polyquill", {"PolyFlags"}},
         DamagedCase{"DeletedSection", "[-HKEY_LOCAL_MACHINE\\Software\\Tarnwick\\Polyquill]", {"PolyFlags"}},
@@ -159,10 +158,29 @@ TEST(RegistryText, RoundTripsAwkwardValues)
 TEST(RegistryText, AnyBytesParseAndRoundTrip)
 {
     std::mt19937 random(20261220);
-    const std::string pieces[] = {"[",        "]",      "\\",  "\"",       "=",   "@",     "dword:", "hex:",
-                                  "hex(7):",  ",",      "\n",  "\r\n",     " ",   "-",     "0",      "ff",
-                                  "1a2b3c4d", "Software", "HKEY_LOCAL_MACHINE", "\\\n", std::string(1, '\0'),
-                                  "[HKEY_LOCAL_MACHINE\\Software\\Tarnwick]\n", "[HKEY_CURRENT_USER\\Software\\Tarnwick\\Polyquill]\n"};
+    const std::string pieces[] = {"[",
+                                  "]",
+                                  "\\",
+                                  "\"",
+                                  "=",
+                                  "@",
+                                  "dword:",
+                                  "hex:",
+                                  "hex(7):",
+                                  ",",
+                                  "\n",
+                                  "\r\n",
+                                  " ",
+                                  "-",
+                                  "0",
+                                  "ff",
+                                  "1a2b3c4d",
+                                  "Software",
+                                  "HKEY_LOCAL_MACHINE",
+                                  "\\\n",
+                                  std::string(1, '\0'),
+                                  "[HKEY_LOCAL_MACHINE\\Software\\Tarnwick]\n",
+                                  "[HKEY_CURRENT_USER\\Software\\Tarnwick\\Polyquill]\n"};
     for (int round = 0; round < 3000; ++round) {
         std::string text;
         const int parts = static_cast<int>(random() % 40);

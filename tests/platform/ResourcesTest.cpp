@@ -40,8 +40,8 @@ TEST(Resources, DialogsHaveTheirCaptionsSizesAndTabOrder)
     std::vector<int> advanced = {1, 2};
     for (int id : Range(1009, 1039))
         advanced.push_back(id);
-    for (int id : {-1, 1051, 1052, 1055, 1056, 1045, 1057, 1058, 1059, 1063, 1064, 1065, 1060, 1076, 1061, 1074,
-                   1086, 1088, 1089})
+    for (int id : {-1, 1051, 1052, 1055, 1056, 1045, 1057, 1058, 1059, 1063, 1064, 1065, 1060, 1076, 1061, 1074, 1086,
+                   1088, 1089})
         advanced.push_back(id);
     const Row rows[] = {
         {100, "About Polyquill", 120, 122, {-1, -1, -1, -1, 1}},
@@ -140,8 +140,8 @@ std::string DumpResources()
         const res::DialogTemplate* dialog = res::FindDialog(id);
         if (!dialog)
             continue;
-        out << "dialog " << dialog->id << " \"" << dialog->caption << "\" " << dialog->cx << ' ' << dialog->cy
-            << " \"" << dialog->fontFace << "\" " << dialog->fontPoints << " styles " << dialog->styles << '\n';
+        out << "dialog " << dialog->id << " \"" << dialog->caption << "\" " << dialog->cx << ' ' << dialog->cy << " \""
+            << dialog->fontFace << "\" " << dialog->fontPoints << " styles " << dialog->styles << '\n';
         for (const res::ControlTemplate& c : dialog->controls)
             out << "  " << c.id << ' ' << static_cast<int>(c.kind) << " \"" << c.text << "\" " << c.x << ' ' << c.y
                 << ' ' << c.cx << ' ' << c.cy << " styles " << c.styles << " image " << c.imageId << '\n';

@@ -74,4 +74,4 @@ TEST(BrushDocument, TextWithoutBrushGivesNoPolygons)
     EXPECT_TRUE(ReadBrushDocument("Vertex 1,2,3\nnot a brush").polygons.empty());
 }
 
-}  // namespace
+} // namespace

@@ -89,9 +89,10 @@ TEST(PngEncode, StrictDecoderReadsBackEveryPixel)
             for (int x = 0; x < size.width; ++x) {
                 noise = noise * 1103515245u + 12345u;
                 const auto n = static_cast<unsigned char>(noise >> 24);
-                pixels.push_back(x < size.width / 3   ? Rgb{246, 246, 242}
-                                 : x < 2 * size.width / 3 ? Rgb{static_cast<unsigned char>(x), static_cast<unsigned char>(y), 7}
-                                                          : Rgb{n, static_cast<unsigned char>(n ^ 0x5A), 0});
+                pixels.push_back(x < size.width / 3 ? Rgb{246, 246, 242}
+                                 : x < 2 * size.width / 3
+                                     ? Rgb{static_cast<unsigned char>(x), static_cast<unsigned char>(y), 7}
+                                     : Rgb{n, static_cast<unsigned char>(n ^ 0x5A), 0});
             }
         const Decoded decoded = Decode(EncodePng(size.width, size.height, pixels));
         EXPECT_EQ(decoded.width, size.width);

@@ -45,7 +45,8 @@ Surface Decode(const std::string& png)
 
 Rgb PixelOf(cairo_surface_t* s, int x, int y)
 {
-    const unsigned char* row = cairo_image_surface_get_data(s) + static_cast<std::ptrdiff_t>(y) * cairo_image_surface_get_stride(s);
+    const unsigned char* row =
+        cairo_image_surface_get_data(s) + static_cast<std::ptrdiff_t>(y) * cairo_image_surface_get_stride(s);
     std::uint32_t p;
     std::memcpy(&p, row + 4 * x, 4);
     return {static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8), static_cast<std::uint8_t>(p)};
@@ -77,8 +78,8 @@ TEST_F(PreviewFile, SvgParsesAndRendersAsTheSheet)
 {
     const std::string document = Document(CubeWithDegenerate());
     ASSERT_EQ(WritePreview(document, Path("brush.svg")), PREVIEW_WRITTEN);
-    const std::string command =
-        std::string(PQ_RSVG_CONVERT) + " -o '" + Path("rendered.png") + "' '" + Path("brush.svg") + "' 2>'" + Path("err") + "'";
+    const std::string command = std::string(PQ_RSVG_CONVERT) + " -o '" + Path("rendered.png") + "' '" +
+                                Path("brush.svg") + "' 2>'" + Path("err") + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << std::ifstream(Path("err")).rdbuf();
     const Surface png = Decode(Path("rendered.png"));
     ASSERT_EQ(cairo_surface_status(png.get()), CAIRO_STATUS_SUCCESS);
@@ -148,4 +149,4 @@ TEST_F(PreviewFile, FileReadInBlocksGivesThePictureOfItsText)
     }
 }
 
-}  // namespace
+} // namespace

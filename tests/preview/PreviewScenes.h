@@ -50,7 +50,8 @@ inline std::vector<Poly> Box(PreviewVertex lo, PreviewVertex hi, const std::stri
                 std::swap(u, v);
             auto corner = [&](int du, int dv) {
                 std::array<double, 3> c{};
-                c[static_cast<std::size_t>(axis)] = side ? h[static_cast<std::size_t>(axis)] : l[static_cast<std::size_t>(axis)];
+                c[static_cast<std::size_t>(axis)] =
+                    side ? h[static_cast<std::size_t>(axis)] : l[static_cast<std::size_t>(axis)];
                 c[static_cast<std::size_t>(u)] = du ? h[static_cast<std::size_t>(u)] : l[static_cast<std::size_t>(u)];
                 c[static_cast<std::size_t>(v)] = dv ? h[static_cast<std::size_t>(v)] : l[static_cast<std::size_t>(v)];
                 return PreviewVertex{c[0], c[1], c[2]};
@@ -62,6 +63,9 @@ inline std::vector<Poly> Box(PreviewVertex lo, PreviewVertex hi, const std::stri
     return polys;
 }
 
-inline void Append(std::vector<Poly>& to, const std::vector<Poly>& more) { to.insert(to.end(), more.begin(), more.end()); }
+inline void Append(std::vector<Poly>& to, const std::vector<Poly>& more)
+{
+    to.insert(to.end(), more.begin(), more.end());
+}
 
-}  // namespace preview_test
+} // namespace preview_test

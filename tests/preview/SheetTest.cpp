@@ -10,11 +10,17 @@ namespace {
 
 using namespace preview_test;
 
-Sheet Draw(const std::vector<Poly>& polys) { return DrawSheet(ReadBrushDocument(Document(polys))); }
+Sheet Draw(const std::vector<Poly>& polys)
+{
+    return DrawSheet(ReadBrushDocument(Document(polys)));
+}
 
 constexpr int kTop = 0;
 
-bool IsBackFace(Rgb c) { return c == SheetColours::kBackFace || c == SheetColours::kBackFaceHatch; }
+bool IsBackFace(Rgb c)
+{
+    return c == SheetColours::kBackFace || c == SheetColours::kBackFaceHatch;
+}
 
 template <class Pred>
 int CountIn(const Sheet& sheet, int view, Pred pred)
@@ -33,7 +39,10 @@ int Covered(const Sheet& sheet, int view)
 }
 
 // The flat views fit the brush's box into the view with 8 pixels to spare.
-double FittedSide(const Sheet& sheet) { return std::min(sheet.views[kTop].w, sheet.views[kTop].h) - 16.0; }
+double FittedSide(const Sheet& sheet)
+{
+    return std::min(sheet.views[kTop].w, sheet.views[kTop].h) - 16.0;
+}
 
 TEST(Sheet, TopViewOfACubeCoversItsSquare)
 {
@@ -155,9 +164,8 @@ TEST(Sheet, OpenEdgesAreMarkedAndCounted)
     const Sheet sheet = Draw(open);
     EXPECT_EQ(sheet.openEdges, 3u);
     EXPECT_GT(CountIn(sheet, 3, marked), 100);
-    EXPECT_TRUE(std::any_of(sheet.texts.begin(), sheet.texts.end(), [](const SheetText& t) {
-        return t.text == "open edges: 3, flipped faces: 0";
-    }));
+    EXPECT_TRUE(std::any_of(sheet.texts.begin(), sheet.texts.end(),
+                            [](const SheetText& t) { return t.text == "open edges: 3, flipped faces: 0"; }));
 }
 
 TEST(Sheet, LegendNamesEveryTextureAndRulersTheSize)
@@ -168,9 +176,11 @@ TEST(Sheet, LegendNamesEveryTextureAndRulersTheSize)
     polys[1].texture = "wood";
     const Sheet sheet = Draw(polys);
     EXPECT_EQ(sheet.textures, (std::vector<std::string>{"brick", "wood", ""}));
-    for (const char* text : {"brick (5)", "wood (1)", "(no texture) (2)", "X: 256 units", "Y: 128 units", "Z: 64 units"})
-        EXPECT_TRUE(std::any_of(sheet.texts.begin(), sheet.texts.end(), [&](const SheetText& t) { return t.text == text; }))
-            << text;
+    for (const char* text :
+         {"brick (5)", "wood (1)", "(no texture) (2)", "X: 256 units", "Y: 128 units", "Z: 64 units"})
+        EXPECT_TRUE(std::any_of(sheet.texts.begin(), sheet.texts.end(), [&](const SheetText& t) {
+            return t.text == text;
+        })) << text;
 }
 
 TEST(Sheet, EmptyBrushStillDrawsTheSheet)
@@ -180,4 +190,4 @@ TEST(Sheet, EmptyBrushStillDrawsTheSheet)
     EXPECT_EQ(Covered(sheet, kTop), 0);
 }
 
-}  // namespace
+} // namespace

@@ -110,7 +110,7 @@ TEST_F(Guarantees, SceneIsNeverItsOwnOutput)
     fs::create_symlink("scene.ase", dir / "link.t3d");
     fs::create_hard_link(dir / "scene.ase", dir / "hard.t3d");
     const auto before = Snapshot(dir.path());
-    for (const char* output : {"./scene.ase", "link.t3d", "hard.t3d", "../" }) {
+    for (const char* output : {"./scene.ase", "link.t3d", "hard.t3d", "../"}) {
         SCOPED_TRACE(output);
         std::string path = output;
         if (path == "../")

@@ -172,8 +172,11 @@ TEST(HostileInput, NulBytes)
     const std::string nul(1, '\0');
     RunRows({
         {"a NUL before the header word", nul + kScene, ASE::NOT_ASE_FILE, -1, {}},
-        {"a NUL glued to the header word", With("*3DSMAX_ASCIIEXPORT", "*3DSMAX_ASCIIEXPORT" + nul),
-         ASE::NOT_ASE_FILE, -1, {}},
+        {"a NUL glued to the header word",
+         With("*3DSMAX_ASCIIEXPORT", "*3DSMAX_ASCIIEXPORT" + nul),
+         ASE::NOT_ASE_FILE,
+         -1,
+         {}},
         {"only NULs", std::string(4096, '\0'), ASE::NOT_ASE_FILE, -1, {}},
         // The word is another one: "*MESH_NUMFACES" is not found.
         {"a NUL glued to a keyword", With("*MESH_NUMFACES", "*MESH_NUMFACES" + nul), -3, -1, {}},
@@ -257,13 +260,12 @@ TEST(HostileInput, NumbersOutOfTheOrdinary)
     };
     RunRows({
         // Too large: the read fails, the failed state skips y and z.
-        {"a coordinate of 400 digits", With("*MESH_VERTEX 3 128 0 64", "*MESH_VERTEX 3 " + digits400 + " 7 9"),
-         0, 0, vertex3(0, 0, 0)},
-        {"1e999 as a coordinate", With("*MESH_VERTEX 3 128 0 64", "*MESH_VERTEX 3 1e999 7 9"), 0, 0,
+        {"a coordinate of 400 digits", With("*MESH_VERTEX 3 128 0 64", "*MESH_VERTEX 3 " + digits400 + " 7 9"), 0, 0,
          vertex3(0, 0, 0)},
+        {"1e999 as a coordinate", With("*MESH_VERTEX 3 128 0 64", "*MESH_VERTEX 3 1e999 7 9"), 0, 0, vertex3(0, 0, 0)},
         // Too small: the nearest double, and the read goes on.
-        {"a coordinate of 400 digits below 1", With("*MESH_VERTEX 3 128 0 64", "*MESH_VERTEX 3 " + tiny + " 7 9"),
-         0, 0, vertex3(0, 7, 9)},
+        {"a coordinate of 400 digits below 1", With("*MESH_VERTEX 3 128 0 64", "*MESH_VERTEX 3 " + tiny + " 7 9"), 0, 0,
+         vertex3(0, 7, 9)},
         // An int stops at "e": one face.
         {"1e999 as the face count", With("*MESH_NUMFACES 2", "*MESH_NUMFACES 1e999"), 0, 0,
          [](const ASE& s, const std::string& document) {
@@ -296,8 +298,8 @@ TEST(HostileInput, IndicesOutsideTheirArrays)
          [&](const ASE&, const std::string& d) { EXPECT_EQ(d, ThroughHead(good, 1)); }},
         {"a texture face corner of -1", With("*MESH_TFACE 1 1 3 2", "*MESH_TFACE 1 1 -1 2"), 0, RESULT_FAILURE,
          [&](const ASE&, const std::string& d) { EXPECT_EQ(d, ThroughHead(good, 1)); }},
-        {"a texture face corner of 2^31-1", With("*MESH_TFACE 0 0 1 2", "*MESH_TFACE 0 2147483647 1 2"), 0, RESULT_FAILURE,
-         [&](const ASE&, const std::string& d) { EXPECT_EQ(d, ThroughHead(good, 0)); }},
+        {"a texture face corner of 2^31-1", With("*MESH_TFACE 0 0 1 2", "*MESH_TFACE 0 2147483647 1 2"), 0,
+         RESULT_FAILURE, [&](const ASE&, const std::string& d) { EXPECT_EQ(d, ThroughHead(good, 0)); }},
         // Texture vertices but no material: the body needs the material.
         {"a material reference of -1", With("*MATERIAL_REF 0", "*MATERIAL_REF -1"), 0, RESULT_FAILURE,
          [&](const ASE&, const std::string& d) { EXPECT_EQ(d, noMaterialHead); }},
@@ -329,7 +331,9 @@ TEST(HostileInput, RepeatedMaterialWords)
     RunRows({
         // The first record's number is a word: not a number, not 0.
         {"records without numbers",
-         With(list, "*MATERIAL_LIST {\n *MATERIAL_COUNT 3\n " + repeated + "\n *MATERIAL 0 {"), ASE::NOT_ASE_FILE, -1,
+         With(list, "*MATERIAL_LIST {\n *MATERIAL_COUNT 3\n " + repeated + "\n *MATERIAL 0 {"),
+         ASE::NOT_ASE_FILE,
+         -1,
          {}},
         // Every search of material 0 stops at the next "*MATERIAL" at once.
         {"a record followed by bare material words", With(list, list + " " + repeated), 0, 0,
@@ -339,7 +343,9 @@ TEST(HostileInput, RepeatedMaterialWords)
          }},
         {"twenty thousand empty records",
          With("*MATERIAL_LIST {\n *MATERIAL_COUNT 1\n", "*MATERIAL_LIST {\n *MATERIAL_COUNT 20001\n " + numbered),
-         ASE::NOT_ASE_FILE, -1, {}},
+         ASE::NOT_ASE_FILE,
+         -1,
+         {}},
         {"twenty thousand empty records, then the last",
          With(list, "*MATERIAL_LIST {\n *MATERIAL_COUNT 20001\n " + numbered + "\n *MATERIAL 20000 {"), 0, 0,
          [](const ASE& s, const std::string& document) {
@@ -399,7 +405,9 @@ TEST(HostileInput, KeywordsAsNames)
         // The list then looks for material 1 and finds the name's word, with
         // a quote where its number belongs.
         {"a material named *MATERIAL between blanks",
-         With("\"Brick\"", "\" *MATERIAL \"", With("*MATERIAL_COUNT 1", "*MATERIAL_COUNT 2")), ASE::NOT_ASE_FILE, -1,
+         With("\"Brick\"", "\" *MATERIAL \"", With("*MATERIAL_COUNT 1", "*MATERIAL_COUNT 2")),
+         ASE::NOT_ASE_FILE,
+         -1,
          {}},
         {"an object named *MESH_NUMFACES between blanks", With("\"Quad\"", "\" *MESH_NUMFACES 0 \""), 0, 0,
          [](const ASE& s, const std::string&) {

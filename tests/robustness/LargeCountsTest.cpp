@@ -23,8 +23,7 @@ void* Acquire(std::size_t size)
     if (!p)
         throw std::bad_alloc();
     const std::size_t live = g_live += malloc_usable_size(p);
-    for (std::size_t peak = g_peak; live > peak && !g_peak.compare_exchange_weak(peak, live);) {
-    }
+    for (std::size_t peak = g_peak; live > peak && !g_peak.compare_exchange_weak(peak, live);) { }
     return p;
 }
 
@@ -111,7 +110,8 @@ const std::string kObject = R"(*GEOMOBJECT {
 }
 )";
 
-const std::string kScene = "*3DSMAX_ASCIIEXPORT 200\n*MATERIAL_LIST {\n *MATERIAL_COUNT 1\n *MATERIAL 0 { }\n}\n" + kObject;
+const std::string kScene =
+    "*3DSMAX_ASCIIEXPORT 200\n*MATERIAL_LIST {\n *MATERIAL_COUNT 1\n *MATERIAL 0 { }\n}\n" + kObject;
 
 std::string With(std::string_view from, std::string_view to)
 {

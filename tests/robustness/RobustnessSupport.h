@@ -74,8 +74,8 @@ inline std::string Quote(const std::string& text)
 // The polyquill program run in folder with the arguments; its exit status.
 inline int RunProgram(const TempDir& folder, const std::vector<std::string>& args)
 {
-    std::string command = "cd " + Quote(folder.path().string()) + " && XDG_CONFIG_HOME=" +
-                          Quote(folder / "config") + " " + Quote(PQ_POLYQUILL);
+    std::string command = "cd " + Quote(folder.path().string()) + " && XDG_CONFIG_HOME=" + Quote(folder / "config") +
+                          " " + Quote(PQ_POLYQUILL);
     for (const std::string& arg : args)
         command += " " + Quote(arg);
     command += " >/dev/null 2>&1 </dev/null";

@@ -41,7 +41,8 @@ TEST(SettingsCrash, KillAtAnyMomentOfASaveLeavesTheOldOrTheNewFile)
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 5; ++i)
         ASSERT_EQ(store.Write(TreeWith(0)), ERROR_SUCCESS);
-    const auto save = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start) / 5;
+    const auto save =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start) / 5;
     std::uniform_int_distribution<long> delay(0, 4 * save.count() + 10);
     std::mt19937 random(7);
     int changed = 0;

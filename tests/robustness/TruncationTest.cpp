@@ -10,10 +10,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kFixtures[] = {"ase/ThreeCubesGreen.ASE",        "ase/RotatingCube.ASE",
-                                 "ase/UVTransform_Normal.ASE",     "ase/UVTransform_ScaleUV2x_Rotate45.ASE",
-                                 "ase/ThreeCubesGreen_UTF16LE.ASE", "ase/InvalidUVIndex.ase",
-                                 "ase/anim.ASE",                   "ase/CameraRollAnim.ase"};
+const char* const kFixtures[] = {"ase/ThreeCubesGreen.ASE",
+                                 "ase/RotatingCube.ASE",
+                                 "ase/UVTransform_Normal.ASE",
+                                 "ase/UVTransform_ScaleUV2x_Rotate45.ASE",
+                                 "ase/ThreeCubesGreen_UTF16LE.ASE",
+                                 "ase/InvalidUVIndex.ase",
+                                 "ase/anim.ASE",
+                                 "ase/CameraRollAnim.ase"};
 
 std::string Fixture(const char* name)
 {
@@ -36,7 +40,8 @@ std::vector<std::size_t> CutLengths(const std::string& text, bool everyByte = fa
 // failure and no object the loader drops on its own (those give 0).
 bool IsCodeOfAnEarlyEnd(int load)
 {
-    return load == 0 || load == 4 || load == 6 || load == 7 || load == 8 || load == 11 || (load < 0 && load != RESULT_PARSE_FAILURE);
+    return load == 0 || load == 4 || load == 6 || load == 7 || load == 8 || load == 11 ||
+           (load < 0 && load != RESULT_PARSE_FAILURE);
 }
 
 void ExpectWholeDocument(const robust::Conversion& c)

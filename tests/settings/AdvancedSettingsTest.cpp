@@ -57,9 +57,9 @@ TEST_F(AdvancedSettings, LoadOpensAfreshForEachValueInOrder)
     const auto query = [](const char* name) {
         return std::string(R"(RegQueryValueExA(Software\Tarnwick\Polyquill, )") + name + ") = 0";
     };
-    EXPECT_THAT(store.calls, ElementsAre(open, query("PolyFlags"), close, open, query("Custom"), close, open,
-                                         query("TxOpt"), close, open, query("TxWidth"), close, open,
-                                         query("TxHeight"), close));
+    EXPECT_THAT(store.calls,
+                ElementsAre(open, query("PolyFlags"), close, open, query("Custom"), close, open, query("TxOpt"), close,
+                            open, query("TxWidth"), close, open, query("TxHeight"), close));
     EXPECT_EQ(settings.m_PolyFlags, 0x40u);
     EXPECT_TRUE(settings.m_bCustomFlags);
     EXPECT_FALSE(settings.m_bResetFiles);
@@ -72,18 +72,16 @@ TEST_F(AdvancedSettings, SavingDefaultsWritesFiveValuesHeightBeforeWidth)
 {
     settings.SaveSettings();
     const std::string key = R"(Software\Tarnwick\Polyquill)";
-    EXPECT_THAT(store.calls, ElementsAre("RegOpenKeyExA(HKLM, " + key + ") = 2",
-                                         "RegCreateKeyExA(HKLM, " + key + ") = 0",
-                                         "RegSetValueExA(" + key + ", PolyFlags, dword:00000000) = 0",
-                                         "RegCloseKey(" + key + ") = 0", "RegOpenKeyExA(HKLM, " + key + ") = 0",
-                                         "RegSetValueExA(" + key + ", Custom, dword:00000005) = 0",
-                                         "RegCloseKey(" + key + ") = 0", "RegOpenKeyExA(HKLM, " + key + ") = 0",
-                                         "RegSetValueExA(" + key + ", TxOpt, dword:00000001) = 0",
-                                         "RegCloseKey(" + key + ") = 0", "RegOpenKeyExA(HKLM, " + key + ") = 0",
-                                         "RegSetValueExA(" + key + ", TxHeight, dword:00000100) = 0",
-                                         "RegCloseKey(" + key + ") = 0", "RegOpenKeyExA(HKLM, " + key + ") = 0",
-                                         "RegSetValueExA(" + key + ", TxWidth, dword:00000100) = 0",
-                                         "RegCloseKey(" + key + ") = 0"));
+    EXPECT_THAT(
+        store.calls,
+        ElementsAre("RegOpenKeyExA(HKLM, " + key + ") = 2", "RegCreateKeyExA(HKLM, " + key + ") = 0",
+                    "RegSetValueExA(" + key + ", PolyFlags, dword:00000000) = 0", "RegCloseKey(" + key + ") = 0",
+                    "RegOpenKeyExA(HKLM, " + key + ") = 0", "RegSetValueExA(" + key + ", Custom, dword:00000005) = 0",
+                    "RegCloseKey(" + key + ") = 0", "RegOpenKeyExA(HKLM, " + key + ") = 0",
+                    "RegSetValueExA(" + key + ", TxOpt, dword:00000001) = 0", "RegCloseKey(" + key + ") = 0",
+                    "RegOpenKeyExA(HKLM, " + key + ") = 0", "RegSetValueExA(" + key + ", TxHeight, dword:00000100) = 0",
+                    "RegCloseKey(" + key + ") = 0", "RegOpenKeyExA(HKLM, " + key + ") = 0",
+                    "RegSetValueExA(" + key + ", TxWidth, dword:00000100) = 0", "RegCloseKey(" + key + ") = 0"));
     EXPECT_EQ(store.tree.at(kApplicationPath).size(), 5u);
     for (const char* name : {"PolyFlags", "Custom", "TxOpt", "TxHeight", "TxWidth"})
         EXPECT_TRUE(SettingWord(store.tree, name).has_value()) << name << " is not a 4-byte REG_DWORD";
@@ -122,7 +120,7 @@ void PrintTo(const CustomCase& row, std::ostream* out)
     *out << "Custom=" << row.stored;
 }
 
-class CustomValues : public AdvancedSettings, public ::testing::WithParamInterface<CustomCase> {};
+class CustomValues : public AdvancedSettings, public ::testing::WithParamInterface<CustomCase> { };
 
 TEST_P(CustomValues, LoadFromBitsOneAndThreeSavePacked)
 {
@@ -135,16 +133,13 @@ TEST_P(CustomValues, LoadFromBitsOneAndThreeSavePacked)
     EXPECT_EQ(SettingWord(store.tree, "Custom"), row.saved);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CustomValues,
-                         ::testing::Values(CustomCase{5, false, false, 5}, CustomCase{6, true, false, 6},
-                                           CustomCase{9, false, true, 9}, CustomCase{10, true, true, 10},
-                                           CustomCase{0, false, false, 5}, CustomCase{2, true, false, 6},
-                                           CustomCase{8, false, true, 9}, CustomCase{1, false, false, 5},
-                                           CustomCase{4, false, false, 5}, CustomCase{0xF5, false, false, 5},
-                                           CustomCase{0xFFFFFFFF, true, true, 10}),
-                         [](const ::testing::TestParamInfo<CustomCase>& row) {
-                             return "Stored" + std::to_string(row.param.stored);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Table, CustomValues,
+    ::testing::Values(CustomCase{5, false, false, 5}, CustomCase{6, true, false, 6}, CustomCase{9, false, true, 9},
+                      CustomCase{10, true, true, 10}, CustomCase{0, false, false, 5}, CustomCase{2, true, false, 6},
+                      CustomCase{8, false, true, 9}, CustomCase{1, false, false, 5}, CustomCase{4, false, false, 5},
+                      CustomCase{0xF5, false, false, 5}, CustomCase{0xFFFFFFFF, true, true, 10}),
+    [](const ::testing::TestParamInfo<CustomCase>& row) { return "Stored" + std::to_string(row.param.stored); });
 
 TEST_F(AdvancedSettings, TextureOptionThroughAccessors)
 {
@@ -197,7 +192,7 @@ void PrintTo(const OddValueCase& row, std::ostream* out)
     *out << row.name;
 }
 
-class OddValues : public AdvancedSettings, public ::testing::WithParamInterface<OddValueCase> {};
+class OddValues : public AdvancedSettings, public ::testing::WithParamInterface<OddValueCase> { };
 
 // Four bytes are read whatever the type; fewer replace only the low bytes of
 // the default, more do not fit and leave the default.
@@ -213,15 +208,15 @@ TEST_P(OddValues, ReadAtMostFourBytes)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, OddValues,
-    ::testing::Values(
-        OddValueCase{"StringOfThree", "TxWidth", {REG_SZ, {'6', '4', 0, 0}}, 0x3436, 512, true},
-        OddValueCase{"BinaryFour", "TxWidth", {REG_BINARY, {0, 2, 0, 0}}, 512, 512, true},
-        OddValueCase{"BinaryTwo", "TxWidth", {REG_BINARY, {0x80, 0}}, 0x80, 512, true},
-        OddValueCase{"BinaryOneKeepsHighBytes", "TxWidth", {REG_BINARY, {0x20}}, 0x120, 512, true},
-        OddValueCase{"EmptyBinary", "TxHeight", {REG_BINARY, {}}, 512, 256, true},
-        OddValueCase{"NoneTypeFour", "TxHeight", {REG_NONE, {64, 0, 0, 0}}, 512, 64, true},
-        OddValueCase{"QwordTooLarge", "TxWidth", {REG_QWORD, {1, 1, 0, 0, 0, 0, 0, 0}}, 256, 512, true},
-        OddValueCase{"FiveBytesInLastFailsLoad", "TxHeight", {REG_BINARY, {1, 1, 1, 1, 1}}, 512, 256, false}),
+    ::testing::Values(OddValueCase{"StringOfThree", "TxWidth", {REG_SZ, {'6', '4', 0, 0}}, 0x3436, 512, true},
+                      OddValueCase{"BinaryFour", "TxWidth", {REG_BINARY, {0, 2, 0, 0}}, 512, 512, true},
+                      OddValueCase{"BinaryTwo", "TxWidth", {REG_BINARY, {0x80, 0}}, 0x80, 512, true},
+                      OddValueCase{"BinaryOneKeepsHighBytes", "TxWidth", {REG_BINARY, {0x20}}, 0x120, 512, true},
+                      OddValueCase{"EmptyBinary", "TxHeight", {REG_BINARY, {}}, 512, 256, true},
+                      OddValueCase{"NoneTypeFour", "TxHeight", {REG_NONE, {64, 0, 0, 0}}, 512, 64, true},
+                      OddValueCase{"QwordTooLarge", "TxWidth", {REG_QWORD, {1, 1, 0, 0, 0, 0, 0, 0}}, 256, 512, true},
+                      OddValueCase{
+                          "FiveBytesInLastFailsLoad", "TxHeight", {REG_BINARY, {1, 1, 1, 1, 1}}, 512, 256, false}),
     [](const ::testing::TestParamInfo<OddValueCase>& row) { return std::string(row.param.name); });
 
 TEST_F(AdvancedSettings, RemovalDeletesValuesAndKeyButNotMaker)

@@ -51,8 +51,9 @@ inline bool BodyLine(std::string_view line, std::string_view label)
         return false;
     line.remove_prefix(18);
     const std::size_t a = line.find(','), b = line.find(',', a + 1);
-    return a != std::string_view::npos && b != std::string_view::npos && line.find(',', b + 1) == std::string_view::npos &&
-           Real(line.substr(0, a)) && Real(line.substr(a + 1, b - a - 1)) && Real(line.substr(b + 1));
+    return a != std::string_view::npos && b != std::string_view::npos &&
+           line.find(',', b + 1) == std::string_view::npos && Real(line.substr(0, a)) &&
+           Real(line.substr(a + 1, b - a - 1)) && Real(line.substr(b + 1));
 }
 
 // "      Begin Polygon [Texture=name ][Flags=n ]Link=n"; a texture name holds
@@ -68,9 +69,8 @@ inline bool PolygonHead(std::string_view line)
         return false;
     std::string_view pieces = line.substr(0, link);
     const std::size_t flags = pieces.rfind("Flags=");
-    if (flags != std::string_view::npos && (flags == 0 || pieces[flags - 1] == ' ') &&
-        pieces.size() > flags + 7 && Digits(pieces.substr(flags + 6, pieces.size() - flags - 7)) &&
-        pieces.back() == ' ')
+    if (flags != std::string_view::npos && (flags == 0 || pieces[flags - 1] == ' ') && pieces.size() > flags + 7 &&
+        Digits(pieces.substr(flags + 6, pieces.size() - flags - 7)) && pieces.back() == ' ')
         pieces = pieces.substr(0, flags);
     return pieces.empty() || (StartsWith(pieces, "Texture=") && pieces.back() == ' ');
 }

@@ -91,4 +91,3 @@ inline void ExpectSameTriangles(const std::vector<Triangle>& got, const std::vec
         EXPECT_EQ(got[i].bitmap, expected[i].bitmap) << "triangle " << i;
     }
 }
-

@@ -23,7 +23,11 @@ std::string ReadFile(const fs::path& path)
 
 TEST(FixtureDocument, MatchesTheReviewedDocument)
 {
-    struct Row { const char* scene; int result; const char* document; }; // no document: the result only
+    struct Row {
+        const char* scene;
+        int result;
+        const char* document;
+    }; // no document: the result only
     const Row rows[] = {
         {"ThreeCubesGreen.ASE", 0, "ThreeCubesGreen.t3d"},
         {"UVTransform_Normal.ASE", 0, "UVTransform_Normal.t3d"},

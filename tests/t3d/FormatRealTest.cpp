@@ -38,7 +38,10 @@ void ExpectSameAsPrintf(const std::vector<double>& values)
 
 TEST(FormatReal, DocumentedExamples)
 {
-    struct Row { double value; const char* text; };
+    struct Row {
+        double value;
+        const char* text;
+    };
     const Row rows[] = {
         {0.0, "+00000.000000"},
         {-0.0, "-00000.000000"},
@@ -49,7 +52,7 @@ TEST(FormatReal, DocumentedExamples)
         {-99999.9999995, "-99999.999999"}, // the nearest double lies below the tie
         {0.0000005, "+00000.000000"},      // likewise: 4.99999999999999977e-07
         {0.0000006, "+00000.000001"},
-        {0.0078125, "+00000.007812"},  // an exact tie rounds to even
+        {0.0078125, "+00000.007812"}, // an exact tie rounds to even
         {0.0234375, "+00000.023438"},
         {1e15, "+1000000000000000.000000"},
     };
@@ -144,13 +147,15 @@ TEST(FormatReal, RandomValuesEqualPrintf)
 TEST(FormatReal, WrittenRealIsTheWrittenTextReadBack)
 {
     std::mt19937_64 random(20261221);
-    std::vector<double> values = {0.0, 0.0078125, 0.0000005, 0.0000015, 0.0009999995, 1.0000005, 4294967295.9999995,
-                                  4294967296.5, 1e300, DBL_MAX, DBL_MIN, 0x1p-30, 0.001, 0.0019999996};
+    std::vector<double> values = {
+        0.0,          0.0078125, 0.0000005, 0.0000015, 0.0009999995, 1.0000005, 4294967295.9999995,
+        4294967296.5, 1e300,     DBL_MAX,   DBL_MIN,   0x1p-30,      0.001,     0.0019999996};
     std::uniform_int_distribution<long long> decimal(0, 100000000000LL);
     std::uniform_real_distribution<double> exponent(-8.0, 10.0);
     for (int i = 0; i < 200000; ++i) {
         const double v = static_cast<double>(decimal(random)) / 1e6;
-        values.insert(values.end(), {v, v + 5e-7, v - 5e-7, std::nextafter(v + 5e-7, 0.0), std::pow(10.0, exponent(random))});
+        values.insert(values.end(),
+                      {v, v + 5e-7, v - 5e-7, std::nextafter(v + 5e-7, 0.0), std::pow(10.0, exponent(random))});
     }
     for (int k = 0; k < 64; ++k)
         values.push_back(static_cast<double>(2 * k + 1) / 128); // exact ties at the seventh decimal

@@ -15,13 +15,28 @@
 
 namespace {
 
-Vec Minus(const Vec& a, const Vec& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-double Dot(const Vec& a, const Vec& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vec Cross(const Vec& a, const Vec& b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-bool Same(const Vec& a, const Vec& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+Vec Minus(const Vec& a, const Vec& b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+double Dot(const Vec& a, const Vec& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+Vec Cross(const Vec& a, const Vec& b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+bool Same(const Vec& a, const Vec& b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
 
 // Planar texture coordinates: one tile per 64 units along x and y.
-std::pair<double, double> Planar(const Vec& p) { return {p.x / 64 + 0.1, p.y / 64}; }
+std::pair<double, double> Planar(const Vec& p)
+{
+    return {p.x / 64 + 0.1, p.y / 64};
+}
 
 // Texture coordinates of each corner of each face by map.
 void MapTexture(MeshBuilder& m, const std::function<std::pair<double, double>(const Vec&, int face)>& map)
@@ -30,7 +45,8 @@ void MapTexture(MeshBuilder& m, const std::function<std::pair<double, double>(co
     for (std::size_t f = 0; f < m.faces.size(); ++f) {
         std::array<std::pair<double, double>, 3> t;
         for (int k = 0; k < 3; ++k)
-            t[static_cast<std::size_t>(k)] = map(m.vertices[static_cast<std::size_t>(m.faces[f][static_cast<std::size_t>(k)])], static_cast<int>(f));
+            t[static_cast<std::size_t>(k)] =
+                map(m.vertices[static_cast<std::size_t>(m.faces[f][static_cast<std::size_t>(k)])], static_cast<int>(f));
         m.uv.push_back(t);
     }
 }
@@ -68,8 +84,9 @@ ASE Textured(MeshBuilder m, bool planar = true)
 std::pair<double, double> BoxProjection(const MeshBuilder& cube, const Vec& p, int face)
 {
     const auto& f = cube.faces[static_cast<std::size_t>(face)];
-    const Vec n = Cross(Minus(cube.vertices[static_cast<std::size_t>(f[1])], cube.vertices[static_cast<std::size_t>(f[0])]),
-                        Minus(cube.vertices[static_cast<std::size_t>(f[2])], cube.vertices[static_cast<std::size_t>(f[0])]));
+    const Vec n =
+        Cross(Minus(cube.vertices[static_cast<std::size_t>(f[1])], cube.vertices[static_cast<std::size_t>(f[0])]),
+              Minus(cube.vertices[static_cast<std::size_t>(f[2])], cube.vertices[static_cast<std::size_t>(f[0])]));
     if (std::fabs(n.z) > std::fabs(n.x) && std::fabs(n.z) > std::fabs(n.y))
         return {p.x / 64, p.y / 64};
     if (std::fabs(n.y) > std::fabs(n.x))
@@ -111,9 +128,7 @@ std::vector<MergeCase> MergeCases()
     flags.objects[1].mesh.receiveShadow = true;
     cases.push_back({"different flags", flags, 16, 2});
     MeshBuilder rotated = Quad();
-    MapTexture(rotated, [](const Vec& p, int f) {
-        return f == 0 ? Planar(p) : std::pair{-p.y / 64, p.x / 64};
-    });
+    MapTexture(rotated, [](const Vec& p, int f) { return f == 0 ? Planar(p) : std::pair{-p.y / 64, p.x / 64}; });
     cases.push_back({"texture rotated on one triangle", Textured(rotated, false), 16, 2});
     MeshBuilder tiled = Quad();
     MapTexture(tiled, [](const Vec& p, int f) {
@@ -167,7 +182,10 @@ void ExpectConvexPlanar(const WrittenPolygon& polygon, const char* name)
     }
 }
 
-double Wrapped(double d, double tile) { return d - tile * std::nearbyint(d / tile); }
+double Wrapped(double d, double tile)
+{
+    return d - tile * std::nearbyint(d / tile);
+}
 
 // Each triangle as written alone lies in one merged polygon, and that
 // polygon's written axes give each of its corners the texture coordinate
@@ -294,7 +312,7 @@ namespace {
 // splitmix64, the same on every platform.
 class Random {
 public:
-    explicit Random(std::uint64_t seed) : m_state(seed) {}
+    explicit Random(std::uint64_t seed) : m_state(seed) { }
     double Uniform(double lo, double hi)
     {
         std::uint64_t z = (m_state += 0x9E3779B97F4A7C15ull);
@@ -320,7 +338,8 @@ std::size_t RandomHull(Random& random, int points, MeshBuilder& m)
         for (int j = i + 1; j < points; ++j)
             for (int k = j + 1; k < points; ++k) {
                 const Vec& a = m.vertices[static_cast<std::size_t>(i)];
-                const Vec n = Cross(Minus(m.vertices[static_cast<std::size_t>(j)], a), Minus(m.vertices[static_cast<std::size_t>(k)], a));
+                const Vec n = Cross(Minus(m.vertices[static_cast<std::size_t>(j)], a),
+                                    Minus(m.vertices[static_cast<std::size_t>(k)], a));
                 int front = 0, back = 0;
                 for (int l = 0; l < points; ++l)
                     if (l != i && l != j && l != k) {
@@ -366,8 +385,9 @@ TEST(MergePolygons, ConvexHullsStayClosedWithTheirVolume)
         if (textured)
             MapTexture(m, [&](const Vec& p, int f) {
                 const auto& t = m.faces[static_cast<std::size_t>(f)];
-                const Vec n = Cross(Minus(m.vertices[static_cast<std::size_t>(t[1])], m.vertices[static_cast<std::size_t>(t[0])]),
-                                    Minus(m.vertices[static_cast<std::size_t>(t[2])], m.vertices[static_cast<std::size_t>(t[0])]));
+                const Vec n = Cross(
+                    Minus(m.vertices[static_cast<std::size_t>(t[1])], m.vertices[static_cast<std::size_t>(t[0])]),
+                    Minus(m.vertices[static_cast<std::size_t>(t[2])], m.vertices[static_cast<std::size_t>(t[0])]));
                 if (std::fabs(n.z) >= std::fabs(n.x) && std::fabs(n.z) >= std::fabs(n.y))
                     return std::pair{p.x / 64, p.y / 64};
                 return std::fabs(n.y) >= std::fabs(n.x) ? std::pair{p.x / 64, p.z / 64} : std::pair{p.y / 64, p.z / 64};

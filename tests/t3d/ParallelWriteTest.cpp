@@ -40,7 +40,8 @@ ASE MixedScene()
         object.mesh.materialRef = n % 2;
         scene.objects.push_back(object);
     }
-    scene.objects.insert(scene.objects.begin() + 2, Triangles({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5, 5, 5}, {6, 5, 5}, {5, 6, 5}}));
+    scene.objects.insert(scene.objects.begin() + 2,
+                         Triangles({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5, 5, 5}, {6, 5, 5}, {5, 6, 5}}));
     return scene;
 }
 

@@ -49,18 +49,27 @@ TEST(PolyFlagTable, IdsRiseByRowAndToolTipsSit900Below)
 
 TEST(PolyFlagTable, SpellingsAreTheApplicationsOwn)
 {
-    struct Row { int id; const char* name; PolyFlags value; const char* toolTip; };
+    struct Row {
+        int id;
+        const char* name;
+        PolyFlags value;
+        const char* toolTip;
+    };
     const Row rows[] = {
         {1010, "PF_Masked", 0x2, "Polygon should be draw masked"},
         {1012, "PF_NotSolid", 0x8, "Polygon is solid : doesn't block"},
-        {1014, "PF_ForceViewZone", 0x10, "Force current iViewZone in OcludeBSP. Numerically equal to PF_Environment flag."},
-        {1023, "PF_SpecialPolygon", 0x1000, "Game specific polygon level render control.  Numerically equal to PF_BigWavy flag."},
+        {1014, "PF_ForceViewZone", 0x10,
+         "Force current iViewZone in OcludeBSP. Numerically equal to PF_Environment flag."},
+        {1023, "PF_SpecialPolygon", 0x1000,
+         "Game specific polygon level render control.  Numerically equal to PF_BigWavy flag."},
         {1028, "PF_CLoudWavy", 0x20000, "Polygon appears wavy like clouds"},
         {1032, "PF_Gouraud", 0x200000, "Use Gouraud shading.  Numerically equal to PF_NoBoundRejection flag."},
         {1036, "PF_Portal", 0x4000000, "Portal between iZones"},
         {1037, "PF_Mirrored", 0x8000000, "Reflective surface"},
-        {1038, "PF_NoOcclude", 0x47, "Combination of these flags : PF_Masked | PF_Translucent | PF_Invisible | PF_Modulated"},
-        {1039, "PF_NoShadows", 0x400091, "Combination of these flags : PF_Unlit | PF_Invisible | PF_Environment | PF_FakeBackDrop"},
+        {1038, "PF_NoOcclude", 0x47,
+         "Combination of these flags : PF_Masked | PF_Translucent | PF_Invisible | PF_Modulated"},
+        {1039, "PF_NoShadows", 0x400091,
+         "Combination of these flags : PF_Unlit | PF_Invisible | PF_Environment | PF_FakeBackDrop"},
     };
     for (const Row& row : rows) {
         const PolyFlagRow& r = PolyFlagTable[static_cast<std::size_t>(row.id - 1009)];
@@ -84,7 +93,10 @@ TEST(PolyFlagTable, ValuesCoverTheNamedBitsOnly)
 
 TEST(PolyFlagTable, ComposeFromChosenRows)
 {
-    struct Row { std::initializer_list<const char*> chosen; PolyFlags word; };
+    struct Row {
+        std::initializer_list<const char*> chosen;
+        PolyFlags word;
+    };
     const Row rows[] = {
         {{}, 0},
         {{"PF_ForceViewZone"}, 0x10},
@@ -99,14 +111,18 @@ TEST(PolyFlagTable, ComposeFromChosenRows)
 
 TEST(PolyFlagTable, ShowWordAsRows)
 {
-    struct Row { PolyFlags word; Names shown; };
+    struct Row {
+        PolyFlags word;
+        Names shown;
+    };
     const Row rows[] = {
         {0, {}},
         {0x1000000, {}},
         {0x10, {"PF_Environment", "PF_ForceViewZone"}},
         {0x47, {"PF_Invisible", "PF_Masked", "PF_Translucent", "PF_Modulated", "PF_NoOcclude"}},
         {0x46, {"PF_Masked", "PF_Translucent", "PF_Modulated"}},
-        {0x400091, {"PF_Invisible", "PF_Environment", "PF_ForceViewZone", "PF_FakeBackdrop", "PF_Unlit", "PF_NoShadows"}},
+        {0x400091,
+         {"PF_Invisible", "PF_Environment", "PF_ForceViewZone", "PF_FakeBackdrop", "PF_Unlit", "PF_NoShadows"}},
         {0x80200000, {"PF_Gouraud", "PF_NoBoundRejection"}},
     };
     for (const Row& row : rows)

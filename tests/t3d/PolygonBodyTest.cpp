@@ -54,29 +54,30 @@ const std::string kWorkedVertices = Lines({
 TEST(PolygonBody, WorkedExampleTextured)
 {
     EXPECT_EQ(Textured(WorkedExample(), 128, 64), Lines({
-        "         Origin   +00025.600000,-00000.000000,+00064.000000",
-        "         Normal   -00000.000000,-00001.000000,+00000.000000",
-        "         TextureU +00001.000000,-00000.000000,+00000.000000",
-        "         TextureV +00000.000000,-00000.000000,-00000.500000",
-    }) + kWorkedVertices);
+                                                      "         Origin   +00025.600000,-00000.000000,+00064.000000",
+                                                      "         Normal   -00000.000000,-00001.000000,+00000.000000",
+                                                      "         TextureU +00001.000000,-00000.000000,+00000.000000",
+                                                      "         TextureV +00000.000000,-00000.000000,-00000.500000",
+                                                  }) + kWorkedVertices);
 }
 
 TEST(PolygonBody, WorkedExampleQuarterTurn)
 {
-    EXPECT_EQ(Textured(WorkedExample(1.5707963267948966), 128, 64), Lines({
-        "         Origin   +00192.000000,-00000.000000,-00044.800000",
-        "         Normal   -00000.000000,-00001.000000,+00000.000000",
-        "         TextureU +00000.000000,-00000.000000,-00002.000000",
-        "         TextureV -00000.250000,-00000.000000,+00000.000000",
-    }) + kWorkedVertices);
+    EXPECT_EQ(Textured(WorkedExample(1.5707963267948966), 128, 64),
+              Lines({
+                  "         Origin   +00192.000000,-00000.000000,-00044.800000",
+                  "         Normal   -00000.000000,-00001.000000,+00000.000000",
+                  "         TextureU +00000.000000,-00000.000000,-00002.000000",
+                  "         TextureV -00000.250000,-00000.000000,+00000.000000",
+              }) + kWorkedVertices);
 }
 
 TEST(PolygonBody, WorkedExamplePlain)
 {
     EXPECT_EQ(Plain(WorkedExample()), Lines({
-        "         Origin   +00128.000000,-00000.000000,+00000.000000",
-        "         Normal   -00000.000000,-00001.000000,+00000.000000",
-    }) + kWorkedVertices);
+                                          "         Origin   +00128.000000,-00000.000000,+00000.000000",
+                                          "         Normal   -00000.000000,-00001.000000,+00000.000000",
+                                      }) + kWorkedVertices);
 }
 
 TEST(PolygonBody, TexturedTriangles)
@@ -84,10 +85,10 @@ TEST(PolygonBody, TexturedTriangles)
     using UV = std::pair<double, double>;
     struct Row {
         const char* what;
-        Vec p2;            // P0 = (0, 0, 0) and P1 = (64, 0, 0) in every row
+        Vec p2; // P0 = (0, 0, 0) and P1 = (64, 0, 0) in every row
         UV uv0, uv1, uv2;
         int width, height;
-        std::string body;  // Origin, Normal, TextureU, TextureV
+        std::string body; // Origin, Normal, TextureU, TextureV
     };
     const std::string kUp = "-00000.000000,+00000.000000,+00001.000000";
     const std::string kFallback = Lines({
@@ -100,19 +101,40 @@ TEST(PolygonBody, TexturedTriangles)
     // corner; the fallback is taken when |Q| is 1e-11 or less.
     const double a = std::ldexp(1.0, -17);
     const Row rows[] = {
-        {"square corner", {0, 64, 0}, {0, 0}, {1, 0}, {0, 1}, 256, 256, Lines({
+        {"square corner",
+         {0, 64, 0},
+         {0, 0},
+         {1, 0},
+         {0, 1},
+         256,
+         256,
+         Lines({
              "         Origin   +00000.000000,-00000.000000,+00000.000000",
              "         Normal   " + kUp,
              "         TextureU +00004.000000,-00000.000000,+00000.000000",
              "         TextureV +00000.000000,+00004.000000,+00000.000000",
          })},
-        {"square corner, 128 x 64", {0, 64, 0}, {0, 0}, {1, 0}, {0, 1}, 128, 64, Lines({
+        {"square corner, 128 x 64",
+         {0, 64, 0},
+         {0, 0},
+         {1, 0},
+         {0, 1},
+         128,
+         64,
+         Lines({
              "         Origin   +00000.000000,-00000.000000,+00000.000000",
              "         Normal   " + kUp,
              "         TextureU +00002.000000,-00000.000000,+00000.000000",
              "         TextureV +00000.000000,+00001.000000,+00000.000000",
          })},
-        {"square corner, 64 x 128: only the axes swap", {0, 64, 0}, {0, 0}, {1, 0}, {0, 1}, 64, 128, Lines({
+        {"square corner, 64 x 128: only the axes swap",
+         {0, 64, 0},
+         {0, 0},
+         {1, 0},
+         {0, 1},
+         64,
+         128,
+         Lines({
              "         Origin   +00000.000000,-00000.000000,+00000.000000",
              "         Normal   " + kUp,
              "         TextureU +00001.000000,-00000.000000,+00000.000000",
@@ -120,7 +142,14 @@ TEST(PolygonBody, TexturedTriangles)
          })},
         // e1 . e2 = 2048: the cross terms K of the gradients are at work, and
         // still U grows 1/64 a unit along x and V 1/64 along y.
-        {"edges not perpendicular", {32, 64, 0}, {0, 0}, {1, 0}, {0.5, 1}, 256, 256, Lines({
+        {"edges not perpendicular",
+         {32, 64, 0},
+         {0, 0},
+         {1, 0},
+         {0.5, 1},
+         256,
+         256,
+         Lines({
              "         Origin   +00000.000000,-00000.000000,+00000.000000",
              "         Normal   " + kUp,
              "         TextureU +00004.000000,-00000.000000,+00000.000000",
@@ -128,7 +157,14 @@ TEST(PolygonBody, TexturedTriangles)
          })},
         // V_0 = 1.5 - (1.25 - 0.5) = 0.75 lies within the first tile, so no
         // shift hides the constant: V is 0 at y = 48.
-        {"v_0 of 1.25 in the default placement", {0, 64, 0}, {0, 1.25}, {1, 1.25}, {0, 2.25}, 256, 256, Lines({
+        {"v_0 of 1.25 in the default placement",
+         {0, 64, 0},
+         {0, 1.25},
+         {1, 1.25},
+         {0, 2.25},
+         256,
+         256,
+         Lines({
              "         Origin   +00000.000000,-00048.000000,+00000.000000",
              "         Normal   " + kUp,
              "         TextureU +00004.000000,-00000.000000,+00000.000000",
@@ -136,7 +172,14 @@ TEST(PolygonBody, TexturedTriangles)
          })},
         // |Q| = 1.5 * 2^-37, about 1.09e-11: regular, axes of 2^-15 and
         // 1.5 * 2^-18 pixels a unit.
-        {"just above the degenerate limit", {0, 64, 0}, {0, 0}, {a, 0}, {0, 1.5 * a / 8}, 256, 256, Lines({
+        {"just above the degenerate limit",
+         {0, 64, 0},
+         {0, 0},
+         {a, 0},
+         {0, 1.5 * a / 8},
+         256,
+         256,
+         Lines({
              "         Origin   +00000.000000,-00000.000000,+00000.000000",
              "         Normal   " + kUp,
              "         TextureU +00000.000031,-00000.000000,+00000.000000",
@@ -158,11 +201,12 @@ TEST(PolygonBody, TexturedTriangles)
     }
     // The vertex lines follow: P1, P0, P2.
     const std::string body = Textured(SquareCorner(), 256, 256);
-    EXPECT_EQ(body.substr(body.find("         Vertex")), Lines({
-        "         Vertex   +00064.000000,-00000.000000,+00000.000000",
-        "         Vertex   +00000.000000,-00000.000000,+00000.000000",
-        "         Vertex   +00000.000000,-00064.000000,+00000.000000",
-    }));
+    EXPECT_EQ(body.substr(body.find("         Vertex")),
+              Lines({
+                  "         Vertex   +00064.000000,-00000.000000,+00000.000000",
+                  "         Vertex   +00000.000000,-00000.000000,+00000.000000",
+                  "         Vertex   +00000.000000,-00064.000000,+00000.000000",
+              }));
 }
 
 TEST(PolygonBody, WholeTileShiftTruncatesTowardZero)
@@ -181,8 +225,7 @@ TEST(PolygonBody, WholeTileShiftOfHugeOrUndefinedCoordinates)
     // back along x.
     ASE scene = SquareCorner({{3e9, 0}, {3e9 + 1, 0}, {3e9, 1}});
     std::string body = Textured(scene, 256, 256);
-    EXPECT_EQ(body.substr(0, body.find("\r\n")),
-              "         Origin   -329438953408.000000,-00000.000000,+00000.000000");
+    EXPECT_EQ(body.substr(0, body.find("\r\n")), "         Origin   -329438953408.000000,-00000.000000,+00000.000000");
     scene.materials[0].uOffset = std::numeric_limits<double>::quiet_NaN();
     body = Textured(scene, 256, 256);
     EXPECT_NE(body.find("TextureU -00000.000000,+00000.000000,+00001.000000"), std::string::npos) << body;
@@ -199,17 +242,21 @@ TEST(PolygonBody, PointsMirrorYAndNormalNegatesX)
     ASE scene;
     scene.objects.push_back(Triangles({{1, -3, 2}, {1, 0, 2}, {1, -3, 5}}));
     EXPECT_EQ(Plain(scene), Lines({
-        "         Origin   +00001.000000,-00000.000000,+00002.000000",
-        "         Normal   -00001.000000,+00000.000000,+00000.000000",
-        "         Vertex   +00001.000000,-00000.000000,+00002.000000",
-        "         Vertex   +00001.000000,+00003.000000,+00002.000000",
-        "         Vertex   +00001.000000,+00003.000000,+00005.000000",
-    }));
+                                "         Origin   +00001.000000,-00000.000000,+00002.000000",
+                                "         Normal   -00001.000000,+00000.000000,+00000.000000",
+                                "         Vertex   +00001.000000,-00000.000000,+00002.000000",
+                                "         Vertex   +00001.000000,+00003.000000,+00002.000000",
+                                "         Vertex   +00001.000000,+00003.000000,+00005.000000",
+                            }));
 }
 
 TEST(PolygonBody, BadIndicesRaiseBeforeAnyLine)
 {
-    struct Case { const char* what; void (*spoil)(ASE&); bool plainToo; };
+    struct Case {
+        const char* what;
+        void (*spoil)(ASE&);
+        bool plainToo;
+    };
     const Case cases[] = {
         {"vertex index beyond the vertices", [](ASE& s) { s.objects[0].mesh.faces[1] = 3; }, true},
         {"negative vertex index", [](ASE& s) { s.objects[0].mesh.faces[2] = -1; }, true},
@@ -264,7 +311,9 @@ ASE OneTriangle(const Vec& p0, const Vec& p1, const Vec& p2)
 
 TEST(PolygonBody, ZeroAreaTriangleHasZeroNormal)
 {
-    struct Case { Vec p0, p1, p2; };
+    struct Case {
+        Vec p0, p1, p2;
+    };
     const Case cases[] = {
         {{1, 2, 3}, {1, 2, 3}, {1, 2, 3}},
         {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}},
@@ -290,7 +339,10 @@ TEST(PolygonBody, ZeroAreaTexturedTriangleTakesTheFallback)
 
 TEST(PolygonBody, NormalOfHugeAndTinyTrianglesIsFinite)
 {
-    struct Case { Vec p0, p1, p2; const char* normal; };
+    struct Case {
+        Vec p0, p1, p2;
+        const char* normal;
+    };
     const Case cases[] = {
         // Edges overflow.
         {{-1e308, 0, 0}, {1e308, 0, 0}, {-1e308, 1e308, 0}, "-00000.000000,+00000.000000,+00001.000000"},
@@ -305,8 +357,7 @@ TEST(PolygonBody, NormalOfHugeAndTinyTrianglesIsFinite)
         {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, "-00000.577350,+00000.577350,+00000.577350"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(LineAfter(Plain(OneTriangle(c.p0, c.p1, c.p2)), "Normal   "), c.normal)
-            << c.p1.x << " " << c.p2.z;
+        EXPECT_EQ(LineAfter(Plain(OneTriangle(c.p0, c.p1, c.p2)), "Normal   "), c.normal) << c.p1.x << " " << c.p2.z;
     // The same direction at every scale.
     for (double scale : {1e-300, 1e-160, 1e-20, 1.0, 1e150, 1e300}) {
         Vec n = UnitNormal({0, 0, 0}, {3 * scale, 0, 0}, {0, 4 * scale, 0});
@@ -343,9 +394,12 @@ TEST(PolygonBody, FiniteScenesNeverWriteInfOrNan)
     std::uniform_int_distribution<int> kind(0, 3);
     auto value = [&] {
         switch (kind(random)) {
-        case 0: return picks[pick(random)];
-        case 1: return std::ldexp(1.0 + std::ldexp(static_cast<double>(random() >> 12), -52), exponent(random));
-        default: return static_cast<double>(static_cast<int>(random() % 201) - 100) / 8;
+        case 0:
+            return picks[pick(random)];
+        case 1:
+            return std::ldexp(1.0 + std::ldexp(static_cast<double>(random() >> 12), -52), exponent(random));
+        default:
+            return static_cast<double>(static_cast<int>(random() % 201) - 100) / 8;
         }
     };
     for (int i = 0; i < 20000; ++i) {

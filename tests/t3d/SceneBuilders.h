@@ -54,8 +54,8 @@ inline std::string Lines(std::initializer_list<std::string_view> lines)
     return text;
 }
 
-inline std::string Document(const ASE& scene, const std::vector<TEXTURESIZE>& sizes = {},
-                            PolyFlags customFlags = 0, bool deriveFlags = false)
+inline std::string Document(const ASE& scene, const std::vector<TEXTURESIZE>& sizes = {}, PolyFlags customFlags = 0,
+                            bool deriveFlags = false)
 {
     StringSink sink;
     T3DStream out(sink);

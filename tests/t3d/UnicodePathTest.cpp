@@ -113,8 +113,9 @@ TEST_F(UnicodePath, FileHeldOpenIsNotReplaced)
 // An OBJ scene and its material library, and a PCX texture, by such names.
 TEST_F(UnicodePath, ObjSceneAndPcxTextureAreReadByUtf8Path)
 {
-    WriteWide(m_folder / (kWideName + L".obj"), "mtllib " + kUtf8Name + ".mtl\nv 0 0 0\nv 1 0 0\nv 0 0 -1\nvt 0 0\n"
-                                                "vt 1 0\nvt 0 1\nusemtl brick\nf 1/1 2/2 3/3\n");
+    WriteWide(m_folder / (kWideName + L".obj"), "mtllib " + kUtf8Name +
+                                                    ".mtl\nv 0 0 0\nv 1 0 0\nv 0 0 -1\nvt 0 0\n"
+                                                    "vt 1 0\nvt 0 1\nusemtl brick\nf 1/1 2/2 3/3\n");
     WriteWide(m_folder / (kWideName + L".mtl"), "newmtl brick\nmap_Kd brick.bmp\n");
     const std::string obj = m_utf8Folder + "\\" + kUtf8Name + ".obj";
     EXPECT_FALSE(ReadsAsASE(obj));
@@ -128,7 +129,7 @@ TEST_F(UnicodePath, ObjSceneAndPcxTextureAreReadByUtf8Path)
 
     std::string pcx(128, '\0');
     pcx[0] = 10;
-    pcx[8] = 63; // Xmax
+    pcx[8] = 63;  // Xmax
     pcx[10] = 31; // Ymax
     WriteWide(m_folder / (kWideName + L".pcx"), pcx);
     const PCXSize size = ReadPCXSize(m_utf8Folder + "\\" + kUtf8Name + ".pcx");

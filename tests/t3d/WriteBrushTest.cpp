@@ -59,21 +59,22 @@ TEST(WriteBrush, CompleteDocument)
 {
     ASE scene = WorkedExample();
     scene.materials[0].shading = "Blinn";
-    EXPECT_EQ(Document(scene, {{128, 64}}, 0x100, true), Lines({
-        "Begin Brush Name=room",
-        "   Begin PolyList",
-        "      Begin Polygon Texture=brick Flags=2097152 Link=0",
-        "         Origin   +00025.600000,-00000.000000,+00064.000000",
-        "         Normal   -00000.000000,-00001.000000,+00000.000000",
-        "         TextureU +00001.000000,-00000.000000,+00000.000000",
-        "         TextureV +00000.000000,-00000.000000,-00000.500000",
-        "         Vertex   +00128.000000,-00000.000000,+00000.000000",
-        "         Vertex   +00000.000000,-00000.000000,+00000.000000",
-        "         Vertex   +00000.000000,-00000.000000,+00064.000000",
-        "      End Polygon",
-        "   End PolyList",
-        "End Brush",
-    }));
+    EXPECT_EQ(Document(scene, {{128, 64}}, 0x100, true),
+              Lines({
+                  "Begin Brush Name=room",
+                  "   Begin PolyList",
+                  "      Begin Polygon Texture=brick Flags=2097152 Link=0",
+                  "         Origin   +00025.600000,-00000.000000,+00064.000000",
+                  "         Normal   -00000.000000,-00001.000000,+00000.000000",
+                  "         TextureU +00001.000000,-00000.000000,+00000.000000",
+                  "         TextureV +00000.000000,-00000.000000,-00000.500000",
+                  "         Vertex   +00128.000000,-00000.000000,+00000.000000",
+                  "         Vertex   +00000.000000,-00000.000000,+00000.000000",
+                  "         Vertex   +00000.000000,-00000.000000,+00064.000000",
+                  "      End Polygon",
+                  "   End PolyList",
+                  "End Brush",
+              }));
 }
 
 TEST(WriteBrush, SceneWithoutObjectsHasFourLines)
@@ -165,11 +166,17 @@ TEST(WriteBrush, FailureKeepsTheLinesBefore)
     ASE good = WorkedExample();
     good.objects.push_back(good.objects[0]);
     const std::vector<std::string> goodLines = SplitLines(Document(good, {{128, 64}}));
-    struct Case { const char* what; void (*spoil)(ASE&); std::size_t kept; const char* lastHead; };
+    struct Case {
+        const char* what;
+        void (*spoil)(ASE&);
+        std::size_t kept;
+        const char* lastHead;
+    };
     const Case cases[] = {
-        {"materialRef beyond the list: before the head", [](ASE& s) { s.objects[1].mesh.materialRef = 1; }, 11, nullptr},
-        {"texture vertices without material: after the head", [](ASE& s) { s.objects[1].mesh.materialRef = -1; },
-         11, "      Begin Polygon Link=0"},
+        {"materialRef beyond the list: before the head", [](ASE& s) { s.objects[1].mesh.materialRef = 1; }, 11,
+         nullptr},
+        {"texture vertices without material: after the head", [](ASE& s) { s.objects[1].mesh.materialRef = -1; }, 11,
+         "      Begin Polygon Link=0"},
         {"sizes list too short: after the head",
          [](ASE& s) {
              s.materials.push_back(s.materials[0]);
@@ -221,10 +228,19 @@ TEST(WriteBrush, SmallBlocksGiveTheSameBytes)
 
 TEST(StemOf, TextUpToTheFirstDot)
 {
-    struct Row { const char* name; const char* stem; };
+    struct Row {
+        const char* name;
+        const char* stem;
+    };
     const Row rows[] = {
-        {"brick.wall.bmp", "brick"}, {"room.ase", "room"}, {"rock", "rock"}, {".bmp", ""},
-        {"", ""}, {"a.", "a"}, {"old brick.pcx", "old brick"}, {"C:\\maps.v2\\wall", "C:\\maps"},
+        {"brick.wall.bmp", "brick"},
+        {"room.ase", "room"},
+        {"rock", "rock"},
+        {".bmp", ""},
+        {"", ""},
+        {"a.", "a"},
+        {"old brick.pcx", "old brick"},
+        {"C:\\maps.v2\\wall", "C:\\maps"},
     };
     for (const Row& row : rows)
         EXPECT_EQ(StemOf(row.name), row.stem) << row.name;

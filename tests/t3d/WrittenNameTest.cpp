@@ -26,8 +26,12 @@ TEST(WrittenName, MessagesShowControlBytesAsCEscapes)
         {"evil\r\nEnd Brush", "evil\\r\\nEnd Brush"},
         {"a\tb", "a\\tb"},
         {std::string("a\0b", 3), "a\\0b"},
-        {"a\x7f" "b", "a\\x7fb"},
-        {"a\x1b" "b\x01", "a\\x1bb\\x01"},
+        {"a\x7f"
+         "b",
+         "a\\x7fb"},
+        {"a\x1b"
+         "b\x01",
+         "a\\x1bb\\x01"},
         {"C:\\maps\\w\xc3\xa4ll b", "C:\\maps\\w\xc3\xa4ll b"}, // backslashes, UTF-8 and spaces as they are
     };
     for (const Row& row : rows)

@@ -24,8 +24,7 @@ void PrintTo(const ImageCase& row, std::ostream* out)
     *out << row.name;
 }
 
-ImageCase Readable(const char* name, const char* fileName, std::string bytes, ImageFormat format, int width,
-                   int height)
+ImageCase Readable(const char* name, const char* fileName, std::string bytes, ImageFormat format, int width, int height)
 {
     return {name, fileName, std::move(bytes), IMAGE_SIZE_READ, format, width, height};
 }
@@ -41,7 +40,7 @@ std::string Cut(std::string bytes, std::size_t size)
     return bytes;
 }
 
-class ReadImageSizeTable : public ::testing::TestWithParam<ImageCase> {};
+class ReadImageSizeTable : public ::testing::TestWithParam<ImageCase> { };
 
 TEST_P(ReadImageSizeTable, FromFileAndFromMemory)
 {
@@ -74,8 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
         Readable("Png", "a.png", images::Png(1024, 16), ImageFormat::PNG, 1024, 16),
         Readable("Jpeg", "a.jpg", images::Jpeg(320, 200), ImageFormat::JPEG, 320, 200),
         Readable("JpegProgressiveFillBytes", "a.jpg",
-                 std::string("\xFF\xD8\xFF\xFF\xFF\xC2\x00\x11\x08\x00\x10\x00\x20", 13), ImageFormat::JPEG,
-                 32, 16),
+                 std::string("\xFF\xD8\xFF\xFF\xFF\xC2\x00\x11\x08\x00\x10\x00\x20", 13), ImageFormat::JPEG, 32, 16),
         // The segments before the frame are skipped, not read.
         Readable("JpegLongSegmentFirst", "a.jpeg", images::Jpeg(48, 96, 65000), ImageFormat::JPEG, 48, 96),
         Readable("Dds", "a.dds", images::Dds(2048, 1024), ImageFormat::DDS, 2048, 1024),
@@ -88,14 +86,11 @@ INSTANTIATE_TEST_SUITE_P(
         Readable("TgaWithTenByteIdNamedPcx", "a.pcx", images::Tga(40, 20, 10), ImageFormat::PCX, 1, 1),
         Readable("PcxNamedTga", "a.tga", images::Pcx(64, 64), ImageFormat::PCX, 64, 64),
         Readable("PcxZeroWidthAsGiven", "a.pcx", images::Pcx(0, 8), ImageFormat::PCX, 0, 8),
-        Refused("Empty", "a.png", ""),
-        Refused("Text", "a.tga", "*3DSMAX_ASCIIEXPORT 200\n"),
+        Refused("Empty", "a.png", ""), Refused("Text", "a.tga", "*3DSMAX_ASCIIEXPORT 200\n"),
         Refused("PngSignatureOnly", "a.png", Cut(images::Png(32, 32), 8)),
         Refused("PngCutInHeader", "a.png", Cut(images::Png(32, 32), 20)),
-        Refused("PngZeroWidth", "a.png", images::Png(0, 32)),
-        Refused("PngHuge", "a.png", images::Png(0x80000000u, 32)),
-        Refused("BmpMarkOnly", "a.bmp", "BM"),
-        Refused("BmpCut", "a.bmp", Cut(images::Bmp(64, 32), 20)),
+        Refused("PngZeroWidth", "a.png", images::Png(0, 32)), Refused("PngHuge", "a.png", images::Png(0x80000000u, 32)),
+        Refused("BmpMarkOnly", "a.bmp", "BM"), Refused("BmpCut", "a.bmp", Cut(images::Bmp(64, 32), 20)),
         Refused("JpegStartOnly", "a.jpg", "\xFF\xD8\xFF"),
         Refused("JpegSegmentPastEnd", "a.jpg", Cut(images::Jpeg(48, 96, 65000), 1000)),
         Refused("JpegZeroHeight", "a.jpg", images::Jpeg(48, 0)),
@@ -106,8 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                 std::string("\xFF\xD8\xFF\xFF\xFF\xC4\x01\x00\x00\x01\x15\x00\xF5\x02\x00", 15)),
         Refused("TgaCut", "a.tga", Cut(images::Tga(512, 256), 10)),
         Refused("DdsWrongHeaderSize", "a.dds", images::Dds(64, 64, 100)),
-        Refused("DdsCut", "a.dds", Cut(images::Dds(64, 64), 64)),
-        Refused("DdsZeroWidth", "a.dds", images::Dds(0, 64)),
+        Refused("DdsCut", "a.dds", Cut(images::Dds(64, 64), 64)), Refused("DdsZeroWidth", "a.dds", images::Dds(0, 64)),
         Refused("DdsPastIntRange", "a.dds", images::Dds(0x80000000u, 64))),
     [](const ::testing::TestParamInfo<ImageCase>& row) { return std::string(row.param.name); });
 

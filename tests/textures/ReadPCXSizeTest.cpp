@@ -21,8 +21,8 @@ void PutWord(std::string& bytes, std::size_t offset, std::uint16_t value)
 }
 
 // A 128-byte header; bytes 1 to 3 are version, encoding and bits per pixel.
-std::string Header(std::uint16_t xmin, std::uint16_t ymin, std::uint16_t xmax, std::uint16_t ymax,
-                   char version = 5, char encoding = 1, char bits = 8)
+std::string Header(std::uint16_t xmin, std::uint16_t ymin, std::uint16_t xmax, std::uint16_t ymax, char version = 5,
+                   char encoding = 1, char bits = 8)
 {
     std::string bytes(128, '\0');
     bytes[0] = 10;
@@ -68,7 +68,7 @@ void PrintTo(const PCXCase& row, std::ostream* out)
     *out << row.name;
 }
 
-class ReadPCXSizeTable : public ::testing::TestWithParam<PCXCase> {};
+class ReadPCXSizeTable : public ::testing::TestWithParam<PCXCase> { };
 
 TEST_P(ReadPCXSizeTable, ReadsHeaderFile)
 {
@@ -85,8 +85,7 @@ TEST_P(ReadPCXSizeTable, ReadsHeaderFile)
 
     // The bytes in memory give the same outcome and size as the file.
     const std::string& bytes = GetParam().bytes;
-    const PCXSize inMemory =
-        ReadPCXSizeFromHeader(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    const PCXSize inMemory = ReadPCXSizeFromHeader(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
     EXPECT_EQ(inMemory.outcome, size.outcome);
     EXPECT_EQ(inMemory.width, size.width);
     EXPECT_EQ(inMemory.height, size.height);
@@ -94,30 +93,26 @@ TEST_P(ReadPCXSizeTable, ReadsHeaderFile)
 
 INSTANTIATE_TEST_SUITE_P(
     Headers, ReadPCXSizeTable,
-    ::testing::Values(
-        PCXCase{"Square256", Header(0, 0, 255, 255), PCX_READ, 256, 256},
-        PCXCase{"WindowNotAtOrigin", Header(10, 0, 265, 127), PCX_READ, 256, 128},
-        PCXCase{"VersionZeroUnencoded", Header(0, 0, 63, 31, 0, 0, 1), PCX_READ, 64, 32},
-        PCXCase{"AnyBytesOneToThree", Header(0, 0, 31, 31, '\xFF', '\xFF', '\xFF'), PCX_READ, 32,
-                32},
-        PCXCase{"WithImageData", Header(0, 0, 127, 63) + std::string(5000, '\xC1'), PCX_READ, 128,
-                64},
-        PCXCase{"EmptyFile", "", PCX_NOT_PCX, 0, 0},
-        PCXCase{"SingleByteTen", std::string(1, '\n'), PCX_READ, 1, 1},
-        PCXCase{"NineBytesLoseXmaxHigh", Header(0, 0, 0x1FF, 99).substr(0, 9), PCX_READ, 256, 1},
-        PCXCase{"ElevenBytesLoseYmaxHigh", Header(0, 0, 0x1FF, 0x2FF).substr(0, 11), PCX_READ, 512,
-                256},
-        PCXCase{"ZeroWidth", Header(10, 0, 9, 0), PCX_READ, 0, 1},
-        PCXCase{"NegativeWidth", Header(10, 20, 0, 0), PCX_READ, -9, -19},
-        PCXCase{"LargestWindow", Header(0, 0, 0xFFFF, 0xFFFF), PCX_READ, 65536, 65536},
-        // Sign extension of 0xFFFF would give 2 here.
-        PCXCase{"HighMinimumNotSignExtended", Header(0xFFFF, 0xFFFF, 0, 0), PCX_READ, -65534, -65534},
-        PCXCase{"ControlBytesUnchanged", ControlByteHeader(), PCX_READ, 0x0D1A - 0x0A0D + 1,
-                0x1A1A - 0x1A0A + 1},
-        PCXCase{"FirstByteZero", WithFirstByte(Header(0, 0, 255, 255), 0), PCX_NOT_PCX, 0, 0},
-        PCXCase{"FirstByteEleven", WithFirstByte(Header(0, 0, 255, 255), 11), PCX_NOT_PCX, 0, 0},
-        PCXCase{"TenInSecondPlace", std::string("\x05\x0A", 2), PCX_NOT_PCX, 0, 0},
-        PCXCase{"TextFile", "*3DSMAX_ASCIIEXPORT 200\n", PCX_NOT_PCX, 0, 0}),
+    ::testing::Values(PCXCase{"Square256", Header(0, 0, 255, 255), PCX_READ, 256, 256},
+                      PCXCase{"WindowNotAtOrigin", Header(10, 0, 265, 127), PCX_READ, 256, 128},
+                      PCXCase{"VersionZeroUnencoded", Header(0, 0, 63, 31, 0, 0, 1), PCX_READ, 64, 32},
+                      PCXCase{"AnyBytesOneToThree", Header(0, 0, 31, 31, '\xFF', '\xFF', '\xFF'), PCX_READ, 32, 32},
+                      PCXCase{"WithImageData", Header(0, 0, 127, 63) + std::string(5000, '\xC1'), PCX_READ, 128, 64},
+                      PCXCase{"EmptyFile", "", PCX_NOT_PCX, 0, 0},
+                      PCXCase{"SingleByteTen", std::string(1, '\n'), PCX_READ, 1, 1},
+                      PCXCase{"NineBytesLoseXmaxHigh", Header(0, 0, 0x1FF, 99).substr(0, 9), PCX_READ, 256, 1},
+                      PCXCase{"ElevenBytesLoseYmaxHigh", Header(0, 0, 0x1FF, 0x2FF).substr(0, 11), PCX_READ, 512, 256},
+                      PCXCase{"ZeroWidth", Header(10, 0, 9, 0), PCX_READ, 0, 1},
+                      PCXCase{"NegativeWidth", Header(10, 20, 0, 0), PCX_READ, -9, -19},
+                      PCXCase{"LargestWindow", Header(0, 0, 0xFFFF, 0xFFFF), PCX_READ, 65536, 65536},
+                      // Sign extension of 0xFFFF would give 2 here.
+                      PCXCase{"HighMinimumNotSignExtended", Header(0xFFFF, 0xFFFF, 0, 0), PCX_READ, -65534, -65534},
+                      PCXCase{"ControlBytesUnchanged", ControlByteHeader(), PCX_READ, 0x0D1A - 0x0A0D + 1,
+                              0x1A1A - 0x1A0A + 1},
+                      PCXCase{"FirstByteZero", WithFirstByte(Header(0, 0, 255, 255), 0), PCX_NOT_PCX, 0, 0},
+                      PCXCase{"FirstByteEleven", WithFirstByte(Header(0, 0, 255, 255), 11), PCX_NOT_PCX, 0, 0},
+                      PCXCase{"TenInSecondPlace", std::string("\x05\x0A", 2), PCX_NOT_PCX, 0, 0},
+                      PCXCase{"TextFile", "*3DSMAX_ASCIIEXPORT 200\n", PCX_NOT_PCX, 0, 0}),
     [](const ::testing::TestParamInfo<PCXCase>& row) { return std::string(row.param.name); });
 
 TEST(ReadPCXSize, MissingFileCannotOpenAndIsNotCreated)

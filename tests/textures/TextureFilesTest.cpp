@@ -40,10 +40,9 @@ TEST_F(TextureFolderLookup, NamedFileFirstThenOtherImageExtensionsInTheirOrder)
 {
     Files({"brick.png", "brick.bmp", "brick.pcx", "brick.txt", "bricks.pcx", "brick.dds"}, {});
     EXPECT_THAT(Found("brick.bmp"), ElementsAre("a/brick.bmp", "a/brick.pcx", "a/brick.png", "a/brick.dds"));
-    EXPECT_THAT(Found("brick.tif"),
-                ElementsAre("a/brick.pcx", "a/brick.bmp", "a/brick.png", "a/brick.dds"));
-    EXPECT_THAT(Found("brick.txt"), ElementsAre("a/brick.txt", "a/brick.pcx", "a/brick.bmp", "a/brick.png",
-                                                "a/brick.dds"));
+    EXPECT_THAT(Found("brick.tif"), ElementsAre("a/brick.pcx", "a/brick.bmp", "a/brick.png", "a/brick.dds"));
+    EXPECT_THAT(Found("brick.txt"),
+                ElementsAre("a/brick.txt", "a/brick.pcx", "a/brick.bmp", "a/brick.png", "a/brick.dds"));
 }
 
 TEST_F(TextureFolderLookup, NamesMatchWithoutCase)

@@ -77,8 +77,8 @@ TEST_F(ConsoleScreen, TakesOverOnlyTheStreamsThatAreConsoles)
     char folder[MAX_PATH] = {};
     ASSERT_NE(GetTempPathA(MAX_PATH, folder), 0u);
     const std::string fileName = std::string(folder) + "console-text-test.txt";
-    const HANDLE file = CreateFileA(fileName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                    FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    const HANDLE file =
+        CreateFileA(fileName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     EXPECT_TRUE(IsConsoleHandle(screen));
     EXPECT_FALSE(IsConsoleHandle(file));

@@ -223,8 +223,8 @@ void Screenshot(HWND window, const std::string& name)
     RECT rect;
     GetWindowRect(window, &rect);
     const std::string base = g_shots + "\\" + name;
-    std::ofstream(base + ".req") << rect.right - rect.left << 'x' << rect.bottom - rect.top << '+' << rect.left
-                                 << '+' << rect.top << '\n';
+    std::ofstream(base + ".req") << rect.right - rect.left << 'x' << rect.bottom - rect.top << '+' << rect.left << '+'
+                                 << rect.top << '\n';
     WaitFor([&] { return GetFileAttributesA((base + ".done").c_str()) != INVALID_FILE_ATTRIBUTES; },
             "the screenshot " + name);
 }
@@ -269,8 +269,9 @@ int Uninstall(const std::string& exe)
     HWND box = WaitForDialog("Polyquill Uninstalled");
     if (!box)
         return 1;
-    CheckEq(MessageTextOf(box), std::string("All registry entries for this application have \nbeen removed. Running "
-                                            "this application\nagain will restore them."),
+    CheckEq(MessageTextOf(box),
+            std::string("All registry entries for this application have \nbeen removed. Running "
+                        "this application\nagain will restore them."),
             "uninstall message");
     CheckEq(GetWindow(box, GW_OWNER) == nullptr, true, "message box without owner");
     Click(box, IDOK);
@@ -304,8 +305,7 @@ void CheckFileDialog(HWND dialog, const std::string& firstType, bool readOnlyBox
 }
 
 // The file dialog: type the path into its name box and press its OK button.
-void AnswerFileDialog(const std::string& caption, const std::string& path,
-                      const std::function<void(HWND)>& check = {})
+void AnswerFileDialog(const std::string& caption, const std::string& path, const std::function<void(HWND)>& check = {})
 {
     HWND dialog = WaitForDialog(caption);
     if (!dialog)
@@ -372,7 +372,7 @@ void MainDialogStart(HWND main)
 
 void ToolTips(HWND main)
 {
-    for (const auto &[id, text] : {std::pair<int, std::string>{res::IDC_BROWSE_ASE, "Open ASE file"},
+    for (const auto& [id, text] : {std::pair<int, std::string>{res::IDC_BROWSE_ASE, "Open ASE file"},
                                    {res::IDC_ADVANCED, "Advanced options"},
                                    {IDCANCEL, "Exit application"}})
         CheckEq(ToolTipOf(main, id, text), text, "tool tip of " + std::to_string(id));
@@ -443,7 +443,7 @@ void Advanced(HWND main, DWORD flagWord)
                    res::FlagBoxNamed("PF_Translucent"), res::FlagBoxNamed("PF_Modulated")})
         CheckEq(Checked(advanced, id), true, "component " + std::to_string(id));
     Click(advanced, res::FlagBoxNamed("PF_TwoSided")); // PF_TwoSided
-    Click(advanced, res::IDC_CUSTOM_SIZE); // Use Custom Size enables the size boxes
+    Click(advanced, res::IDC_CUSTOM_SIZE);             // Use Custom Size enables the size boxes
     WaitFor([&] { return Enabled(advanced, res::IDC_HEIGHT); }, "the size boxes to be enabled");
     CheckText(advanced, res::IDC_HEIGHT, "256");
     Click(advanced, res::IDC_PROMPT_SIZE); // Prompt for Size disables them again

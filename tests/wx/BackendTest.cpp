@@ -352,13 +352,16 @@ TEST_F(WxBackend, TheCloseBoxCancelsOnlyWhereThereIsASystemMenu)
 {
     ProbeDlg results(res::IDD_RESULTS);
     UiScript script;
-    script.WaitDialog(res::IDD_RESULTS).Do([] { Open(res::IDD_RESULTS)->Close(); }).Do([&] {
-        EXPECT_TRUE(results.clicks.empty());
-        Open(res::IDD_RESULTS)->Close(true); // a close that cannot be refused
-    }).Do([&] {
-        EXPECT_THAT(results.clicks, IsEmpty());
-        results.EndDialog(IDOK);
-    });
+    script.WaitDialog(res::IDD_RESULTS)
+        .Do([] { Open(res::IDD_RESULTS)->Close(); })
+        .Do([&] {
+            EXPECT_TRUE(results.clicks.empty());
+            Open(res::IDD_RESULTS)->Close(true); // a close that cannot be refused
+        })
+        .Do([&] {
+            EXPECT_THAT(results.clicks, IsEmpty());
+            results.EndDialog(IDOK);
+        });
     EXPECT_EQ(Run(results, script), IDOK);
 
     ProbeDlg about(res::IDD_ABOUTBOX);
@@ -450,9 +453,8 @@ TEST_F(WxBackend, ToolTipsComeFromTheStringTableForEveryControlLabelsIncluded)
         })
         .Click(kMain, res::IDC_ADVANCED) // passes over Convert on its way
         .Do([] { PointAt(ControlOf(kMain, res::IDC_CONVERT)); })
-        .Wait("Convert's tip asked again", [] {
-            return ControlOf(kMain, res::IDC_CONVERT)->GetToolTipText() == "Convert ASE file to T3D file";
-        })
+        .Wait("Convert's tip asked again",
+              [] { return ControlOf(kMain, res::IDC_CONVERT)->GetToolTipText() == "Convert ASE file to T3D file"; })
         .Do([&] { dlg.EndDialog(IDOK); });
     Run(dlg, script);
 }

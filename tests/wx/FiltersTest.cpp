@@ -60,10 +60,10 @@ TEST(WxFilters, ChoicesGetTheDefaultExtensionAndAQuestionBeforeReplacingWhatTheD
     } cases[] = {
         {false, "/d/new", true, "/d/new.t3d", false},
         {false, "/d/exists", true, "/d/exists.t3d", true},
-        {false, "/d/exists", false, "/d/exists.t3d", false}, // no overwrite prompt asked for
+        {false, "/d/exists", false, "/d/exists.t3d", false},    // no overwrite prompt asked for
         {false, "/d/exists.t3d", true, "/d/exists.t3d", false}, // the dialog asked already
         {false, "/d/old", true, "/d/old.t3d", false},
-        {true, "/d/scene", true, "/d/scene", false},  // an existing pick stays as named
+        {true, "/d/scene", true, "/d/scene", false}, // an existing pick stays as named
         {true, "/d/other", true, "/d/other.t3d", false},
     };
     for (const auto& c : cases) {

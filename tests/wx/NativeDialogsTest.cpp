@@ -147,8 +147,9 @@ TEST_F(WxNativeDialogs, SaveDialogAddsTheDefaultExtension)
     UiScript script;
     script.WaitDialog(kMain);
     for (std::size_t i = 0; i < 2; ++i)
-        script.Click(kMain, res::IDC_ADVANCED)
-            .Wait("a name chosen", PressUntil("Save As", "Return", [&chosen, i] { return chosen.size() == i + 1; }));
+        script.Click(kMain, res::IDC_ADVANCED).Wait("a name chosen", PressUntil("Save As", "Return", [&chosen, i] {
+                                                        return chosen.size() == i + 1;
+                                                    }));
     script.Do([&] { dlg.EndDialog(IDOK); });
     EscapeFrom({"Save As"}, script);
     Run(dlg, script);

@@ -10,7 +10,7 @@
 
 class ProbeDlg : public CDialog {
 public:
-    explicit ProbeDlg(UINT templateId, CWnd* parent = nullptr) : CDialog(templateId, parent) {}
+    explicit ProbeDlg(UINT templateId, CWnd* parent = nullptr) : CDialog(templateId, parent) { }
 
     std::function<void(ProbeDlg&)> onInit;
     std::function<bool(ProbeDlg&, int id)> onClick; // true: handled, no OK/Cancel default
@@ -37,7 +37,9 @@ protected:
     {
         static constexpr MessageMapEntry entries[] = {
             {WM_COMMAND, BN_CLICKED, kAnyControl,
-             [](CWnd& target, const MSGARGS& args) { static_cast<ProbeDlg&>(target).OnClick(static_cast<int>(args.nID)); }},
+             [](CWnd& target, const MSGARGS& args) {
+                 static_cast<ProbeDlg&>(target).OnClick(static_cast<int>(args.nID));
+             }},
             ON_TTN_NEEDTEXT<&ProbeDlg::OnToolTipNeedText>(),
             ON_WM_SYSCOMMAND<&ProbeDlg::OnSysCommand>(),
         };

@@ -20,7 +20,7 @@ const struct {
     int templateId;
     const char* file;
 } kShots[] = {
-    {res::IDD_CONVERTER_DIALOG, "main.png"}, {res::IDD_ADVANCED, "advanced.png"},
+    {res::IDD_CONVERTER_DIALOG, "main.png"},   {res::IDD_ADVANCED, "advanced.png"},
     {res::IDD_TEXTURESIZE, "texturesize.png"}, {res::IDD_RESULTS, "results.png"},
     {res::IDD_ABOUTBOX, "about.png"},
 };

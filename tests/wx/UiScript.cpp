@@ -56,8 +56,7 @@ UiScript& UiScript::WaitDialog(int templateId)
 
 UiScript& UiScript::WaitClosed(int templateId)
 {
-    return Wait("dialog " + std::to_string(templateId) + " closed",
-                [templateId] { return !pqwx::IsOpen(templateId); });
+    return Wait("dialog " + std::to_string(templateId) + " closed", [templateId] { return !pqwx::IsOpen(templateId); });
 }
 
 // The pointer goes there first and the press follows once GTK has seen it

@@ -43,7 +43,7 @@ public:
 private:
     struct Step {
         std::string what;
-        std::function<bool()> until; // a wait
+        std::function<bool()> until;  // a wait
         std::function<void()> action; // else an action
     };
     std::deque<Step> m_steps;
