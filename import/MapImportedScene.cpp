@@ -118,9 +118,18 @@ std::string NotFinite(const std::string& object, std::size_t polygon, const char
            " is not a finite number (infinite or not a number)";
 }
 
-// True when the mesh was dropped.
+// The warning for a mesh whose polygons were not all simple.
+std::string FannedNote(const std::string& object, std::size_t polygons)
+{
+    const std::string who = object.empty() ? std::string("an unnamed object") : "object \"" + object + "\"";
+    return who + ": " + std::to_string(polygons) + (polygons == 1 ? " polygon crosses" : " polygons cross") +
+           " or touches itself; cut as far as it allows, the rest as a fan, its triangles may not cover it exactly";
+}
+
+// True when the mesh was dropped. notes, when given, gets what the mesh's
+// polygons could not be cut into exactly.
 bool MapMesh(const ImportedScene& imported, const ImportedMesh& in, const Matrix4& place, const std::string& name,
-             const ImportOptions& options, ASE& scene)
+             const ImportOptions& options, ASE& scene, std::vector<std::string>* notes)
 {
     if (in.material != -1)
         Named(imported.materials, in.material, "a mesh names a material that is not there");
@@ -137,7 +146,7 @@ bool MapMesh(const ImportedScene& imported, const ImportedMesh& in, const Matrix
         mesh.vertices.push_back(Place(place, p, options));
 
     const bool mirrored = Mirrors(place);
-    std::size_t first = 0;
+    std::size_t first = 0, fannedPolygons = 0;
     std::vector<ASE::VECTOR3> corners;
     for (std::size_t polygon = 0; polygon < in.faceSizes.size(); ++polygon) {
         const int size = in.faceSizes[polygon];
@@ -154,7 +163,10 @@ bool MapMesh(const ImportedScene& imported, const ImportedMesh& in, const Matrix
                 !Finite(Named(in.uvs, in.uvIndices[at], "a polygon names a texture vertex that is not there")))
                 throw Refusal{NotFinite(name, polygon, "texture coordinate")};
         }
-        for (auto triangle : Triangulate(corners)) {
+        bool fanned = false;
+        const std::vector<std::array<int, 3>> triangles = Triangulate(corners, &fanned);
+        fannedPolygons += fanned ? 1u : 0u;
+        for (auto triangle : triangles) {
             if (mirrored)
                 std::swap(triangle[1], triangle[2]);
             for (const int corner : triangle) {
@@ -167,6 +179,8 @@ bool MapMesh(const ImportedScene& imported, const ImportedMesh& in, const Matrix
         first += static_cast<std::size_t>(size);
     }
 
+    if (fannedPolygons != 0 && notes != nullptr)
+        notes->push_back(FannedNote(name, fannedPolygons));
     mesh.numVertices = Count(mesh.vertices.size(), "a mesh has too many vertices");
     mesh.numFaces = Count(mesh.faces.size() / 3, "a mesh has too many faces");
     if (mesh.numVertices == 0 || mesh.numFaces == 0) {
@@ -215,7 +229,7 @@ void Map(const ImportedScene& imported, const ImportOptions& options, ASE& scene
         bool dropped = false, kept = false, allLinesOrPoints = true;
         for (const int meshIndex : node.meshes) {
             const ImportedMesh& mesh = Named(imported.meshes, meshIndex, "a node names a mesh that is not there");
-            if (MapMesh(imported, mesh, placed.back(), node.name, options, scene)) {
+            if (MapMesh(imported, mesh, placed.back(), node.name, options, scene, notes)) {
                 dropped = true;
                 allLinesOrPoints = allLinesOrPoints && LinesOrPoints(mesh);
             } else {

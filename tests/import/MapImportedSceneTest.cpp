@@ -430,3 +430,25 @@ TEST(MapImportedScene, APlaceholderTextureGivesWayToTheMaterialsNameOrPlainPolyg
         EXPECT_EQ(notes, row.note == nullptr ? std::vector<std::string>{} : std::vector<std::string>{row.note});
     }
 }
+
+// A polygon that crosses itself is cut as well as it can be, and said once
+// per mesh; a simple one says nothing.
+TEST(MapImportedScene, APolygonThatCrossesItselfIsSaid)
+{
+    for (const bool bowTie : {false, true}) {
+        SCOPED_TRACE(bowTie);
+        ImportedScene s = Quad();
+        if (bowTie)
+            s.meshes[0].positionIndices = {0, 2, 1, 3};
+        ASE scene;
+        std::vector<TEXTURESIZE> sizes;
+        std::string reason;
+        std::vector<std::string> notes;
+        ASSERT_EQ(MapImportedScene(s, {}, scene, sizes, reason, nullptr, &notes), 0) << reason;
+        EXPECT_EQ(scene.objects.at(0).mesh.numFaces, 2);
+        EXPECT_EQ(notes, bowTie ? std::vector<std::string>{"object \"Floor\": 1 polygon crosses or touches itself; cut "
+                                                           "as far as it allows, the rest as a fan, its triangles may "
+                                                           "not cover it exactly"}
+                                : std::vector<std::string>{});
+    }
+}
