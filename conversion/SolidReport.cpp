@@ -4,7 +4,7 @@
 
 namespace {
 
-std::string Count(std::size_t n, const char* one, const char* many)
+std::string Count(std::uint64_t n, const char* one, const char* many)
 {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
