@@ -1,5 +1,7 @@
 #include "conversion/SolidReport.h"
 
+#include "base/Text.h"
+
 #include <charconv>
 
 namespace {
@@ -19,12 +21,12 @@ std::string Number(double value)
 
 std::string Point(const ASE::VECTOR3& p)
 {
-    return "(" + Number(p.x) + "," + Number(p.y) + "," + Number(p.z) + ")";
+    return Joined({"(", Number(p.x), ",", Number(p.y), ",", Number(p.z), ")"});
 }
 
 std::string FirstEdge(const EdgeCensus& census)
 {
-    return " (the first from " + Point(census.firstFrom) + " to " + Point(census.firstTo) + ")";
+    return Joined({" (the first from ", Point(census.firstFrom), " to ", Point(census.firstTo), ")"});
 }
 
 // The counts that are not zero, the first edge behind the first count of edges.
