@@ -1,6 +1,7 @@
 #include "base/Text.h"
 
 #include <climits>
+#include <cstdint>
 
 std::string Joined(std::initializer_list<std::string_view> pieces)
 {
@@ -36,4 +37,24 @@ int SaturatingAtoi(std::string_view text)
             value = limit;
     }
     return static_cast<int>(negative ? -value : value);
+}
+
+std::string Base64(std::string_view data)
+{
+    static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((data.size() + 2) / 3 * 4);
+    for (std::size_t i = 0; i < data.size(); i += 3) {
+        const std::size_t n = data.size() - i;
+        std::uint32_t v = std::uint32_t{static_cast<unsigned char>(data[i])} << 16;
+        if (n > 1)
+            v |= std::uint32_t{static_cast<unsigned char>(data[i + 1])} << 8;
+        if (n > 2)
+            v |= static_cast<unsigned char>(data[i + 2]);
+        out.push_back(kDigits[(v >> 18) & 63]);
+        out.push_back(kDigits[(v >> 12) & 63]);
+        out.push_back(n > 1 ? kDigits[(v >> 6) & 63] : '=');
+        out.push_back(n > 2 ? kDigits[v & 63] : '=');
+    }
+    return out;
 }

@@ -17,3 +17,6 @@ std::string Quoted(std::string_view text);
 // leading white space, one sign, the digits up to the first other character;
 // no digits give 0; beyond the 32-bit range, the nearest limit.
 int SaturatingAtoi(std::string_view text);
+
+// The bytes in base64 (RFC 4648), padded with "=".
+std::string Base64(std::string_view bytes);

@@ -4,6 +4,7 @@
 // document, nothing else may; merged, every triangle is in one polygon of
 // at most the corner limit, the same scene gives the same bytes, and the
 // censuses finish, the one over corners listing each open edge it counts.
+#include "fuzz/FuzzBytes.h"
 #include "t3d/EdgeCensus.h"
 #include "t3d/MergePolygons.h"
 #include "t3d/T3DStream.h"
@@ -11,25 +12,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <stdexcept>
 
 namespace {
 
-class Bytes {
+class Bytes : public FuzzBytes {
 public:
-    Bytes(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) { }
-
-    template <typename T>
-    T Take()
-    {
-        T value{};
-        const std::size_t n = m_size < sizeof value ? m_size : sizeof value;
-        std::memcpy(&value, m_data, n);
-        m_data += n;
-        m_size -= n;
-        return value;
-    }
+    using FuzzBytes::FuzzBytes;
 
     // A grid position most of the time, any bit pattern now and then.
     double Coordinate()
@@ -39,10 +28,6 @@ public:
             return Take<double>();
         return (choice % 5) * 32.0 + (choice >= 250 ? 0.001 * (choice - 249) : 0);
     }
-
-private:
-    const std::uint8_t* m_data;
-    std::size_t m_size;
 };
 
 ASE::GEOMOBJECT Object(Bytes& in)

@@ -1,5 +1,6 @@
 // The glTF reader: real files against the importer library where the build
 // has it, and the faults a broken file can hold.
+#include "base/Text.h"
 #include "import/MapImportedScene.h"
 #include "import/ReadGltfScene.h"
 #ifdef POLYQUILL_ASSIMP
@@ -22,24 +23,6 @@
 namespace {
 
 const std::string kSamples = std::string(PQ_TEST_DATA) + "/gltf/";
-
-std::string Base64(const std::string& bytes)
-{
-    static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        unsigned n = unsigned{static_cast<unsigned char>(bytes[i])} << 16;
-        if (i + 1 < bytes.size())
-            n |= unsigned{static_cast<unsigned char>(bytes[i + 1])} << 8;
-        if (i + 2 < bytes.size())
-            n |= static_cast<unsigned char>(bytes[i + 2]);
-        out += digits[(n >> 18) & 63];
-        out += digits[(n >> 12) & 63];
-        out += i + 1 < bytes.size() ? digits[(n >> 6) & 63] : '=';
-        out += i + 2 < bytes.size() ? digits[n & 63] : '=';
-    }
-    return out;
-}
 
 template <typename T>
 void Append(std::string& bytes, T value)

@@ -1,6 +1,7 @@
 // The same scenes written as ASE and in other formats, each converted by the
 // command-line conversion: equal polygons, texture names, flags and texture
 // axes within the six written decimals.
+#include "base/Text.h"
 #include "conversion/CConverterCommandLine.h"
 
 #include "support/ImageHeaders.h"
@@ -132,24 +133,6 @@ void WriteObj(const Scene& s, const TempDir& dir)
     }
     WriteBytes(dir / (s.name + ".obj"), o.str());
     WriteBytes(dir / (s.name + ".mtl"), "newmtl brick\nKd 0.8 0.8 0.8\nillum 2\nmap_Kd brick.bmp\n");
-}
-
-std::string Base64(const std::string& bytes)
-{
-    static const char* k = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        unsigned n = unsigned{static_cast<unsigned char>(bytes[i])} << 16;
-        if (i + 1 < bytes.size())
-            n |= unsigned{static_cast<unsigned char>(bytes[i + 1])} << 8;
-        if (i + 2 < bytes.size())
-            n |= static_cast<unsigned char>(bytes[i + 2]);
-        out += k[(n >> 18) & 63];
-        out += k[(n >> 12) & 63];
-        out += i + 1 < bytes.size() ? k[(n >> 6) & 63] : '=';
-        out += i + 2 < bytes.size() ? k[n & 63] : '=';
-    }
-    return out;
 }
 
 template <typename T>
