@@ -18,7 +18,9 @@ TEST(TargetRule, WhatABrushOrPictureMayReplace)
     TempDir dir;
     WriteBytes(dir / "room.ase", "*3DSMAX_ASCIIEXPORT\t200\n");
     fs::create_directory(dir.path() / "folder");
-    fs::create_symlink("room.ase", dir / "link.t3d");
+    // Windows makes no link without the right to.
+    std::error_code noLink;
+    fs::create_symlink("room.ase", dir / "link.t3d", noLink);
     using V = TargetVerdict;
     const struct {
         const char* name;
@@ -52,13 +54,17 @@ TEST(TargetRule, WhatABrushOrPictureMayReplace)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.name) + " " + (row.bytes != nullptr ? row.bytes : ""));
+        if (noLink && row.name == std::string("link.t3d"))
+            continue;
         if (row.bytes != nullptr)
             WriteBytes(dir / row.name, row.bytes);
         EXPECT_EQ(CheckBrushTarget(dir / "room.ase", dir / row.name), row.brush);
         EXPECT_EQ(CheckPictureTarget(dir / "room.ase", dir / "out.t3d", dir / row.name), row.picture);
     }
+#ifndef _WIN32
     // A device is the writer's to try.
     EXPECT_EQ(CheckBrushTarget(dir / "room.ase", "/dev/null"), V::kWritable);
+#endif
 }
 
 TEST(TargetRule, PictureNeverReplacesTheBrushOfItsRun)

@@ -57,6 +57,9 @@ TEST_F(TextureFolderLookup, NamesMatchWithoutCase)
 // stem is split at the last "." of a name.
 TEST_F(TextureFolderLookup, NamesThatDifferInCaseOnlyAndDottedStems)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "names that differ in case only are one file on Windows";
+#endif
     Files({"brick.png", "Brick.PNG", "BRICK.png", "brick.old.pcx", "brick.pcx.bak", "Brick.Bmp"}, {});
     EXPECT_THAT(Found("brick.bmp"), ElementsAre("a/Brick.Bmp", "a/BRICK.png", "a/Brick.PNG", "a/brick.png"));
     EXPECT_THAT(Found("brick.old.bmp"), ElementsAre("a/brick.old.pcx"));
