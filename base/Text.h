@@ -20,3 +20,16 @@ int SaturatingAtoi(std::string_view text);
 
 // The bytes in base64 (RFC 4648), padded with "=".
 std::string Base64(std::string_view bytes);
+
+// A library's message as one line of ours: line ends become spaces, and
+// trailing spaces and full stops go. Inline, so that a loadable module that
+// links no library of ours can take it too.
+inline std::string OneLine(std::string text)
+{
+    for (char& c : text)
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    while (!text.empty() && (text.back() == ' ' || text.back() == '.'))
+        text.pop_back();
+    return text;
+}

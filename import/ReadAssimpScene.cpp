@@ -1,5 +1,7 @@
 #include "import/ReadAssimpScene.h"
 
+#include "base/Text.h"
+
 #include <assimp/Importer.hpp>
 #include <assimp/importerdesc.h>
 #include <assimp/material.h>
@@ -132,16 +134,6 @@ void AddNodes(const aiNode& node, int parent, ImportedScene& scene)
     scene.nodes.push_back(std::move(n));
     for (unsigned i = 0; i < node.mNumChildren; ++i)
         AddNodes(*node.mChildren[i], self, scene);
-}
-
-std::string OneLine(std::string text)
-{
-    for (char& c : text)
-        if (c == '\n' || c == '\r')
-            c = ' ';
-    while (!text.empty() && (text.back() == ' ' || text.back() == '.'))
-        text.pop_back();
-    return text;
 }
 
 // The importer the library chose, by its name: "glTF2 Importer" says "glTF2".

@@ -1,5 +1,6 @@
 #include "import/ReadGltfScene.h"
 
+#include "base/Text.h"
 #include "base/Utf8Path.h"
 #include "import/TinyGltfConfig.h"
 
@@ -78,16 +79,6 @@ bool MeasureImage(tinygltf::Image* image, int, std::string*, std::string*, int, 
     image->width = width;
     image->height = height;
     return true;
-}
-
-std::string OneLine(std::string text)
-{
-    for (char& c : text)
-        if (c == '\n' || c == '\r')
-            c = ' ';
-    while (!text.empty() && (text.back() == ' ' || text.back() == '.'))
-        text.pop_back();
-    return text;
 }
 
 template <typename T>

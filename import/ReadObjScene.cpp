@@ -6,6 +6,7 @@
 #include <tiny_obj_loader.h>
 
 #include "ase/UnicodeText.h"
+#include "base/Text.h"
 #include "base/Utf8Path.h"
 
 #include <algorithm>
@@ -353,16 +354,6 @@ std::string Decoded(const std::string& text, const Utf16& utf16)
     const std::string marked = utf16.marked ? text : (utf16.bigEndian ? "\xFE\xFF" : "\xFF\xFE") + text;
     std::size_t replaced = 0;
     return DecodedToLatin1(marked, UnicodeTextOf(marked), replaced);
-}
-
-std::string OneLine(std::string text)
-{
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == '.'))
-        text.pop_back();
-    for (char& c : text)
-        if (c == '\n' || c == '\r')
-            c = ' ';
-    return text;
 }
 
 } // namespace
