@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <new>
 #include <set>
@@ -20,8 +21,6 @@ namespace {
 struct Refusal {
     const char* text;
 };
-
-constexpr double kPi = 3.14159265358979323846;
 
 // An object of the Objects section: its node, its name without the class,
 // and the key connections name it by.
@@ -215,27 +214,54 @@ Matrix4 Multiply(const Matrix4& a, const Matrix4& b)
     return m;
 }
 
+// The importer library composed transforms in single precision; the same
+// steps give the same bytes as before for the same file.
+float Single(double v)
+{
+    if (std::isfinite(v) && std::fabs(v) > std::numeric_limits<float>::max())
+        return v > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+    return static_cast<float>(v);
+}
+
+// a b, each element summed in single precision in the library's order.
+Matrix4 SingleProduct(const Matrix4& a, const Matrix4& b)
+{
+    Matrix4 m{};
+    for (std::size_t r = 0; r < 4; ++r)
+        for (std::size_t c = 0; c < 4; ++c) {
+            float sum = Single(a[r * 4]) * Single(b[c]);
+            for (std::size_t k = 1; k < 4; ++k)
+                sum += Single(a[r * 4 + k]) * Single(b[k * 4 + c]);
+            m[r * 4 + c] = sum;
+        }
+    return m;
+}
+
 Matrix4 Translation(const std::array<double, 3>& v, double sign = 1)
 {
     Matrix4 m = kIdentity;
-    m[3] = sign * v[0];
-    m[7] = sign * v[1];
-    m[11] = sign * v[2];
+    m[3] = Single(sign * v[0]);
+    m[7] = Single(sign * v[1]);
+    m[11] = Single(sign * v[2]);
     return m;
 }
 
 Matrix4 Scaling(const std::array<double, 3>& v)
 {
     Matrix4 m = kIdentity;
-    m[0] = v[0];
-    m[5] = v[1];
-    m[10] = v[2];
+    m[0] = Single(v[0]);
+    m[5] = Single(v[1]);
+    m[10] = Single(v[2]);
     return m;
 }
 
 Matrix4 AxisRotation(int axis, double degrees)
 {
-    const double c = std::cos(degrees * kPi / 180), s = std::sin(degrees * kPi / 180);
+    // Single-precision sine and cosine rounded from double ones: the same on
+    // every system's mathematics library, where their float forms may differ.
+    const float radians = Single(degrees) * 0.0174532925f;
+    const double c = Single(std::cos(static_cast<double>(radians)));
+    const double s = Single(std::sin(static_cast<double>(radians)));
     Matrix4 m = kIdentity;
     const std::size_t a = static_cast<std::size_t>((axis + 1) % 3), b = static_cast<std::size_t>((axis + 2) % 3);
     m[a * 4 + a] = c;
@@ -252,9 +278,11 @@ Matrix4 Rotation(const std::array<double, 3>& degrees, int order)
     static const int kAxes[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 2, 0}, {1, 0, 2}, {2, 0, 1}, {2, 1, 0}};
     const int* axes = kAxes[order >= 0 && order < 6 ? order : 0];
     Matrix4 m = kIdentity;
-    for (int k = 0; k < 3; ++k) {
+    for (int k = 2; k >= 0; --k) {
         const int axis = axes[k];
-        m = Multiply(AxisRotation(axis, degrees[static_cast<std::size_t>(axis)]), m);
+        const double angle = degrees[static_cast<std::size_t>(axis)];
+        if (std::fabs(angle) > 1e-6)
+            m = SingleProduct(m, AxisRotation(axis, angle));
     }
     return m;
 }
@@ -268,27 +296,82 @@ Matrix4 Transposed(const Matrix4& m)
     return t;
 }
 
+// The inverse by cofactors in single precision, as the library inverts the
+// post-rotation.
+Matrix4 SingleInverse(const Matrix4& m)
+{
+    float e[16];
+    for (std::size_t k = 0; k < 16; ++k)
+        e[k] = Single(m[k]);
+    const float a1 = e[0], a2 = e[1], a3 = e[2], a4 = e[3], b1 = e[4], b2 = e[5], b3 = e[6], b4 = e[7];
+    const float c1 = e[8], c2 = e[9], c3 = e[10], c4 = e[11], d1 = e[12], d2 = e[13], d3 = e[14], d4 = e[15];
+    const float det = a1 * b2 * c3 * d4 - a1 * b2 * c4 * d3 + a1 * b3 * c4 * d2 - a1 * b3 * c2 * d4 +
+                      a1 * b4 * c2 * d3 - a1 * b4 * c3 * d2 - a2 * b3 * c4 * d1 + a2 * b3 * c1 * d4 -
+                      a2 * b4 * c1 * d3 + a2 * b4 * c3 * d1 - a2 * b1 * c3 * d4 + a2 * b1 * c4 * d3 +
+                      a3 * b4 * c1 * d2 - a3 * b4 * c2 * d1 + a3 * b1 * c2 * d4 - a3 * b1 * c4 * d2 +
+                      a3 * b2 * c4 * d1 - a3 * b2 * c1 * d4 - a4 * b1 * c2 * d3 + a4 * b1 * c3 * d2 -
+                      a4 * b2 * c3 * d1 + a4 * b2 * c1 * d3 - a4 * b3 * c1 * d2 + a4 * b3 * c2 * d1;
+    if (det == 0.0f || !std::isfinite(det))
+        return Transposed(m);
+    const float i = 1.0f / det;
+    return {i * (b2 * (c3 * d4 - c4 * d3) + b3 * (c4 * d2 - c2 * d4) + b4 * (c2 * d3 - c3 * d2)),
+            -i * (a2 * (c3 * d4 - c4 * d3) + a3 * (c4 * d2 - c2 * d4) + a4 * (c2 * d3 - c3 * d2)),
+            i * (a2 * (b3 * d4 - b4 * d3) + a3 * (b4 * d2 - b2 * d4) + a4 * (b2 * d3 - b3 * d2)),
+            -i * (a2 * (b3 * c4 - b4 * c3) + a3 * (b4 * c2 - b2 * c4) + a4 * (b2 * c3 - b3 * c2)),
+            -i * (b1 * (c3 * d4 - c4 * d3) + b3 * (c4 * d1 - c1 * d4) + b4 * (c1 * d3 - c3 * d1)),
+            i * (a1 * (c3 * d4 - c4 * d3) + a3 * (c4 * d1 - c1 * d4) + a4 * (c1 * d3 - c3 * d1)),
+            -i * (a1 * (b3 * d4 - b4 * d3) + a3 * (b4 * d1 - b1 * d4) + a4 * (b1 * d3 - b3 * d1)),
+            i * (a1 * (b3 * c4 - b4 * c3) + a3 * (b4 * c1 - b1 * c4) + a4 * (b1 * c3 - b3 * c1)),
+            i * (b1 * (c2 * d4 - c4 * d2) + b2 * (c4 * d1 - c1 * d4) + b4 * (c1 * d2 - c2 * d1)),
+            -i * (a1 * (c2 * d4 - c4 * d2) + a2 * (c4 * d1 - c1 * d4) + a4 * (c1 * d2 - c2 * d1)),
+            i * (a1 * (b2 * d4 - b4 * d2) + a2 * (b4 * d1 - b1 * d4) + a4 * (b1 * d2 - b2 * d1)),
+            -i * (a1 * (b2 * c4 - b4 * c2) + a2 * (b4 * c1 - b1 * c4) + a4 * (b1 * c2 - b2 * c1)),
+            -i * (b1 * (c2 * d3 - c3 * d2) + b2 * (c3 * d1 - c1 * d3) + b3 * (c1 * d2 - c2 * d1)),
+            i * (a1 * (c2 * d3 - c3 * d2) + a2 * (c3 * d1 - c1 * d3) + a3 * (c1 * d2 - c2 * d1)),
+            -i * (a1 * (b2 * d3 - b3 * d2) + a2 * (b3 * d1 - b1 * d3) + a3 * (b1 * d2 - b2 * d1)),
+            i * (a1 * (b2 * c3 - b3 * c2) + a2 * (b3 * c1 - b1 * c3) + a3 * (b1 * c2 - b2 * c1))};
+}
+
+bool IsZero(const std::array<double, 3>& v)
+{
+    return v[0] * v[0] + v[1] * v[1] + v[2] * v[2] <= 1e-6;
+}
+
 constexpr std::array<double, 3> kZero{0, 0, 0};
 constexpr std::array<double, 3> kOne{1, 1, 1};
 
-// T * Roff * Rp * Rpre * R * Rpost^-1 * Rp^-1 * Soff * Sp * S * Sp^-1.
+// T * Roff * Rp * Rpre * R * Rpost^-1 * Rp^-1 * Soff * Sp * S * Sp^-1. With
+// only T, R and S the library multiplied them in single precision, else it
+// kept each part apart (composed later in double).
 Matrix4 LocalTransform(const Properties& p)
 {
     double order = 0;
     p.Number("RotationOrder", order);
     const std::array<double, 3> rotationPivot = p.Vector("RotationPivot", kZero);
     const std::array<double, 3> scalingPivot = p.Vector("ScalingPivot", kZero);
+    const std::array<double, 3> rotationOffset = p.Vector("RotationOffset", kZero);
+    const std::array<double, 3> scalingOffset = p.Vector("ScalingOffset", kZero);
+    const std::array<double, 3> pre = p.Vector("PreRotation", kZero);
+    const std::array<double, 3> post = p.Vector("PostRotation", kZero);
+    const Matrix4 translation = Translation(p.Vector("Lcl Translation", kZero));
+    const Matrix4 rotation =
+        Rotation(p.Vector("Lcl Rotation", kZero), std::isfinite(order) ? static_cast<int>(order) : 0);
+    const Matrix4 scaling = Scaling(p.Vector("Lcl Scaling", kOne));
+    const bool parted = !IsZero(rotationPivot) || !IsZero(scalingPivot) || !IsZero(rotationOffset) ||
+                        !IsZero(scalingOffset) || !IsZero(pre) || !IsZero(post);
+    if (!parted)
+        return SingleProduct(SingleProduct(translation, rotation), scaling);
     const Matrix4 parts[] = {
-        Translation(p.Vector("Lcl Translation", kZero)),
-        Translation(p.Vector("RotationOffset", kZero)),
+        translation,
+        Translation(rotationOffset),
         Translation(rotationPivot),
-        Rotation(p.Vector("PreRotation", kZero), 0),
-        Rotation(p.Vector("Lcl Rotation", kZero), std::isfinite(order) ? static_cast<int>(order) : 0),
-        Transposed(Rotation(p.Vector("PostRotation", kZero), 0)),
+        Rotation(pre, 0),
+        rotation,
+        SingleInverse(Rotation(post, 0)),
         Translation(rotationPivot, -1),
-        Translation(p.Vector("ScalingOffset", kZero)),
+        Translation(scalingOffset),
         Translation(scalingPivot),
-        Scaling(p.Vector("Lcl Scaling", kOne)),
+        scaling,
         Translation(scalingPivot, -1),
     };
     Matrix4 m = kIdentity;
@@ -440,7 +523,7 @@ void ReadUvs(const FbxNode& geometry, Polygons& polygons)
         return;
     polygons.uvs.reserve(perCorner.size());
     for (const std::size_t k : perCorner)
-        polygons.uvs.push_back({uv[2 * k], uv[2 * k + 1], 0});
+        polygons.uvs.push_back({Single(uv[2 * k]), Single(uv[2 * k + 1]), 0});
 }
 
 Polygons PolygonsOf(const FbxNode& geometry, const Matrix4& geometric)
@@ -449,7 +532,7 @@ Polygons PolygonsOf(const FbxNode& geometry, const Matrix4& geometric)
     const std::vector<double> points = RealsNamed(geometry, "Vertices");
     polygons.positions.reserve(points.size() / 3);
     for (std::size_t k = 0; k + 2 < points.size(); k += 3)
-        polygons.positions.push_back(Apply(geometric, {points[k], points[k + 1], points[k + 2]}));
+        polygons.positions.push_back(Apply(geometric, {Single(points[k]), Single(points[k + 1]), Single(points[k + 2])}));
     const std::vector<std::int64_t> index = IntegersNamed(geometry, "PolygonVertexIndex");
     polygons.corners.reserve(index.size());
     int open = 0;
@@ -631,11 +714,44 @@ private:
         return own.Child("Vertices") != nullptr && own.Child("PolygonVertexIndex") != nullptr ? &own : nullptr;
     }
 
+    // A Line geometry as segments of two corners, which the mapping drops
+    // with its warning, as it did the importer library's lines.
+    std::vector<int> LinesOf(std::size_t model, const Properties& properties)
+    {
+        for (const std::size_t g : ChildrenOf(m_graph, model, "Geometry")) {
+            if (m_graph.objects[g].subclass != "Line")
+                continue;
+            const FbxNode& line = *m_graph.objects[g].node;
+            const Matrix4 geometric = GeometricTransform(properties);
+            const std::vector<double> points = RealsNamed(line, "Points");
+            const std::vector<std::int64_t> index = IntegersNamed(line, "PointsIndex");
+            ImportedMesh mesh;
+            for (std::size_t k = 0; k + 2 < points.size(); k += 3)
+                mesh.positions.push_back(
+                    Apply(geometric, {Single(points[k]), Single(points[k + 1]), Single(points[k + 2])}));
+            for (std::size_t k = 0; k < index.size(); ++k) {
+                const std::int64_t from = index[k], next = index[(k + 1) % index.size()];
+                const std::int64_t to = next < 0 ? ~next : next;
+                if (from < 0 || static_cast<std::uint64_t>(from) >= mesh.positions.size() ||
+                    static_cast<std::uint64_t>(to) >= mesh.positions.size())
+                    continue;
+                mesh.faceSizes.push_back(2);
+                mesh.positionIndices.push_back(static_cast<int>(from));
+                mesh.positionIndices.push_back(static_cast<int>(to));
+            }
+            if (mesh.faceSizes.empty())
+                return {};
+            m_scene.meshes.push_back(std::move(mesh));
+            return {static_cast<int>(m_scene.meshes.size()) - 1};
+        }
+        return {};
+    }
+
     std::vector<int> MeshesOf(std::size_t model, const Properties& properties)
     {
         const FbxNode* geometry = GeometryOf(model);
         if (geometry == nullptr)
-            return {};
+            return LinesOf(model, properties);
         const Polygons polygons = PolygonsOf(*geometry, GeometricTransform(properties));
         const std::vector<std::int64_t> materials = PolygonMaterials(*geometry, polygons.sizes.size());
         const std::vector<std::int64_t> textures = PolygonTextures(*geometry, polygons.sizes.size());
@@ -700,9 +816,15 @@ private:
             out.shading = shading == "phong" || shading == "Phong"       ? "Phong"
                           : shading == "lambert" || shading == "Lambert" ? "Gouraud"
                                                                          : "";
-            const std::vector<std::size_t> diffuse = ChildrenOf(m_graph, material, "Texture", "DiffuseColor");
-            if (!diffuse.empty())
-                texture = diffuse.front();
+            // A physically based material names its base colour's map instead.
+            for (const char* property : {"DiffuseColor", "Maya|TEX_color_map", "Maya|baseColor",
+                                         "3dsMax|Parameters|base_color_map"}) {
+                const std::vector<std::size_t> diffuse = ChildrenOf(m_graph, material, "Texture", property);
+                if (!diffuse.empty()) {
+                    texture = diffuse.front();
+                    break;
+                }
+            }
         }
         if (texture < m_graph.objects.size())
             TextureOf(texture, out);
@@ -768,6 +890,18 @@ private:
     std::map<std::pair<std::size_t, std::size_t>, int> m_materials;
 };
 
+// What the header extension says; a binary file's own version word can be
+// older than its content (FBX 5.0 files say 3000).
+int VersionOf(const FbxDocument& document)
+{
+    double version = 0;
+    const FbxNode* header = document.root.Child("FBXHeaderExtension");
+    const FbxNode* said = header == nullptr ? nullptr : header->Child("FBXVersion");
+    if (said != nullptr && NumberAt(*said, 0, version) && version > 0 && version < 1e6)
+        return static_cast<int>(version);
+    return document.version;
+}
+
 } // namespace
 
 bool IsFbxBinaryData(const unsigned char* bytes, std::size_t size)
@@ -780,6 +914,12 @@ bool ReadFbxSceneOf(const FbxDocument& document, ImageSizeReader imageSize, Impo
                     std::string& reason)
 {
     try {
+        // Before 6.0 a file keeps its models outside any Objects section and
+        // links them by name lists: another layout altogether.
+        if (const int version = VersionOf(document); version > 0 && version < 6000) {
+            reason = "FBX " + std::to_string(version) + " is older than the versions read (6.0 and later)";
+            return false;
+        }
         ImportedScene built;
         Builder(document, imageSize, built).Build();
         scene = std::move(built);
