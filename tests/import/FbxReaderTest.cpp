@@ -7,6 +7,8 @@
 #endif
 
 #include "support/ImportedTriangles.h"
+#include "t3d/T3DStream.h"
+#include "t3d/WriteBrush.h"
 
 #include <gtest/gtest.h>
 
@@ -164,15 +166,78 @@ FbxNode Element(const std::string& name, const std::string& mapping, const std::
 } // namespace
 
 #ifdef POLYQUILL_ASSIMP
-// Same triangles, corners and texture coordinates within 1e-4, and texture
-// names as the importer library reads them from every sample it reads;
-// where it reads none, what it fails on.
+// The triangles the mapping makes of a scene; none where it refuses it.
+std::vector<Triangle> TrianglesIfMapped(const ImportedScene& imported)
+{
+    ASE scene;
+    std::vector<TEXTURESIZE> sizes;
+    std::string reason;
+    if (MapImportedScene(imported, ImportOptions{}, scene, sizes, reason) != 0)
+        return {};
+    return Triangles(scene);
+}
+
+// The brush the program writes of a scene, with the axes it declares.
+std::string Brush(const ImportedScene& imported)
+{
+    ImportOptions options;
+    options.axesGiven = EditorAxesOf(imported.axes, options.axes);
+    ASE scene;
+    std::vector<TEXTURESIZE> sizes;
+    std::string reason;
+    EXPECT_EQ(MapImportedScene(imported, options, scene, sizes, reason), 0) << reason;
+    for (TEXTURESIZE& s : sizes)
+        s = TEXTURESIZE{};
+    StringSink sink;
+    T3DStream out(sink, 65536);
+    WriteBrush(scene, sizes, 0, true, out);
+    out.Flush();
+    return sink.text;
+}
+
+// Same triangles, corners and texture coordinates within 1e-4, texture names
+// and declared axes as the importer library reads them from every sample it
+// reads. The unit is applied by neither. Where the library reads nothing,
+// ours is checked against the triangles the file holds and, where the
+// samples have one, against the library's reading of a newer export of the
+// same mesh.
 TEST(FbxReader, ReadsTheSamplesAsTheImporterLibraryDoes)
 {
-    // The library refuses every file before 7.0 ("FBX-DOM unsupported, old
-    // format version") and a few others; ours reads them: the triangles it
-    // finds, checked by hand against the file.
-    const std::map<std::string, std::size_t> refusedByTheLibrary = {};
+    struct Refused {
+        std::size_t triangles; // ours; 0: refused, or nothing the mapping takes
+        const char* twin;      // the same mesh in a file the library reads
+        const char* why;
+    };
+    const char* const kOld = "the library reads no FBX before 7.0 (\"FBX-DOM unsupported, old format version\")";
+    const char* const kNoMesh = "no mesh in it: both refuse";
+    const std::map<std::string, Refused> refusedByTheLibrary = {
+        {"blender_279_ball_6100_ascii.fbx", {80, nullptr, kOld}},
+        {"blender_279_empty_cube_6100_ascii.fbx", {0, nullptr, "6.1 without a mesh: ours refuses it"}},
+        {"max2009_cube_anim_5800_ascii.fbx", {0, nullptr, "5.8: another layout, which neither reads"}},
+        {"max7_skin_5000_binary.fbx", {0, nullptr, "5.0: another layout, which neither reads"}},
+        {"max_geometry_transform_6100_ascii.fbx", {24, nullptr, kOld}},
+        {"max_nurbs_curve_rational_7500_ascii.fbx", {0, nullptr, kNoMesh}},
+        {"max_physical_material_properties_6100_binary.fbx", {12, nullptr, kOld}},
+        {"max_selection_sets_6100_binary.fbx", {12, nullptr, kOld}},
+        {"max_transformed_skin_6100_ascii.fbx", {176, nullptr, kOld}},
+        {"maya_advanced_skinned_pivot_6100_ascii.fbx", {36, nullptr, kOld}},
+        {"maya_audio_clips_7700_binary.fbx",
+         {12, "maya_cube_7100_binary.fbx", "the library stops at the one-byte 'Z' property 7.7 writes"}},
+        {"maya_blend_shape_cube_6100_ascii.fbx", {12, "maya_cube_7100_binary.fbx", kOld}},
+        {"maya_camera_light_axes_y_up_6100_ascii.fbx", {0, nullptr, "6.1 without a mesh: ours refuses it"}},
+        {"maya_cube_6100_binary.fbx", {12, "maya_cube_7100_binary.fbx", kOld}},
+        {"maya_game_sausage_6100_ascii_deform.fbx", {44, "maya_game_sausage_7500_ascii_wiggle.fbx", kOld}},
+        {"maya_node_attribute_zoo_6100_ascii.fbx", {212, nullptr, kOld}},
+        {"maya_nurbs_curve_form_6100_ascii.fbx", {0, nullptr, "6.1 without a mesh: ours refuses it"}},
+        {"maya_nurbs_surface_plane_7500_ascii.fbx", {0, nullptr, kNoMesh}},
+        {"maya_textured_cube_6100_ascii.fbx", {12, nullptr, kOld}},
+        {"maya_zero_scale_pivot_6100_ascii.fbx", {96, nullptr, kOld}},
+        {"synthetic_duplicate_id_7700_ascii.fbx",
+         {12, "maya_cube_7100_binary.fbx",
+          "two objects of one id: the library hangs one mesh twice on a node and fails its own check; ours keeps "
+          "the first"}},
+        {"synthetic_inf_nan_6100_ascii.fbx", {0, nullptr, "ours reads it; the mapping refuses its infinite corners"}},
+    };
     int compared = 0, refused = 0;
     for (const auto& entry : std::filesystem::directory_iterator(kSamples)) {
         if (entry.path().extension() != ".fbx")
@@ -180,19 +245,25 @@ TEST(FbxReader, ReadsTheSamplesAsTheImporterLibraryDoes)
         const std::string path = entry.path().string();
         const std::string name = entry.path().filename().string();
         SCOPED_TRACE(name);
-        ImportedScene theirs;
-        std::string format, reason;
+        ImportedScene theirs, ours;
+        std::string format, reason, why;
         const bool theyRead = ReadAssimpScene(path, nullptr, theirs, format, reason) == ASSIMP_READ;
-        ImportedScene ours;
-        std::string why;
         const bool weRead = ReadFbxScene(path, nullptr, ours, why);
+        EXPECT_EQ(why.find('\n'), std::string::npos);
         if (!theyRead) {
             ++refused;
             const auto expected = refusedByTheLibrary.find(name);
             ASSERT_NE(expected, refusedByTheLibrary.end()) << "the library: " << reason << "; ours: " << why;
-            EXPECT_EQ(weRead ? Triangles(Mapped(ours)).size() : 0u, expected->second) << why;
+            const std::vector<Triangle> got = weRead ? TrianglesIfMapped(ours) : std::vector<Triangle>();
+            EXPECT_EQ(got.size(), expected->second.triangles) << expected->second.why << "; ours: " << why;
+            if (expected->second.twin != nullptr) {
+                ImportedScene twin;
+                ASSERT_EQ(ReadAssimpScene(kSamples + expected->second.twin, nullptr, twin, format, reason), ASSIMP_READ);
+                ExpectSameTriangles(got, Triangles(Mapped(twin)));
+            }
             continue;
         }
+        EXPECT_EQ(refusedByTheLibrary.count(name), 0u);
         ASSERT_TRUE(weRead) << why;
         ++compared;
         EXPECT_EQ(ours.axes.up, theirs.axes.up);
@@ -200,8 +271,34 @@ TEST(FbxReader, ReadsTheSamplesAsTheImporterLibraryDoes)
         EXPECT_EQ(ours.axes.front, theirs.axes.front);
         EXPECT_EQ(ours.axes.frontSign, theirs.axes.frontSign);
         ExpectSameTriangles(Triangles(Mapped(ours)), Triangles(Mapped(theirs)));
+        // The library's single-precision steps are kept: the same brush, byte for byte.
+        EXPECT_EQ(Brush(ours), Brush(theirs));
     }
-    EXPECT_EQ(compared + refused, 57);
+    EXPECT_EQ(compared, 35);
+    EXPECT_EQ(refused, static_cast<int>(refusedByTheLibrary.size()));
+}
+
+// The 6.1 textured cube: its diffuse texture through the texture layer, its
+// corners as the 7.1 cube's.
+TEST(FbxReader, Version6TexturedCubeIsTheNewerCubeWithItsTexture)
+{
+    ImportedScene ours, twin;
+    std::string format, reason;
+    ASSERT_TRUE(ReadFbxScene(kSamples + "maya_textured_cube_6100_ascii.fbx", nullptr, ours, reason)) << reason;
+    ASSERT_EQ(ReadAssimpScene(kSamples + "maya_cube_7100_binary.fbx", nullptr, twin, format, reason), ASSIMP_READ);
+    std::vector<Triangle> got = Triangles(Mapped(ours));
+    ASSERT_EQ(got.size(), 12u);
+    for (Triangle& t : got) {
+        EXPECT_EQ(t.bitmap, "checkerboard_diffuse.png");
+        t.bitmap.clear();
+        t.uvs = {};
+    }
+    std::vector<Triangle> expected = Triangles(Mapped(twin));
+    for (Triangle& t : expected) {
+        t.bitmap.clear(); // untextured there
+        t.uvs = {};
+    }
+    ExpectSameTriangles(got, expected);
 }
 #endif
 
@@ -325,7 +422,8 @@ TEST(FbxReader, UvLayersInEveryMapping)
         ASSERT_EQ(mesh.faceSizes, (std::vector<int>{3, 4}));
         ASSERT_EQ(mesh.uvIndices.size(), row.us.size());
         for (std::size_t k = 0; k < row.us.size(); ++k)
-            EXPECT_DOUBLE_EQ(mesh.uvs[static_cast<std::size_t>(mesh.uvIndices[k])].x, row.us[k]) << "corner " << k;
+            EXPECT_FLOAT_EQ(static_cast<float>(mesh.uvs[static_cast<std::size_t>(mesh.uvIndices[k])].x),
+                            static_cast<float>(row.us[k])) << "corner " << k;
     }
 }
 
