@@ -267,7 +267,8 @@ TEST(FbxDocumentSamples, EveryCopiedSampleReads)
         std::string reason;
         EXPECT_TRUE(Read(Load(entry.path().string()), document, reason)) << reason;
         EXPECT_EQ(document.binary, name.find("_binary") != std::string::npos);
-        EXPECT_NE(document.root.Child("Objects"), nullptr);
+        // Before 6.0 the models stand at the top, without an Objects section.
+        EXPECT_TRUE(document.version < 6000 || document.root.Child("Objects") != nullptr) << document.version;
         ++files;
     }
     EXPECT_GE(files, 6);
