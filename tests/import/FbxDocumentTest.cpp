@@ -410,6 +410,32 @@ TEST(FbxBroken, TruncatedBinaryAtEveryByte)
     }
 }
 
+// Real exports cut short: a binary anywhere before its footer, an ASCII
+// file anywhere inside its Objects block.
+TEST(FbxBroken, TruncatedSamples)
+{
+    const std::string binary = Load(kSamples + "blender_279_uv_sets_7400_binary.fbx");
+    const std::string ascii = Load(kSamples + "maya_cube_blinky_7500_ascii.fbx");
+    const std::size_t objects = ascii.find("\nObjects:  {");
+    const std::size_t objectsEnd = ascii.rfind("\n}\n", ascii.find("\nConnections:"));
+    ASSERT_GT(binary.size(), 1000u);
+    ASSERT_NE(objects, std::string::npos);
+    ASSERT_NE(objectsEnd, std::string::npos);
+    struct Cuts {
+        const std::string* file;
+        std::size_t from, to;
+    };
+    for (const Cuts& cuts : {Cuts{&binary, 0, binary.size() - 200}, Cuts{&ascii, objects + 12, objectsEnd + 1}}) {
+        for (std::size_t size = cuts.from; size < cuts.to; size += 7) {
+            FbxDocument document;
+            std::string reason;
+            ASSERT_FALSE(Read(cuts.file->substr(0, size), document, reason)) << "cut at " << size;
+            ASSERT_FALSE(reason.empty());
+            ASSERT_EQ(reason.find('\n'), std::string::npos) << reason;
+        }
+    }
+}
+
 std::string Nested(int depth, int version)
 {
     Record record{"Leaf", {Scalar('I', 1, 4)}, {}};
