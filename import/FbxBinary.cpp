@@ -28,6 +28,16 @@ std::uint64_t LoadLittle(const unsigned char* at, std::size_t count)
     return value;
 }
 
+// A name from the file in a one-line message: control bytes become "?".
+std::string Named(std::string_view name)
+{
+    std::string shown(name.substr(0, 64));
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
+    return Quoted(shown);
+}
+
 std::string At(std::size_t offset)
 {
     return " at byte " + std::to_string(offset);
@@ -101,13 +111,13 @@ private:
             return Fail("an FBX node ends before its start" + At(start));
         if (end > limit)
             return Fail("an FBX node ends past its parent or the file" + At(start));
-        std::size_t cursor = start + RecordHeaderSize();
-        if (end - cursor < nameLength)
+        if (end - start < RecordHeaderSize() + nameLength)
             return Fail("an FBX node's name runs past its end" + At(start));
+        std::size_t cursor = start + RecordHeaderSize();
         node.name.assign(reinterpret_cast<const char*>(bytes_ + cursor), nameLength);
         cursor += nameLength;
         if (listLength > end - cursor)
-            return Fail("the properties of FBX node " + Quoted(node.name) + " run past its end" + At(start));
+            return Fail("the properties of FBX node " + Named(node.name) + " run past its end" + At(start));
         const std::size_t listEnd = cursor + static_cast<std::size_t>(listLength);
         if (!ReadProperties(cursor, listEnd, count, node))
             return false;
@@ -122,13 +132,13 @@ private:
     {
         // Each property takes two bytes at least.
         if (count > (listEnd - at) / 2)
-            return Fail("FBX node " + Quoted(node.name) + " claims more properties than its list holds" + At(at));
+            return Fail("FBX node " + Named(node.name) + " claims more properties than its list holds" + At(at));
         node.properties.resize(static_cast<std::size_t>(count));
         for (FbxProperty& property : node.properties)
             if (!ReadProperty(at, listEnd, property))
                 return false;
         if (at != listEnd)
-            return Fail("the property list of FBX node " + Quoted(node.name) + " has another length than it says" +
+            return Fail("the property list of FBX node " + Named(node.name) + " has another length than it says" +
                         At(at));
         return true;
     }

@@ -411,6 +411,32 @@ TEST(FbxBroken, TruncatedBinaryAtEveryByte)
     }
 }
 
+// Real exports cut short: a binary anywhere before its footer, an ASCII
+// file anywhere inside its Objects block.
+TEST(FbxBroken, TruncatedSamples)
+{
+    const std::string binary = Load(kSamples + "blender_279_uv_sets_7400_binary.fbx");
+    const std::string ascii = Load(kSamples + "maya_cube_blinky_7500_ascii.fbx");
+    const std::size_t objects = ascii.find("\nObjects:  {");
+    const std::size_t objectsEnd = ascii.rfind("\n}\n", ascii.find("\nConnections:"));
+    ASSERT_GT(binary.size(), 1000u);
+    ASSERT_NE(objects, std::string::npos);
+    ASSERT_NE(objectsEnd, std::string::npos);
+    struct Cuts {
+        const std::string* file;
+        std::size_t from, to;
+    };
+    for (const Cuts& cuts : {Cuts{&binary, 0, binary.size() - 200}, Cuts{&ascii, objects + 12, objectsEnd + 1}}) {
+        for (std::size_t size = cuts.from; size < cuts.to; size += 7) {
+            FbxDocument document;
+            std::string reason;
+            ASSERT_FALSE(Read(cuts.file->substr(0, size), document, reason)) << "cut at " << size;
+            ASSERT_FALSE(reason.empty());
+            ASSERT_EQ(reason.find('\n'), std::string::npos) << reason;
+        }
+    }
+}
+
 std::string Nested(int depth, int version)
 {
     Record record{"Leaf", {Scalar('I', 1, 4)}, {}};
@@ -463,8 +489,11 @@ TEST(FbxBroken, RefusedWithAReason)
          "before its start"},
         {"a node ending past the file", RawNode(4000, 0, 0, std::string("\0", 1) + std::string(13, '\0')),
          "past its parent"},
+        {"a node ending inside its own record", RawNode(27 + 1, 0, 0, std::string("\0", 1) + std::string(13, '\0')),
+         "name runs past"},
         {"a name past the node's end", RawNode(27 + 14, 0, 0, std::string("\x09", 1) + "abcdefghi"), "name"},
         {"a property list past the node's end", RawNode(27 + 14 + 2, 1, 500, "\x01" "AC\x01"), "run past"},
+        {"a line break in the name of a broken node", RawNode(27 + 16 + 2, 1, 500, "\x03" "a\nbC\x01"), "\"a?b\""},
         {"more properties than the list holds", RawNode(27 + 14 + 3, 9, 2, "\x01" "AC\x01" + std::string(13, '\0')),
          "more properties"},
         {"a string past its list", WithProperty(Text('S', "abc").substr(0, 1) + Little(1000, 4) + "abc"), "runs past"},
