@@ -36,10 +36,20 @@ struct Link {
     std::string property; // an OP connection's property; empty for OO
 };
 
+// An object's own property or its type's template default: its node and
+// where its values start.
+struct Found {
+    const FbxNode* node = nullptr;
+    std::size_t first = 0;
+};
+
+using PropertyIndex = std::map<std::string, Found, std::less<>>;
+
 struct Graph {
     std::vector<Object> objects;
-    std::vector<Link> links; // in the file's order
-    const FbxNode* definitions = nullptr;
+    std::vector<Link> links;                    // in the file's order
+    std::vector<std::vector<std::size_t>> into; // for each object, its links as parent, in order
+    std::map<std::string, PropertyIndex> templates; // by object kind, from Definitions
 };
 
 const FbxProperty* PropertyAt(const FbxNode& node, std::size_t k)
@@ -97,10 +107,41 @@ std::string KeyOf(const FbxProperty& p)
     return kind + "::" + name;
 }
 
+Found FindIn(const FbxNode* properties, const std::string& name)
+{
+    if (properties == nullptr)
+        return {};
+    for (const FbxNode& p : properties->children)
+        if ((p.name == "P" || p.name == "Property") && TextAt(p, 0) == name)
+            return {&p, p.name == "P" ? std::size_t{4} : std::size_t{3}};
+    return {};
+}
+
+const FbxNode* PropertiesOf(const FbxNode& node)
+{
+    const FbxNode* p = node.Child("Properties70");
+    return p != nullptr ? p : node.Child("Properties60");
+}
+
+// Each property by its name, the first of a name counting.
+PropertyIndex IndexOf(const FbxNode* properties)
+{
+    PropertyIndex index;
+    if (properties != nullptr)
+        for (const FbxNode& p : properties->children)
+            if (p.name == "P" || p.name == "Property")
+                index.emplace(TextAt(p, 0), Found{&p, p.name == "P" ? std::size_t{4} : std::size_t{3}});
+    return index;
+}
+
 Graph GraphOf(const FbxDocument& document)
 {
     Graph graph;
-    graph.definitions = document.root.Child("Definitions");
+    if (const FbxNode* definitions = document.root.Child("Definitions"))
+        for (const FbxNode& type : definitions->children)
+            if (type.name == "ObjectType" && !graph.templates.count(TextAt(type, 0)))
+                if (const FbxNode* t = type.Child("PropertyTemplate"))
+                    graph.templates[TextAt(type, 0)] = IndexOf(PropertiesOf(*t));
     std::map<std::string, std::size_t> byKey;
     if (const FbxNode* objects = document.root.Child("Objects")) {
         for (const FbxNode& node : objects->children) {
@@ -118,6 +159,7 @@ Graph GraphOf(const FbxDocument& document)
                 graph.objects.push_back(std::move(object));
         }
     }
+    graph.into.resize(graph.objects.size());
     if (const FbxNode* connections = document.root.Child("Connections")) {
         for (const FbxNode& c : connections->children) {
             if ((c.name != "C" && c.name != "Connect") || c.properties.size() < 3)
@@ -126,51 +168,19 @@ Graph GraphOf(const FbxDocument& document)
             const auto parent = byKey.find(KeyOf(c.properties[2]));
             if (child == byKey.end() || parent == byKey.end())
                 continue;
+            graph.into[parent->second].push_back(graph.links.size());
             graph.links.push_back({child->second, parent->second, TextAt(c, 0) == "OP" ? TextAt(c, 3) : ""});
         }
     }
     return graph;
 }
 
-// An object's own property of that name, else its type's template default
-// from Definitions; values from the index given.
-struct Found {
-    const FbxNode* node = nullptr;
-    std::size_t first = 0;
-};
-
-Found FindIn(const FbxNode* properties, const std::string& name)
-{
-    if (properties == nullptr)
-        return {};
-    for (const FbxNode& p : properties->children)
-        if ((p.name == "P" || p.name == "Property") && TextAt(p, 0) == name)
-            return {&p, p.name == "P" ? std::size_t{4} : std::size_t{3}};
-    return {};
-}
-
-const FbxNode* PropertiesOf(const FbxNode& node)
-{
-    const FbxNode* p = node.Child("Properties70");
-    return p != nullptr ? p : node.Child("Properties60");
-}
-
-const FbxNode* TemplateOf(const Graph& graph, const std::string& kind)
-{
-    if (graph.definitions == nullptr)
-        return nullptr;
-    for (const FbxNode& type : graph.definitions->children)
-        if (type.name == "ObjectType" && TextAt(type, 0) == kind)
-            if (const FbxNode* t = type.Child("PropertyTemplate"))
-                return PropertiesOf(*t);
-    return nullptr;
-}
-
 class Properties {
 public:
-    Properties(const Graph& graph, const Object& object)
-        : m_own(PropertiesOf(*object.node)), m_template(TemplateOf(graph, object.kind))
+    Properties(const Graph& graph, const Object& object) : m_own(IndexOf(PropertiesOf(*object.node)))
     {
+        const auto found = graph.templates.find(object.kind);
+        m_template = found == graph.templates.end() ? nullptr : &found->second;
     }
 
     bool Number(const std::string& name, double& value) const
@@ -196,12 +206,16 @@ public:
 private:
     Found Find(const std::string& name) const
     {
-        const Found own = FindIn(m_own, name);
-        return own.node != nullptr ? own : FindIn(m_template, name);
+        if (const auto own = m_own.find(name); own != m_own.end())
+            return own->second;
+        if (m_template != nullptr)
+            if (const auto given = m_template->find(name); given != m_template->end())
+                return given->second;
+        return {};
     }
 
-    const FbxNode* m_own;
-    const FbxNode* m_template;
+    PropertyIndex m_own;
+    const PropertyIndex* m_template = nullptr;
 };
 
 Matrix4 Multiply(const Matrix4& a, const Matrix4& b)
@@ -437,6 +451,7 @@ const FbxNode* FirstLayerElement(const FbxNode& geometry, const std::string& typ
                 if (element.name == type && NumberAt(element, 0, own) && own == index)
                     return &element;
             }
+            return nullptr;
         }
         return nullptr;
     }
@@ -592,8 +607,8 @@ std::vector<std::size_t> ChildrenOf(const Graph& graph, std::size_t parent, cons
                                     const char* property = nullptr)
 {
     std::vector<std::size_t> out;
-    for (const Link& link : graph.links)
-        if (link.parent == parent && graph.objects[link.child].kind == kind &&
+    for (const std::size_t k : graph.into[parent])
+        if (const Link& link = graph.links[k]; graph.objects[link.child].kind == kind &&
             (property == nullptr ? link.property.empty() : link.property == property))
             out.push_back(link.child);
     return out;
@@ -696,9 +711,9 @@ private:
             node.meshes = MeshesOf(k, properties);
             m_scene.nodes.push_back(std::move(node));
             std::vector<std::size_t> children;
-            for (const Link& link : m_graph.links)
-                if (link.parent == k && link.property.empty() && IsModel(link.child) && !added[link.child])
-                    children.push_back(link.child);
+            for (const std::size_t c : ChildrenOf(m_graph, k, "Model"))
+                if (!added[c])
+                    children.push_back(c);
             for (auto c = children.rbegin(); c != children.rend(); ++c)
                 work.push_back({*c, self});
         }
@@ -768,6 +783,7 @@ private:
         for (std::size_t p = 0; p < polygons.sizes.size(); ++p)
             starts[p + 1] = starts[p] + static_cast<std::size_t>(polygons.sizes[p]);
         std::vector<int> meshes;
+        std::vector<int> local(polygons.positions.size(), -1);
         for (const auto& [m, members] : groups) {
             const std::int64_t t = textures[members.front()];
             const std::size_t texture = t >= 0 && static_cast<std::uint64_t>(t) < modelTextures.size()
@@ -776,18 +792,27 @@ private:
             const std::size_t material =
                 m < 0 ? m_graph.objects.size() : modelMaterials[static_cast<std::size_t>(m)];
             ImportedMesh mesh;
-            mesh.positions = polygons.positions;
             mesh.material = MaterialIndex(material, texture);
+            // Each part holds only its own points: parts never copy the whole list.
+            std::vector<std::size_t> touched;
             for (const std::size_t p : members) {
                 mesh.faceSizes.push_back(polygons.sizes[p]);
                 for (std::size_t c = starts[p]; c < starts[p + 1]; ++c) {
-                    mesh.positionIndices.push_back(polygons.corners[c]);
+                    const std::size_t point = static_cast<std::size_t>(polygons.corners[c]);
+                    if (local[point] < 0) {
+                        local[point] = static_cast<int>(mesh.positions.size());
+                        mesh.positions.push_back(polygons.positions[point]);
+                        touched.push_back(point);
+                    }
+                    mesh.positionIndices.push_back(local[point]);
                     if (!polygons.uvs.empty()) {
                         mesh.uvIndices.push_back(static_cast<int>(mesh.uvs.size()));
                         mesh.uvs.push_back(polygons.uvs[c]);
                     }
                 }
             }
+            for (const std::size_t point : touched)
+                local[point] = -1;
             meshes.push_back(static_cast<int>(m_scene.meshes.size()));
             m_scene.meshes.push_back(std::move(mesh));
         }
