@@ -2,17 +2,14 @@
 
 #include "base/Utf8Path.h"
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <limits>
 #include <map>
 #include <new>
-#include <set>
 #include <string_view>
 #include <vector>
 
@@ -928,12 +925,6 @@ int VersionOf(const FbxDocument& document)
 }
 
 } // namespace
-
-bool IsFbxBinaryData(const unsigned char* bytes, std::size_t size)
-{
-    static const char kMagic[] = "Kaydara FBX Binary  ";
-    return size >= sizeof kMagic && std::memcmp(bytes, kMagic, sizeof kMagic) == 0;
-}
 
 bool ReadFbxSceneOf(const FbxDocument& document, ImageSizeReader imageSize, ImportedScene& scene,
                     std::string& reason)

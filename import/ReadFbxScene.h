@@ -22,6 +22,3 @@ bool ReadFbxSceneFrom(const unsigned char* bytes, std::size_t size, ImageSizeRea
 // The same from a node tree already read.
 bool ReadFbxSceneOf(const FbxDocument& document, ImageSizeReader imageSize, ImportedScene& scene,
                     std::string& reason);
-
-// The file's first bytes are those of a binary FBX file.
-bool IsFbxBinaryData(const unsigned char* bytes, std::size_t size);

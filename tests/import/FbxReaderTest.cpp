@@ -583,10 +583,13 @@ TEST(FbxReader, RefusesBrokenDocumentsInOneLine)
     textInIndices.root.children[0].children[1].children[1] = Node("PolygonVertexIndex", {Text("x")});
     FbxDocument loop = Document({Model(1, "a"), Model(3, "b"), Geometry(2, {})},
                                 {Connect(2, 1), Connect(1, 3), Connect(3, 1)});
+    FbxDocument version5 = OneMesh({});
+    version5.root.children.push_back(Node("FBXHeaderExtension", {}, {Node("FBXVersion", {Int(5800)})}));
     const struct {
         const char* what;
         FbxDocument document;
     } rows[] = {
+        {"FBX 5.8, another layout", version5},
         {"no objects", FbxDocument{}},
         {"a model without a mesh", Document({Model(1, "m")}, {Connect(1, 0)})},
         {"a corner past the points", Document({Model(1, "m"), Geometry(2, {}, {0, 1, ~7})}, {Connect(2, 1), Connect(1, 0)})},
@@ -601,6 +604,9 @@ TEST(FbxReader, RefusesBrokenDocumentsInOneLine)
         EXPECT_FALSE(read) << row.what;
         EXPECT_FALSE(reason.empty()) << row.what;
         EXPECT_EQ(reason.find('\n'), std::string::npos) << row.what;
+        if (std::string(row.what).rfind("FBX 5", 0) == 0) {
+            EXPECT_EQ(reason, "FBX 5800 is older than the versions read (6.0 and later)");
+        }
     }
     // Parents in a loop: each model once, none its own ancestor.
     const ImportedScene looped = ReadOk(loop);
