@@ -194,12 +194,6 @@ public:
             value = read;
         return value;
     }
-    std::string Text(const std::string& name) const
-    {
-        const Found f = Find(name);
-        return f.node == nullptr ? std::string() : TextAt(*f.node, f.first);
-    }
-
 private:
     Found Find(const std::string& name) const
     {
