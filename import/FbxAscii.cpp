@@ -153,7 +153,29 @@ private:
             if (at_ == end_ || *at_ != ',')
                 return true;
             ++at_;
+            if (node.properties.size() == 1)
+                node.properties.reserve(1 + NumbersAhead());
         }
+    }
+
+    // The numbers of the plain list from here, a digit each at least: 6.1's
+    // long lists are held a property a number, room made for them at once
+    // and never more than reading them would take.
+    std::size_t NumbersAhead() const
+    {
+        std::size_t numbers = 0;
+        bool digit = false;
+        for (const char* c = at_; c < end_; ++c) {
+            if (*c >= '0' && *c <= '9') {
+                digit = true;
+            } else if (*c == ',') {
+                numbers += digit ? 1 : 0;
+                digit = false;
+            } else if (!IsSpace(*c) && *c != '-' && *c != '.' && *c != 'e' && *c != 'E') {
+                break;
+            }
+        }
+        return numbers + (digit ? 1 : 0);
     }
 
     bool ReadValue(FbxProperty& property)
