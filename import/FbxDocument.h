@@ -13,6 +13,7 @@
 struct FbxProperty {
     enum Kind : int {
         FBX_INTEGER,  // binary Y, C (bool), I, L; ASCII a whole number
+                      // (binary C and Z: the byte as written, 0/1 or 'T', 'Y', ...)
         FBX_REAL,     // binary F, D; ASCII a number with a point or exponent
         FBX_TEXT,     // binary S; ASCII a quoted string (escapes as written)
         FBX_BYTES,    // binary R (raw bytes, in text)

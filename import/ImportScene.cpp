@@ -6,6 +6,7 @@
 #include "base/PathNames.h"
 #include "base/Utf8Path.h"
 #include "import/Read3dsScene.h"
+#include "import/ReadFbxScene.h"
 #include "import/ReadGltfScene.h"
 #include "import/ReadObjScene.h"
 #ifdef POLYQUILL_ASSIMP
@@ -112,6 +113,13 @@ int Read(const std::string& path, ImportOptions options, ImportedScene& imported
             reason = format + ": " + why;
             return IMPORT_REFUSED;
         }
+    } else if (extension == ".fbx") {
+        // The importer library's name for the format, which its messages gave.
+        format = "Autodesk FBX";
+        if (!ReadFbxScene(path, options.embeddedImageSize, imported, why)) {
+            reason = format + ": " + why;
+            return IMPORT_REFUSED;
+        }
     } else if (extension == ".gltf" || extension == ".glb") {
         // A binary glTF of another version is no file this build reads.
         if (const std::string kind = DetectedKind(path); !kind.empty() && kind != "glTF 2 binary") {
@@ -168,7 +176,7 @@ int Read(const std::string& path, ImportOptions options, ImportedScene& imported
 
 std::vector<std::string> SceneExtensions()
 {
-    std::vector<std::string> extensions = {".ase", ".obj", ".gltf", ".glb", ".3ds"};
+    std::vector<std::string> extensions = {".ase", ".obj", ".gltf", ".glb", ".3ds", ".fbx"};
 #ifdef POLYQUILL_ASSIMP
     static const char* const kCompanions[] = {".mtl", ".bin", ".png", ".jpg",  ".jpeg", ".bmp", ".tga", ".dds",
                                               ".pcx", ".gif", ".tif", ".tiff", ".txt",  ".xml", ".zip", ".json"};

@@ -165,6 +165,14 @@ compare_run() {
   run_status=$linux_status
 }
 
+# FBX scenes for both programs: binary 6.1 and 7.x (deflated arrays, 64-bit
+# offsets), ASCII 6.1 and 7.x, pivots, geometric transforms, an embedded
+# image, rotations in single precision, and files refused (no mesh, FBX 5).
+fbx_scenes=(maya_cube_6100_binary.fbx maya_textured_cube_6100_ascii.fbx blender_279_uv_sets_7400_binary.fbx
+  zbrush_d20_7500_binary.fbx max_geometry_transform_types_7700_binary.fbx maya_instanced_pivots_7700_ascii.fbx
+  casegen_rotation_space_7500_ascii.fbx revit_empty_7700_binary.fbx maya_planar_ngon_7500_ascii.fbx
+  maya_nurbs_surface_plane_7500_ascii.fbx max7_skin_5000_binary.fbx)
+
 # The command-line mode of both programs from the archive: same exit status
 # and same bytes as the Linux program; the console program also the same
 # messages.
@@ -178,10 +186,11 @@ compare_command_line() {
     mkdir -p "$out/linux" "$out/windows"
     cp tests/data/ase/*.[aA][sS][eE] tests/data/obj/*.obj tests/data/obj/*.mtl examples/room.ase "$out/"
     cp tests/data/gltf/*.glb tests/data/gltf/*.gltf tests/data/gltf/*.bin tests/data/3ds/*.3ds "$out/"
+    for fbx in "${fbx_scenes[@]}"; do cp "tests/data/fbx/$fbx" "$out/"; done
     # A name outside any single code page.
     cp examples/room.ase "$out/salle-à-комната.ase"
     cp tests/data/obj/crate.obj "$out/caisse-à-ящик.obj"
-    for ase in "$out"/*.[aA][sS][eE] "$out"/*.obj "$out"/*.glb "$out"/*.gltf "$out"/*.3ds; do
+    for ase in "$out"/*.[aA][sS][eE] "$out"/*.obj "$out"/*.glb "$out"/*.gltf "$out"/*.3ds "$out"/*.fbx; do
       ase=$(basename "$ase")
       compare_run "$exe" "$out" "$ase" "$ase.t3d" || return 1
       [ "$run_status" = 0 ] && written=$((written + 1))
@@ -262,6 +271,20 @@ drive_windows() {
     return 1
   fi
   wine reg query "$key" "/reg:$view" >/dev/null || { echo "$dir: no settings saved" >&2; return 1; }
+  # FBX, binary and ASCII, through the window with the settings just saved.
+  local scene polygons
+  for scene in maya_cube_6100_binary.fbx:12 maya_planar_ngon_7500_ascii.fbx:8; do
+    polygons=${scene#*:} scene=${scene%%:*}
+    build/app/polyquill "tests/data/fbx/$scene" "$out/$scene.expected.t3d" -327
+    wine "$dir/tests/win32/polyquill_driver.exe" convert "$(winpath "$PWD/$(programs "$dir")/Polyquill.exe")" \
+      "$(winpath "$PWD/tests/data/fbx/$scene")" "$(winpath "$PWD/$out/$scene.t3d")" \
+      "$(winpath "$PWD/$out/$scene.expected.t3d")" "$polygons" 2>>"$out/driver.log" | tee -a "$out/driver.txt" |
+      grep -v '^ok' || true
+    if grep -q '^FAIL' "$out/driver.txt"; then
+      echo "$dir: the window converts $scene otherwise" >&2
+      return 1
+    fi
+  done
   wine "$dir/tests/win32/polyquill_driver.exe" uninstall "$(winpath "$PWD/$(programs "$dir")/Polyquill.exe")" \
     2>>"$out/driver.log" | tee -a "$out/driver.txt" | grep -v '^ok' || true
   if grep -q '^FAIL' "$out/driver.txt"; then

@@ -1,6 +1,7 @@
 // Plays the user of Polyquill.exe in real windows, from another process:
 //   polyquill_driver uninstall <Polyquill.exe>
 //   polyquill_driver interactive <Polyquill.exe> <ase> <not an ase> <t3d> <expected t3d> <flag word> <shots>
+//   polyquill_driver convert <Polyquill.exe> <scene> <t3d> <expected t3d> <polygons>
 // Every wait polls with a deadline. Screenshots are asked of the test stage
 // by writing <shot folder>/<name>.req (the window's geometry) and waiting for
 // <name>.done. Exit status 0 when everything held.
@@ -581,6 +582,49 @@ int Interactive(const std::string& exe, const std::string& ase, const std::strin
     return g_failures ? 1 : 0;
 }
 
+// A scene of another format through the window with the saved settings:
+// every texture prompt answered with its 256 x 256, the Results, the bytes.
+int ConvertScene(const std::string& exe, const std::string& scene, const std::string& t3d,
+                 const std::string& expected, const std::string& polygons)
+{
+    const PROCESS_INFORMATION process = Start("\"" + exe + "\"");
+    HWND main = WaitForDialog("Polyquill Convertor");
+    if (!main)
+        return 1;
+    Click(main, res::IDC_BROWSE_ASE);
+    AnswerFileDialog("Open", scene);
+    WaitText(main, res::IDC_ASE_NAME, FileNameOf(scene));
+    Click(main, res::IDC_BROWSE_T3D);
+    AnswerFileDialog("Save As", t3d);
+    WaitText(main, res::IDC_T3D_NAME, FileNameOf(t3d));
+    Click(main, res::IDC_CONVERT);
+    HWND results = nullptr;
+    for (;;) {
+        HWND prompt = nullptr;
+        if (!WaitFor(
+                [&] {
+                    results = FindDialog([](const std::string& c) { return c == "Results"; });
+                    prompt = FindDialog(IsPrompt);
+                    return results || prompt;
+                },
+                "a texture prompt or the Results of " + FileNameOf(scene)))
+            break;
+        if (results)
+            break;
+        Click(prompt, IDOK);
+        WaitGone(prompt, "the texture prompt");
+    }
+    if (results) {
+        CheckText(results, res::IDC_POLYGON_COUNT, polygons);
+        Click(results, IDOK);
+        WaitGone(results, "Results");
+    }
+    CheckEq(ReadFile(t3d) == ReadFile(expected), true, FileNameOf(scene) + ": written T3D equals " + expected);
+    Click(main, IDCANCEL);
+    CheckEq(WaitExit(process), DWORD{0}, "exit status after Exit");
+    return g_failures ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -592,7 +636,9 @@ int main(int argc, char** argv)
         g_shots = argv[8];
         return Interactive(argv[2], argv[3], argv[4], argv[5], argv[6], static_cast<DWORD>(std::stoul(argv[7])));
     }
-    std::fprintf(stderr,
-                 "usage: polyquill_driver uninstall EXE | interactive EXE ASE NOT_ASE T3D EXPECTED FLAGS SHOTS\n");
+    if (mode == "convert" && argc == 7)
+        return ConvertScene(argv[2], argv[3], argv[4], argv[5], argv[6]);
+    std::fprintf(stderr, "usage: polyquill_driver uninstall EXE | interactive EXE ASE NOT_ASE T3D EXPECTED FLAGS SHOTS"
+                         " | convert EXE SCENE T3D EXPECTED POLYGONS\n");
     return 2;
 }
