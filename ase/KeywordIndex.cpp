@@ -15,6 +15,10 @@
 #include <utility>
 #include <vector>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 // An offset or id of the index as a position in memory: the 64-bit index is
@@ -73,6 +77,7 @@ public:
     explicit WordTable(std::string_view text) : m_text(text), m_slots(64, 0) { }
 
     std::size_t Size() const { return m_wordStart.size(); }
+    std::string_view Text() const { return m_text; }
     std::size_t Find(std::string_view word) const;
     std::size_t Intern(std::string_view word, std::uint32_t hash);
     std::string_view Word(std::size_t id) const;
@@ -125,7 +130,7 @@ public:
     std::unique_ptr<KeywordIndex> Fork() const override { return std::make_unique<IndexOf>(m_tables); }
 
 private:
-    static void Group(const std::vector<Stretch<Off>>& stretches, Tables<Off>& tables);
+    static void Group(const std::vector<Stretch<Off>>& stretches, TextPager* pager, Tables<Off>& tables);
     std::size_t Seek(std::size_t id, std::size_t pos);
     std::size_t Occurrences(std::size_t id) const { return At(m_tables->first[id + 1] - m_tables->first[id]); }
 
@@ -333,7 +338,13 @@ template <class Off>
 IndexOf<Off>::IndexOf(std::string_view text, TextPager* pager, unsigned threads)
 {
     auto tables = std::make_shared<Tables<Off>>(text);
-    Group(ScanStretches<Off>(text, pager, threads), *tables);
+    Group(ScanStretches<Off>(text, pager, threads), pager, *tables);
+#ifdef __GLIBC__
+    // The stretches' many small blocks are free now, in the arenas of the
+    // threads that made them; given back, they cannot add to the peak while
+    // the scene is allocated by other threads.
+    malloc_trim(0);
+#endif
     m_cursor.assign(tables->words.Size(), 0);
     m_tables = std::move(tables);
 }
@@ -348,7 +359,7 @@ IndexOf<Off>::IndexOf(std::shared_ptr<const Tables<Off>> tables)
 // occurrences as a single pass gives them; then the occurrences sorted by
 // word, keeping text order within each word.
 template <class Off>
-void IndexOf<Off>::Group(const std::vector<Stretch<Off>>& stretches, Tables<Off>& tables)
+void IndexOf<Off>::Group(const std::vector<Stretch<Off>>& stretches, TextPager* pager, Tables<Off>& tables)
 {
     std::vector<std::vector<Off>> ids(stretches.size());
     std::vector<Off> count;
@@ -362,6 +373,10 @@ void IndexOf<Off>::Group(const std::vector<Stretch<Off>>& stretches, Tables<Off>
             count[global] += stretches[k].count[id];
         }
     }
+    // Each word was read at its first occurrence in every stretch, and the
+    // system maps a large block of the file around such a read.
+    if (pager)
+        pager->Passed(0, stretches.front().words.Text().size());
     tables.first.assign(count.size() + 1, 0);
     for (std::size_t id = 0; id < count.size(); ++id)
         tables.first[id + 1] = tables.first[id] + count[id];
