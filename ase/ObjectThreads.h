@@ -9,7 +9,10 @@ struct ObjectThreads {
     // the caller's thread alone.
     unsigned threads = 1;
     std::size_t minBytes = 0;
+    // A worker takes objects in runs of at least this many bytes of text (or
+    // the rest), so that small objects cost one hand-over a run.
+    std::size_t runBytes = std::size_t{1} << 20;
 
-    // The usable cores, a few at most, for texts of several megabytes.
+    // Up to eight of the usable cores, for texts of 8 MB and more.
     static ObjectThreads ForThisMachine();
 };

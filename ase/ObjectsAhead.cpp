@@ -9,13 +9,19 @@
 
 namespace {
 
-// Below this the pages of an object wait for the caller's reader to give
-// them back as it passes: one call per small object would cost more.
-constexpr std::size_t kReleasedObject = std::size_t{256} << 10;
-
-// Objects a worker may run ahead of the caller, per worker: the text of
-// those waiting is resident until the caller passes it.
+// Runs a worker may be ahead of the caller, per worker: the text of those
+// waiting stays resident until the caller passes it.
 constexpr std::size_t kWindowPerWorker = 4;
+
+std::vector<std::size_t> RunsOf(const std::vector<std::size_t>& starts, std::size_t bytes)
+{
+    std::vector<std::size_t> runs;
+    for (std::size_t k = 0; k < starts.size(); ++k)
+        if (runs.empty() || starts[k] - starts[runs.back()] >= bytes)
+            runs.push_back(k);
+    runs.push_back(starts.size());
+    return runs;
+}
 
 } // namespace
 
@@ -49,7 +55,7 @@ std::unique_ptr<ObjectsAhead> ObjectsAhead::Start(TokenReader& in, const TokenRe
             return nullptr;
         for (std::size_t& start : starts)
             start += geom.text.size();
-        auto ahead = std::make_unique<ObjectsAhead>(std::move(starts), lenient);
+        auto ahead = std::make_unique<ObjectsAhead>(std::move(starts), threads.runBytes, lenient);
         if (ahead->Hire(in, threads.threads) == 0)
             return nullptr;
         return ahead;
@@ -58,8 +64,9 @@ std::unique_ptr<ObjectsAhead> ObjectsAhead::Start(TokenReader& in, const TokenRe
     }
 }
 
-ObjectsAhead::ObjectsAhead(std::vector<std::size_t> starts, const LenientNotes* lenient)
-    : m_starts(std::move(starts)), m_lenient(lenient != nullptr), m_done(m_starts.size()), m_ready(m_starts.size(), 0)
+ObjectsAhead::ObjectsAhead(std::vector<std::size_t> starts, std::size_t runBytes, const LenientNotes* lenient)
+    : m_starts(std::move(starts)), m_runs(RunsOf(m_starts, runBytes)), m_lenient(lenient != nullptr), m_done(m_starts.size()),
+      m_ready(m_runs.size() - 1, 0)
 {
     if (lenient != nullptr)
         m_pass.readFaceLabels = lenient->readFaceLabels;
@@ -79,7 +86,7 @@ ObjectsAhead::~ObjectsAhead()
 // Readers are forked here, on the caller's thread, before any worker reads.
 std::size_t ObjectsAhead::Hire(TokenReader& in, unsigned threads)
 {
-    const std::size_t wanted = std::min<std::size_t>(threads, m_starts.size());
+    const std::size_t wanted = std::min<std::size_t>(threads, m_ready.size());
     m_readers.reserve(wanted);
     m_workers.reserve(wanted); // no growth once a thread runs
     for (std::size_t k = 0; k < wanted; ++k)
@@ -97,42 +104,66 @@ std::unique_ptr<ObjectsAhead::Done> ObjectsAhead::Read(TokenReader& reader, std:
 {
     try {
         auto done = std::make_unique<Done>();
-        const std::size_t start = m_starts[k];
-        reader.Restart(start);
+        reader.Restart(m_starts[k]);
         done->read = ReadObject(reader, m_lenient ? &m_pass : nullptr);
         done->place = reader.Where();
-        if (reader.Position() - start >= kReleasedObject)
-            reader.PassedSince(start);
         return done;
     } catch (const std::exception&) {
         return nullptr; // the caller reads this one itself
     }
 }
 
+// The run's text is given back once read: the caller's reader would give
+// back only what it passes, a step behind.
+std::vector<std::unique_ptr<ObjectsAhead::Done>> ObjectsAhead::ReadRun(TokenReader& reader, std::size_t run) const
+{
+    std::vector<std::unique_ptr<Done>> done;
+    try {
+        done.reserve(m_runs[run + 1] - m_runs[run]);
+    } catch (const std::exception&) {
+        return done; // the caller reads these itself
+    }
+    std::size_t reach = m_starts[m_runs[run]];
+    for (std::size_t k = m_runs[run]; k < m_runs[run + 1]; ++k) {
+        done.push_back(Read(reader, k));
+        reach = std::max(reach, reader.Position());
+    }
+    reader.Passed(m_starts[m_runs[run]], reach);
+    return done;
+}
+
 void ObjectsAhead::Work(TokenReader& reader)
 {
     for (;;) {
-        std::size_t k = 0;
+        std::size_t run = 0;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
-            m_room.wait(lock, [this] { return m_stop || m_next >= m_starts.size() || m_next < m_at + m_window; });
-            if (m_stop || m_next >= m_starts.size())
+            m_room.wait(lock, [this] {
+                return m_stop || m_next >= m_ready.size() || m_next < RunOf(m_at) + m_window;
+            });
+            if (m_stop || m_next >= m_ready.size())
                 return;
-            k = m_next++;
+            run = m_next++;
         }
-        std::unique_ptr<Done> done = Read(reader, k);
+        std::vector<std::unique_ptr<Done>> done = ReadRun(reader, run);
         bool awaited = false;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            if (k >= m_at)
-                m_done[k] = std::move(done);
-            m_ready[k] = 1;
-            awaited = m_awaited == k;
+            for (std::size_t j = 0; j < done.size(); ++j)
+                if (m_runs[run] + j >= m_at)
+                    m_done[m_runs[run] + j] = std::move(done[j]);
+            m_ready[run] = 1;
+            awaited = m_awaited == run;
         }
         if (awaited)
             m_readyCondition.notify_one();
-        done.reset(); // one the caller passed meanwhile, outside the lock
+        done.clear(); // those the caller passed meanwhile, outside the lock
     }
+}
+
+std::size_t ObjectsAhead::RunOf(std::size_t k) const
+{
+    return static_cast<std::size_t>(std::upper_bound(m_runs.begin(), m_runs.end(), k) - m_runs.begin()) - 1;
 }
 
 // Under the lock: drops what was read from the starts before start, which
@@ -146,7 +177,7 @@ std::size_t ObjectsAhead::PassBefore(std::size_t start)
     for (std::size_t j = m_at; j < k; ++j)
         m_done[j].reset();
     m_at = k;
-    m_next = std::max(m_next, k);
+    m_next = std::max(m_next, std::min(RunOf(k), m_ready.size()));
     m_room.notify_all();
     return k;
 }
@@ -155,17 +186,21 @@ bool ObjectsAhead::Take(TokenReader& in, ObjectRead& read)
 {
     const std::size_t start = in.Position();
     std::unique_ptr<Done> done;
+    bool runPassed = false;
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         const std::size_t k = PassBefore(start);
         if (k == m_starts.size() || m_starts[k] != start)
             return false;
-        m_awaited = k;
-        m_readyCondition.wait(lock, [&] { return m_ready[k] != 0; });
+        const std::size_t run = RunOf(k);
+        m_awaited = run;
+        m_readyCondition.wait(lock, [&] { return m_ready[run] != 0; });
         done = std::move(m_done[k]);
         m_at = k + 1;
+        runPassed = m_at == m_runs[run + 1];
     }
-    m_room.notify_one();
+    if (runPassed)
+        m_room.notify_one();
     if (!done)
         return false;
     read = std::move(done->read);

@@ -37,7 +37,7 @@ public:
     static std::unique_ptr<ObjectsAhead> Start(TokenReader& in, const TokenReader::Keyword& geom,
                                                const ObjectThreads& threads, const LenientNotes* lenient);
 
-    ObjectsAhead(std::vector<std::size_t> starts, const LenientNotes* lenient);
+    ObjectsAhead(std::vector<std::size_t> starts, std::size_t runBytes, const LenientNotes* lenient);
     ~ObjectsAhead();
     ObjectsAhead(const ObjectsAhead&) = delete;
     ObjectsAhead& operator=(const ObjectsAhead&) = delete;
@@ -55,21 +55,25 @@ private:
 
     std::size_t Hire(TokenReader& in, unsigned threads);
     void Work(TokenReader& reader);
+    std::vector<std::unique_ptr<Done>> ReadRun(TokenReader& reader, std::size_t run) const;
     std::unique_ptr<Done> Read(TokenReader& reader, std::size_t k) const;
+    std::size_t RunOf(std::size_t k) const;
     std::size_t PassBefore(std::size_t start);
 
+    // Run r is starts [m_runs[r], m_runs[r + 1]).
     const std::vector<std::size_t> m_starts; // ascending
+    const std::vector<std::size_t> m_runs;
     const bool m_lenient;
     LenientNotes m_pass;
     std::vector<std::unique_ptr<Done>> m_done; // per start
-    std::vector<char> m_ready;                 // per start: its worker has finished
-    std::size_t m_window = 0;                  // starts a worker may run ahead of the caller
+    std::vector<char> m_ready;                 // per run: its worker has finished
+    std::size_t m_window = 0;                  // runs a worker may be ahead of the caller
     std::mutex m_mutex;
     std::condition_variable m_readyCondition;
     std::condition_variable m_room;
-    std::size_t m_next = 0;     // the start the next worker takes
-    std::size_t m_at = 0;       // the caller has no use for any start before it
-    std::size_t m_awaited = static_cast<std::size_t>(-1); // the start the caller waits for
+    std::size_t m_next = 0;                               // the run the next worker takes
+    std::size_t m_at = 0;                                 // the caller has no use for any start before it
+    std::size_t m_awaited = static_cast<std::size_t>(-1); // the run the caller waits for
     bool m_stop = false;
     std::vector<std::unique_ptr<TokenReader>> m_readers; // one per worker
     std::vector<std::thread> m_workers;

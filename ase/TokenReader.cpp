@@ -136,10 +136,10 @@ void TokenReader::TakeUp(Place place)
         m_stop = std::move(place.stop);
 }
 
-void TokenReader::PassedSince(std::size_t from)
+void TokenReader::Passed(std::size_t from, std::size_t to)
 {
-    if (m_pager && from < m_pos)
-        m_pager->Passed(from, m_pos);
+    if (m_pager && from < to)
+        m_pager->Passed(from, to);
 }
 
 std::vector<std::size_t> TokenReader::Occurrences(const Keyword& keyword)

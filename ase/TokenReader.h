@@ -109,9 +109,9 @@ public:
     // reader's only when it was noted.
     void TakeUp(Place place);
 
-    // Tells the pager that the text from offset from to the position is
-    // behind the reader.
-    void PassedSince(std::size_t from);
+    // Tells the pager, when there is one, that bytes [from, to) of the text
+    // are not needed soon.
+    void Passed(std::size_t from, std::size_t to);
 
     // Offsets of the occurrences of an indexed keyword at or after the
     // position, in text order.

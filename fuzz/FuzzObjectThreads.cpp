@@ -1,6 +1,6 @@
 // Any bytes as ASE text, read faithfully and leniently on one thread and on
-// several: every field of the scene, the result, the refusal with its line,
-// the skipped objects and the notes are the same.
+// three, each object a run of its own: every field of the scene, the result,
+// the refusal with its line, the skipped objects and the notes are the same.
 #include "ase/ASE.h"
 #include "ase/ObjectThreads.h"
 #include "ase/TokenReader.h"
@@ -13,9 +13,8 @@
 
 namespace {
 
-std::string Read(std::string_view text, unsigned threads, bool lenient)
+std::string Read(std::string_view text, const ObjectThreads& how, bool lenient)
 {
-    const ObjectThreads how{threads, 0};
     ASE scene;
     if (lenient)
         return scene_summary::Of(scene, scene.ParseLenient(text, nullptr, how));
@@ -29,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     for (const bool lenient : {false, true})
-        if (Read(text, 1, lenient) != Read(text, 3, lenient))
+        if (Read(text, ObjectThreads{1, 0}, lenient) != Read(text, ObjectThreads{3, 0, 0}, lenient))
             __builtin_trap();
     return 0;
 }

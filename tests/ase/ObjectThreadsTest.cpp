@@ -23,7 +23,9 @@ namespace {
 
 using ase_test::Replaced;
 
-constexpr unsigned kThreadCounts[] = {2, 3, 8, 40};
+// Threads, and the bytes of a worker's runs of objects: one object a run
+// (0), a few, or all of a small scene.
+constexpr ObjectThreads kThreadCounts[] = {{2, 0, 0}, {3, 0, 1500}, {8, 0, 0}, {40, 0, 0}, {4, 0, 1 << 20}};
 
 // Object n: a strip of faces over faces + 2 vertices, with texture
 // coordinates, normals and a material.
@@ -88,12 +90,11 @@ std::string Scene(const std::vector<std::string>& objects, const std::string& ma
 
 // The summary of a read of a copy of text held in a buffer of exactly its
 // size, so that the address sanitizer sees any read past its end.
-std::string Read(const std::string& text, unsigned threads, bool lenient)
+std::string Read(const std::string& text, const ObjectThreads& how, bool lenient)
 {
     const std::unique_ptr<char[]> copy(new char[text.size() + 1]);
     std::memcpy(copy.get(), text.data(), text.size());
     const std::string_view exact(copy.get(), text.size());
-    const ObjectThreads how{threads, 0};
     ASE scene;
     int result = 0;
     if (lenient) {
@@ -108,9 +109,9 @@ std::string Read(const std::string& text, unsigned threads, bool lenient)
 // One thread's summary, after checking that every other count gives it.
 std::string ReadOnEveryCount(const std::string& text, bool lenient)
 {
-    const std::string alone = Read(text, 1, lenient);
-    for (const unsigned threads : kThreadCounts) {
-        SCOPED_TRACE(threads);
+    const std::string alone = Read(text, ObjectThreads{1, 0}, lenient);
+    for (const ObjectThreads& threads : kThreadCounts) {
+        SCOPED_TRACE(std::to_string(threads.threads) + " threads, runs of " + std::to_string(threads.runBytes));
         EXPECT_EQ(Read(text, threads, lenient), alone);
     }
     return alone;
@@ -215,7 +216,7 @@ TEST(ObjectThreads, ScenesReadAsOnOneThread)
         ReadOnEveryCount(text, false);
         ASE scene;
         TokenReader in(text);
-        EXPECT_EQ(scene.Parse(in, ObjectThreads{4, 0}), c.result);
+        EXPECT_EQ(scene.Parse(in, ObjectThreads{4, 0, 0}), c.result);
         EXPECT_EQ(scene.objects.size(), c.objects);
         EXPECT_EQ(scene.skipped.size(), c.skipped);
         if (*c.owner != '\0') {
@@ -242,7 +243,7 @@ TEST(ObjectThreads, LenientScenesReadAsOnOneThread)
 
     const std::string lenient = ReadOnEveryCount(text, true);
     ASE scene;
-    ASSERT_EQ(scene.ParseLenient(text, nullptr, ObjectThreads{4, 0}), 0) << lenient;
+    ASSERT_EQ(scene.ParseLenient(text, nullptr, ObjectThreads{4, 0, 0}), 0) << lenient;
     EXPECT_EQ(scene.objects.size(), 24u);
     ASSERT_EQ(scene.accommodations.size(), 4u) << lenient;
     const std::string notedIn[] = {"Obj3", "Obj11", "Obj17", "Obj20"};
@@ -265,7 +266,7 @@ TEST(ObjectsAhead, HandsOverOnlyWhereTheCallerArrives)
     EXPECT_EQ(ase_parse::ObjectsAhead::Start(in, geom, ObjectThreads{1, 0}, nullptr), nullptr);
     EXPECT_EQ(ase_parse::ObjectsAhead::Start(in, geom, ObjectThreads{4, text.size() + 1}, nullptr), nullptr);
     const std::unique_ptr<ase_parse::ObjectsAhead> ahead =
-        ase_parse::ObjectsAhead::Start(in, geom, ObjectThreads{4, 0}, nullptr);
+        ase_parse::ObjectsAhead::Start(in, geom, ObjectThreads{4, 0, 0}, nullptr);
     ASSERT_NE(ahead, nullptr);
 
     std::vector<std::string> names;
@@ -301,7 +302,7 @@ TEST(ObjectThreads, LargeFileLoadsAsOnOneThread)
     loaded.name = "NO_NAME";
     EXPECT_EQ(result, -(6 + 1502 + 1499));
     EXPECT_EQ(loaded.objects.size(), 23u);
-    EXPECT_EQ(scene_summary::Of(loaded, result), Read(text, 1, false));
+    EXPECT_EQ(scene_summary::Of(loaded, result), Read(text, ObjectThreads{1, 0}, false));
 }
 
 } // namespace
