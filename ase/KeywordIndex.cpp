@@ -343,7 +343,8 @@ IndexOf<Off>::IndexOf(std::string_view text, TextPager* pager, unsigned threads)
     // The stretches' many small blocks are free now, in the arenas of the
     // threads that made them; given back, they cannot add to the peak while
     // the scene is allocated by other threads.
-    malloc_trim(0);
+    if (threads > 1)
+        malloc_trim(0);
 #endif
     m_cursor.assign(tables->words.Size(), 0);
     m_tables = std::move(tables);

@@ -65,8 +65,8 @@ std::unique_ptr<ObjectsAhead> ObjectsAhead::Start(TokenReader& in, const TokenRe
 }
 
 ObjectsAhead::ObjectsAhead(std::vector<std::size_t> starts, std::size_t runBytes, const LenientNotes* lenient)
-    : m_starts(std::move(starts)), m_runs(RunsOf(m_starts, runBytes)), m_lenient(lenient != nullptr), m_done(m_starts.size()),
-      m_ready(m_runs.size() - 1, 0)
+    : m_starts(std::move(starts)), m_runs(RunsOf(m_starts, runBytes)), m_lenient(lenient != nullptr),
+      m_done(m_starts.size()), m_ready(m_runs.size() - 1, 0)
 {
     if (lenient != nullptr)
         m_pass.readFaceLabels = lenient->readFaceLabels;
@@ -138,9 +138,7 @@ void ObjectsAhead::Work(TokenReader& reader)
         std::size_t run = 0;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
-            m_room.wait(lock, [this] {
-                return m_stop || m_next >= m_ready.size() || m_next < RunOf(m_at) + m_window;
-            });
+            m_room.wait(lock, [this] { return m_stop || m_next >= m_ready.size() || m_next < RunOf(m_at) + m_window; });
             if (m_stop || m_next >= m_ready.size())
                 return;
             run = m_next++;

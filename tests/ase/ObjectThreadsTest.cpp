@@ -50,8 +50,8 @@ std::string Object(int n, int faces = 2)
                 std::to_string(f % 3) + "\n";
     text += "  }\n  *MESH_NUMTVERTEX " + std::to_string(faces + 2) + "\n  *MESH_TVERTLIST {\n";
     for (int v = 0; v < faces + 2; ++v)
-        text += "   *MESH_TVERT " + std::to_string(v) + " " + std::to_string(v % 2) + " " + std::to_string(v / 2) +
-                " 0\n";
+        text +=
+            "   *MESH_TVERT " + std::to_string(v) + " " + std::to_string(v % 2) + " " + std::to_string(v / 2) + " 0\n";
     text += "  }\n  *MESH_NUMTVFACES " + std::to_string(faces) + "\n  *MESH_TFACELIST {\n";
     for (int f = 0; f < faces; ++f)
         text += "   *MESH_TFACE " + std::to_string(f) + " " + std::to_string(f) + " " + std::to_string(f + 1) + " " +

@@ -48,8 +48,8 @@ inline void PutMaterial(std::ostream& out, const ASE::MATERIAL& m)
 
 inline void PutObject(std::ostream& out, const ASE::GEOMOBJECT& o)
 {
-    out << "object " << o.name << '|' << o.nodeError << ' ' << o.error << ' ' << o.tmRotAngle << ' '
-        << o.tmScaleAxisAng << ' ';
+    out << "object " << o.name << '|' << o.nodeError << ' ' << o.error << ' ' << o.tmRotAngle << ' ' << o.tmScaleAxisAng
+        << ' ';
     for (const ASE::VECTOR3* v : {&o.inheritPos, &o.inheritRot, &o.inheritScl, &o.tmRow0, &o.tmRow1, &o.tmRow2,
                                   &o.tmPos, &o.tmRotAxis, &o.tmScale, &o.tmScaleAxis})
         Put(out, *v);
