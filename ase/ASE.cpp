@@ -3,6 +3,8 @@
 #include "ase/AseHeader.h"
 #include "ase/FileNameOf.h"
 #include "ase/FileText.h"
+#include "ase/ObjectThreads.h"
+#include "ase/ObjectsAhead.h"
 #include "ase/ParseSupport.h"
 #include "ase/TokenReader.h"
 #include "ase/UnicodeText.h"
@@ -145,10 +147,20 @@ int ASE::Load(const std::string& path, bool lenient)
 
 int ASE::Parse(TokenReader& in)
 {
-    return ParseWith(in, nullptr);
+    return Parse(in, ObjectThreads::ForThisMachine());
+}
+
+int ASE::Parse(TokenReader& in, const ObjectThreads& threads)
+{
+    return ParseWith(in, nullptr, threads);
 }
 
 int ASE::ParseLenient(std::string_view text, TextPager* pager)
+{
+    return ParseLenient(text, pager, ObjectThreads::ForThisMachine());
+}
+
+int ASE::ParseLenient(std::string_view text, TextPager* pager, const ObjectThreads& threads)
 {
     // The faithful rules refuse every byte-order mark, so such text is
     // decoded at once; once only, so a decoded text that starts like a mark
@@ -165,13 +177,13 @@ int ASE::ParseLenient(std::string_view text, TextPager* pager)
     int result = RESULT_SUCCESS;
     {
         TokenReader in(text, pager);
-        result = ParseWith(in, &notes);
+        result = ParseWith(in, &notes, threads);
     }
     // Faces read by their labels only where the faithful read refused them.
     if (result != RESULT_SUCCESS && stop.lenientReads) {
         notes.readFaceLabels = true;
         TokenReader in(text, pager);
-        result = ParseWith(in, &notes);
+        result = ParseWith(in, &notes, threads);
     }
     if (!kind.encoding.empty()) {
         std::string what = "the file is " + std::string(kind.encoding) + " text; it was read as 8-bit text";
@@ -221,7 +233,35 @@ void ASE::Accommodate(GEOMOBJECT& object, int number, const ase_parse::LenientNo
     mesh.flags &= ~static_cast<std::uint32_t>(MESH_HAS_TVERTS);
 }
 
-int ASE::ParseWith(TokenReader& in, ase_parse::LenientNotes* notes)
+// Each object from the first *GEOMOBJECT behind the one before; the first
+// refusal ends them.
+int ASE::ParseObjects(TokenReader& in, const ase_parse::LenientNotes* notes, const ObjectThreads& threads,
+                      std::string& owner)
+{
+    const TokenReader::Keyword geom = in.Intern("*GEOMOBJECT");
+    const std::unique_ptr<ase_parse::ObjectsAhead> ahead = ase_parse::ObjectsAhead::Start(in, geom, threads, notes);
+    int result = RESULT_SUCCESS;
+    for (int number = 1; result == RESULT_SUCCESS && in.FindKeyword(geom); ++number) {
+        ase_parse::ObjectRead read;
+        if (!ahead || !ahead->Take(in, read))
+            read = ase_parse::ReadObject(in, notes);
+        GEOMOBJECT& object = read.object;
+        if (read.read) {
+            if (notes != nullptr)
+                Accommodate(object, number, read.notes);
+            objects.push_back(std::move(object));
+        } else if (object.error == NO_FACES || object.error == NO_VERTICES) {
+            ++skippedObjects;
+            skipped.push_back({object.name, object.error});
+        } else {
+            owner = ObjectLabel(object.name, number);
+            result = object.error;
+        }
+    }
+    return result;
+}
+
+int ASE::ParseWith(TokenReader& in, ase_parse::LenientNotes* notes, const ObjectThreads& threads)
 {
     std::string owner; // whose record the reader's note is about
     int result = RESULT_SUCCESS;
@@ -245,26 +285,8 @@ int ASE::ParseWith(TokenReader& in, ase_parse::LenientNotes* notes)
             if (in.FindKeywordBefore(in.Intern("*SCENE_AMBIENT_STATIC"), stopWord))
                 ase_parse::ReadColor(in, ambient);
             result = ParseMaterialList(in);
-            const TokenReader::Keyword geom = in.Intern("*GEOMOBJECT");
-            for (int number = 1; result == RESULT_SUCCESS && in.FindKeyword(geom); ++number) {
-                GEOMOBJECT object;
-                ase_parse::LenientNotes objectNotes;
-                if (notes != nullptr) {
-                    objectNotes.readFaceLabels = notes->readFaceLabels;
-                    objectNotes.objectAt = in.Position();
-                }
-                if (ParseGeomObject(in, object, notes != nullptr ? &objectNotes : nullptr)) {
-                    if (notes != nullptr)
-                        Accommodate(object, number, objectNotes);
-                    objects.push_back(std::move(object));
-                } else if (object.error == NO_FACES || object.error == NO_VERTICES) {
-                    ++skippedObjects;
-                    skipped.push_back({object.name, object.error});
-                } else {
-                    owner = ObjectLabel(object.name, number);
-                    result = object.error;
-                }
-            }
+            if (result == RESULT_SUCCESS)
+                result = ParseObjects(in, notes, threads, owner);
         }
         if (notes != nullptr)
             OffsetsToLines(in.Text(), accommodations);

@@ -13,6 +13,7 @@
 
 class TokenReader;
 class TextPager;
+struct ObjectThreads;
 
 namespace ase_parse {
 struct LenientNotes;
@@ -181,7 +182,9 @@ public:
 
     // Reads ASE text already in memory (the loader's core; fuzzers and tests
     // use it directly). Does not touch name. Any byte sequence gives a result.
+    // The objects are read on threads for this machine, or as threads says.
     int Parse(TokenReader& in);
+    int Parse(TokenReader& in, const ObjectThreads& threads);
 
     // Parse, and where the faithful rules refuse what exporters write, reads
     // it anyway, noting each accommodation: Unicode text with a byte-order
@@ -190,6 +193,7 @@ public:
     // (written as objects without texture coordinates are). A text the
     // faithful rules take gives the same scene and no accommodation.
     int ParseLenient(std::string_view text, TextPager* pager = nullptr);
+    int ParseLenient(std::string_view text, TextPager* pager, const ObjectThreads& threads);
 
     // The "*MATERIAL_LIST" block into materials: 0, or the load result.
     int ParseMaterialList(TokenReader& in);
@@ -206,6 +210,8 @@ public:
     static bool ParseMesh(TokenReader& in, MESH& mesh, ase_parse::LenientNotes* notes);
 
 private:
-    int ParseWith(TokenReader& in, ase_parse::LenientNotes* notes);
+    int ParseWith(TokenReader& in, ase_parse::LenientNotes* notes, const ObjectThreads& threads);
+    int ParseObjects(TokenReader& in, const ase_parse::LenientNotes* notes, const ObjectThreads& threads,
+                     std::string& owner);
     void Accommodate(GEOMOBJECT& object, int number, const ase_parse::LenientNotes& notes);
 };

@@ -15,6 +15,10 @@
 #include <utility>
 #include <vector>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 // An offset or id of the index as a position in memory: the 64-bit index is
@@ -73,6 +77,7 @@ public:
     explicit WordTable(std::string_view text) : m_text(text), m_slots(64, 0) { }
 
     std::size_t Size() const { return m_wordStart.size(); }
+    std::string_view Text() const { return m_text; }
     std::size_t Find(std::string_view word) const;
     std::size_t Intern(std::string_view word, std::uint32_t hash);
     std::string_view Word(std::size_t id) const;
@@ -102,24 +107,35 @@ struct Stretch {
     std::vector<Off> count;               // per word
 };
 
+// What the pass found, never changed after: forks of an index share it.
+template <class Off>
+struct Tables {
+    explicit Tables(std::string_view text) : words(text) { }
+
+    WordTable<Off> words;
+    std::vector<Off> first;    // word id's occurrences: postings[first[id] .. first[id + 1])
+    std::vector<Off> postings; // ascending within each word
+};
+
 template <class Off>
 class IndexOf final : public KeywordIndex {
 public:
     IndexOf(std::string_view text, TextPager* pager, unsigned threads);
+    explicit IndexOf(std::shared_ptr<const Tables<Off>> tables);
 
-    std::size_t Find(std::string_view word) const override { return m_words.Find(word); }
+    std::size_t Find(std::string_view word) const override { return m_tables->words.Find(word); }
     std::size_t NextFrom(std::size_t id, std::size_t pos) override;
     std::size_t CountFrom(std::size_t id, std::size_t pos) override;
-    std::size_t Size() const override { return m_words.Size(); }
+    std::size_t Size() const override { return m_tables->words.Size(); }
+    std::unique_ptr<KeywordIndex> Fork() const override { return std::make_unique<IndexOf>(m_tables); }
 
 private:
-    void Group(const std::vector<Stretch<Off>>& stretches);
+    static void Group(const std::vector<Stretch<Off>>& stretches, TextPager* pager, Tables<Off>& tables);
     std::size_t Seek(std::size_t id, std::size_t pos);
+    std::size_t Occurrences(std::size_t id) const { return At(m_tables->first[id + 1] - m_tables->first[id]); }
 
-    WordTable<Off> m_words;
-    std::vector<Off> m_first;    // word id's occurrences: m_postings[m_first[id] .. m_first[id + 1])
-    std::vector<Off> m_postings; // ascending within each word
-    std::vector<Off> m_cursor;   // per word, an index into its occurrences
+    std::shared_ptr<const Tables<Off>> m_tables;
+    std::vector<Off> m_cursor; // per word, an index into its occurrences
 };
 
 template <class Off>
@@ -319,48 +335,65 @@ std::vector<Stretch<Off>> ScanStretches(std::string_view text, TextPager* pager,
 }
 
 template <class Off>
-IndexOf<Off>::IndexOf(std::string_view text, TextPager* pager, unsigned threads) : m_words(text)
+IndexOf<Off>::IndexOf(std::string_view text, TextPager* pager, unsigned threads)
 {
-    std::vector<Stretch<Off>> stretches = ScanStretches<Off>(text, pager, threads);
-    Group(stretches);
+    auto tables = std::make_shared<Tables<Off>>(text);
+    Group(ScanStretches<Off>(text, pager, threads), pager, *tables);
+#ifdef __GLIBC__
+    // The stretches' many small blocks are free now, in the arenas of the
+    // threads that made them; given back, they cannot add to the peak while
+    // the scene is allocated by other threads.
+    if (threads > 1)
+        malloc_trim(0);
+#endif
+    m_cursor.assign(tables->words.Size(), 0);
+    m_tables = std::move(tables);
+}
+
+template <class Off>
+IndexOf<Off>::IndexOf(std::shared_ptr<const Tables<Off>> tables)
+    : m_tables(std::move(tables)), m_cursor(m_tables->words.Size(), 0)
+{
 }
 
 // The stretches' words joined in text order, so ids follow first
 // occurrences as a single pass gives them; then the occurrences sorted by
 // word, keeping text order within each word.
 template <class Off>
-void IndexOf<Off>::Group(const std::vector<Stretch<Off>>& stretches)
+void IndexOf<Off>::Group(const std::vector<Stretch<Off>>& stretches, TextPager* pager, Tables<Off>& tables)
 {
     std::vector<std::vector<Off>> ids(stretches.size());
     std::vector<Off> count;
     for (std::size_t k = 0; k < stretches.size(); ++k) {
         const WordTable<Off>& local = stretches[k].words;
         for (std::size_t id = 0; id < local.Size(); ++id) {
-            const std::size_t global = m_words.Intern(local.Word(id), local.HashOf(id));
+            const std::size_t global = tables.words.Intern(local.Word(id), local.HashOf(id));
             ids[k].push_back(static_cast<Off>(global));
             if (global == count.size())
                 count.push_back(0);
             count[global] += stretches[k].count[id];
         }
     }
-    m_first.assign(count.size() + 1, 0);
+    // Each word was read at its first occurrence in every stretch, and the
+    // system maps a large block of the file around such a read.
+    if (pager)
+        pager->Passed(0, stretches.front().words.Text().size());
+    tables.first.assign(count.size() + 1, 0);
     for (std::size_t id = 0; id < count.size(); ++id)
-        m_first[id + 1] = m_first[id] + count[id];
+        tables.first[id + 1] = tables.first[id] + count[id];
     std::vector<Off>().swap(count);
-    std::vector<Off> fill(m_first.begin(), m_first.end() - 1);
-    m_postings.resize(At(m_first.back()));
+    std::vector<Off> fill(tables.first.begin(), tables.first.end() - 1);
+    tables.postings.resize(At(tables.first.back()));
     for (std::size_t k = 0; k < stretches.size(); ++k)
         for (const auto& [offset, id] : stretches[k].hits)
-            m_postings[At(fill[At(ids[k][At(id)])]++)] = offset;
-    m_cursor.assign(m_words.Size(), 0);
+            tables.postings[At(fill[At(ids[k][At(id)])]++)] = offset;
 }
 
 template <class Off>
 std::size_t IndexOf<Off>::Seek(std::size_t id, std::size_t pos)
 {
-    const Off* a = m_postings.data() + At(m_first[id]);
-    const std::size_t size = At(m_first[id + 1] - m_first[id]);
-    const std::size_t k = LowerBoundNear(a, size, At(m_cursor[id]), pos);
+    const Off* a = m_tables->postings.data() + At(m_tables->first[id]);
+    const std::size_t k = LowerBoundNear(a, Occurrences(id), At(m_cursor[id]), pos);
     m_cursor[id] = static_cast<Off>(k);
     return k;
 }
@@ -368,18 +401,18 @@ std::size_t IndexOf<Off>::Seek(std::size_t id, std::size_t pos)
 template <class Off>
 std::size_t IndexOf<Off>::NextFrom(std::size_t id, std::size_t pos)
 {
-    if (id >= m_words.Size())
+    if (id >= Size())
         return npos;
     const std::size_t k = Seek(id, pos);
-    return k < At(m_first[id + 1] - m_first[id]) ? At(m_postings[At(m_first[id]) + k]) : npos;
+    return k < Occurrences(id) ? At(m_tables->postings[At(m_tables->first[id]) + k]) : npos;
 }
 
 template <class Off>
 std::size_t IndexOf<Off>::CountFrom(std::size_t id, std::size_t pos)
 {
-    if (id >= m_words.Size())
+    if (id >= Size())
         return 0;
-    return At(m_first[id + 1] - m_first[id]) - Seek(id, pos);
+    return Occurrences(id) - Seek(id, pos);
 }
 
 } // namespace

@@ -41,6 +41,10 @@ public:
 
     // Number of distinct words.
     virtual std::size_t Size() const = 0;
+
+    // An index of the same text that shares this one's tables but keeps
+    // cursors of its own, so that each thread can search with its own fork.
+    virtual std::unique_ptr<KeywordIndex> Fork() const = 0;
 };
 
 // Whitespace of the ASE text: space, tab, line feed, carriage return, vertical

@@ -8,7 +8,8 @@
 class TextPager {
 public:
     // Bytes [from, to) of the text are not needed soon. Called from several
-    // threads at once while the keyword index is built.
+    // threads at once while the keyword index is built and while the
+    // objects are read.
     virtual void Passed(std::size_t from, std::size_t to) = 0;
 
 protected:

@@ -110,6 +110,50 @@ KeywordIndex& TokenReader::Index()
     return *m_index;
 }
 
+std::unique_ptr<TokenReader> TokenReader::Fork()
+{
+    auto fork = std::make_unique<TokenReader>(m_text, m_pager);
+    fork->m_index = Index().Fork();
+    fork->Restart(m_pos);
+    return fork;
+}
+
+void TokenReader::Restart(std::size_t at)
+{
+    m_pos = std::min(at, m_text.size());
+    m_failed = m_eof = false;
+    m_stop = {};
+    m_released = m_pos;
+    m_nextRelease = m_pos + 2 * kReleaseStep;
+}
+
+void TokenReader::TakeUp(Place place)
+{
+    m_pos = std::min(place.pos, m_text.size());
+    m_failed = place.failed;
+    m_eof = place.eof;
+    if (place.stop.noted)
+        m_stop = std::move(place.stop);
+}
+
+void TokenReader::Passed(std::size_t from, std::size_t to)
+{
+    if (m_pager && from < to)
+        m_pager->Passed(from, to);
+}
+
+std::vector<std::size_t> TokenReader::Occurrences(const Keyword& keyword)
+{
+    std::vector<std::size_t> offsets;
+    if (!keyword.indexed || keyword.id == KeywordIndex::npos)
+        return offsets;
+    offsets.reserve(Index().CountFrom(keyword.id, m_pos));
+    for (std::size_t at = Index().NextFrom(keyword.id, m_pos); at != KeywordIndex::npos;
+         at = Index().NextFrom(keyword.id, at + 1))
+        offsets.push_back(at);
+    return offsets;
+}
+
 void TokenReader::SetMark(Mark mark)
 {
     if (m_failed)

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class KeywordIndex;
 class TextPager;
@@ -84,6 +85,37 @@ public:
 
     // The line, from 1, that holds offset.
     std::size_t LineOf(std::size_t offset) const;
+
+    // A reader of the same text with the same pager, standing where this one
+    // does, whose index is a fork of this one's (built first if need be): the
+    // two may then read on different threads.
+    std::unique_ptr<TokenReader> Fork();
+
+    // Reads on from offset at as a reader made there would: no failed state,
+    // no stop noted, and nothing before at passed to the pager.
+    void Restart(std::size_t at);
+
+    // Where a reader stands and the stop it noted, for another reader of the
+    // same text to take up.
+    struct Place {
+        std::size_t pos = 0;
+        bool failed = false;
+        bool eof = false;
+        Stop stop;
+    };
+    Place Where() const { return {m_pos, m_failed, m_eof, m_stop}; }
+
+    // Stands as if it had read up to place; place's stop replaces this
+    // reader's only when it was noted.
+    void TakeUp(Place place);
+
+    // Tells the pager, when there is one, that bytes [from, to) of the text
+    // are not needed soon.
+    void Passed(std::size_t from, std::size_t to);
+
+    // Offsets of the occurrences of an indexed keyword at or after the
+    // position, in text order.
+    std::vector<std::size_t> Occurrences(const Keyword& keyword);
 
     // An upper bound on the records that start with keyword in the rest of
     // the text: capacity reserved from a count read in the file is capped by it.
