@@ -50,8 +50,6 @@ public:
     std::size_t size() const { return m_corners.size(); }
     bool empty() const { return m_corners.empty(); }
     const PreviewVertex& operator[](std::size_t k) const { return m_points[m_corners[k]]; }
-    // Where corner k's point is in the document's vertices.
-    std::uint32_t PointOf(std::size_t k) const { return m_corners[k]; }
     Iterator begin() const { return {m_points, m_corners.data()}; }
     Iterator end() const { return {m_points, m_corners.data() + m_corners.size()}; }
 
@@ -115,7 +113,7 @@ private:
     BrushDocument m_document;
     PointSet m_points;
     std::map<std::string, std::uint32_t, std::less<>> m_textureIndex;
-    std::uint32_t m_lastTexture = PointSet::kNoPoint;
+    std::uint32_t m_lastTexture = PointSet::kNoPoint; // none asked yet
     bool m_inPolygon = false;
 };
 
