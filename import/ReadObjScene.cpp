@@ -356,6 +356,22 @@ std::string Decoded(const std::string& text, const Utf16& utf16)
     return DecodedToLatin1(marked, UnicodeTextOf(marked), replaced);
 }
 
+// Up to its end or a read error, a block at a time: a character at a time,
+// a large file's reading took a fifth of the conversion.
+std::string WholeStream(std::istream& in)
+{
+    std::string text;
+    constexpr std::size_t kBlock = std::size_t{1} << 20;
+    for (;;) {
+        const std::size_t held = text.size();
+        text.resize(held + kBlock);
+        in.read(text.data() + held, static_cast<std::streamsize>(kBlock));
+        text.resize(held + static_cast<std::size_t>(in.gcount()));
+        if (!in)
+            return text;
+    }
+}
+
 } // namespace
 
 bool ReadObjScene(const std::string& path, bool lenient, ImportedScene& scene, std::string& reason)
@@ -365,7 +381,7 @@ bool ReadObjScene(const std::string& path, bool lenient, ImportedScene& scene, s
         reason = "cannot open the file";
         return false;
     }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text = WholeStream(in);
     if (const Utf16 utf16 = Utf16Of(text); utf16.found) {
         if (!lenient) {
             reason = "UTF-16 text: save it as UTF-8, or convert it with --lenient";

@@ -7,6 +7,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <span>
 #include <system_error>
@@ -75,7 +76,7 @@ struct Prepared {
 
 // A triangle by the editor's rule; a merged polygon, whose corners may lie
 // on a straight line, only when none of its fan's triangles would stay.
-bool EditorDrops(std::span<const PreviewVertex> corners)
+bool EditorDrops(const PolygonCorners& corners)
 {
     if (corners.size() < 3)
         return true;
@@ -87,7 +88,7 @@ bool EditorDrops(std::span<const PreviewVertex> corners)
 }
 
 // Newell's normal: the winding's facing for any planar polygon.
-Vec WindingNormal(std::span<const PreviewVertex> c)
+Vec WindingNormal(const PolygonCorners& c)
 {
     Vec n{0, 0, 0};
     for (std::size_t i = 0; i < c.size(); ++i) {
@@ -114,10 +115,11 @@ void Widen(Prepared& p, const Vec& v)
 // The brush's open edges and flipped faces, counted as after a conversion.
 void CountEdges(const BrushDocument& brush, Prepared& p, Sheet& sheet)
 {
-    const EdgeCensus census = CountPolygonEdges(
-        brush.polygons.size(), [&](std::size_t i) { return brush.VerticesOf(brush.polygons[i]).size(); },
-        [&](std::size_t i, std::size_t n) {
-            const PreviewVertex& v = brush.VerticesOf(brush.polygons[i])[n];
+    const EdgeCensus census = CountIndexedPolygonEdges(
+        brush.polygons.size(), [&](std::size_t i) { return brush.polygons[i].count; },
+        [&](std::size_t i, std::size_t n) { return brush.corners[brush.polygons[i].first + n]; }, brush.vertices.size(),
+        [&](std::size_t k) {
+            const PreviewVertex& v = brush.vertices[k];
             return ASE::VECTOR3{v.x, v.y, v.z};
         },
         &p.open);
@@ -131,7 +133,7 @@ Prepared Prepare(const BrushDocument& brush, int& droppedCount)
     p.brush = &brush;
     p.dropped.reserve(brush.polygons.size());
     for (const BrushPolygon& polygon : brush.polygons) {
-        const std::span<const PreviewVertex> corners = brush.VerticesOf(polygon);
+        const PolygonCorners corners = brush.VerticesOf(polygon);
         for (const PreviewVertex& v : corners)
             Widen(p, ToVec(v));
         const bool dropped = EditorDrops(corners);
@@ -271,7 +273,7 @@ void PlotLine(Sheet& sheet, const SheetArea& r, double xa, double ya, double xb,
 void DrawDropped(Sheet& sheet, const Prepared& p, const View& view, const Mapping& map)
 {
     for (std::size_t i = 0; i < p.brush->polygons.size(); ++i) {
-        const std::span<const PreviewVertex> c = p.brush->VerticesOf(p.brush->polygons[i]);
+        const PolygonCorners c = p.brush->VerticesOf(p.brush->polygons[i]);
         if (!p.dropped[i] || c.empty())
             continue;
         for (std::size_t k = 0; k < c.size(); ++k) {
@@ -338,6 +340,11 @@ void DrawView(Sheet& sheet, const Prepared& p, const View& view, const Mapping& 
         }
     }
     DrawDropped(sheet, p, view, map);
+}
+
+// Over the view's polygons: drawn once the edges are counted.
+void DrawOpenEdges(Sheet& sheet, const Prepared& p, const View& view, const Mapping& map)
+{
     for (const WrittenEdge& e : p.open) {
         const Vec a = Project(view, {e.from.x, e.from.y, e.from.z}), b = Project(view, {e.to.x, e.to.y, e.to.z});
         PlotLine(sheet, map.area, map.X(a), map.Y(a), map.X(b), map.Y(b), SheetColours::kOpenEdge);
@@ -431,21 +438,28 @@ std::string Shortened(const std::string& name)
 constexpr int kPanelWidth = 460, kPanelHeight = 420;
 
 // Each view fills only its own area of the pixels, so the four are drawn at
-// once where threads can be had.
-void DrawViews(Sheet& sheet, const Prepared& p, const std::array<View, 4>& views, const std::array<Mapping, 4>& maps)
+// once where threads can be had, beside the count of the brush's edges,
+// which only the open edges drawn over them wait for.
+void DrawViews(Sheet& sheet, const BrushDocument& brush, Prepared& p, const std::array<View, 4>& views,
+               const std::array<Mapping, 4>& maps)
 {
+    std::vector<std::function<void()>> jobs{[&] { CountEdges(brush, p, sheet); }};
+    for (std::size_t v = 0; v < 4; ++v)
+        jobs.emplace_back([&, v] { DrawView(sheet, p, views[v], maps[v]); });
     std::vector<std::thread> threads;
-    std::size_t v = 1;
+    std::size_t job = 1;
     try {
-        for (; v < 4; ++v)
-            threads.emplace_back([&, v] { DrawView(sheet, p, views[v], maps[v]); });
+        for (; job < jobs.size(); ++job)
+            threads.emplace_back(jobs[job]);
     } catch (const std::system_error&) {
     }
-    DrawView(sheet, p, views[0], maps[0]);
+    jobs[0]();
     for (std::thread& thread : threads)
         thread.join();
-    for (; v < 4; ++v)
-        DrawView(sheet, p, views[v], maps[v]);
+    for (; job < jobs.size(); ++job)
+        jobs[job]();
+    for (std::size_t v = 0; v < 4; ++v)
+        DrawOpenEdges(sheet, p, views[v], maps[v]);
 }
 
 SheetArea ViewArea(int view)
@@ -511,7 +525,6 @@ Sheet DrawSheet(const BrushDocument& brush)
     sheet.pixels.assign(PixelOffset(0, sheet.height, sheet.width), SheetColours::kBackground);
     sheet.textures = brush.textures;
     Prepared p = Prepare(brush, sheet.droppedPolygons);
-    CountEdges(brush, p, sheet);
     const std::array<View, 4> views = Views();
     const Vec centre{(p.low[0] + p.high[0]) / 2, (p.low[1] + p.high[1]) / 2, (p.low[2] + p.high[2]) / 2};
     // The three flat views share one scale, so their rulers compare.
@@ -522,7 +535,7 @@ Sheet DrawSheet(const BrushDocument& brush)
         maps[static_cast<std::size_t>(v)] =
             Mapping{ViewArea(v), Project(view, centre), v < 3 ? flatScale : FitScale(p, &view, 1, ViewArea(v))};
     }
-    DrawViews(sheet, p, views, maps);
+    DrawViews(sheet, brush, p, views, maps);
     for (int v = 0; v < 4; ++v) {
         const View& view = views[static_cast<std::size_t>(v)];
         const Mapping& map = maps[static_cast<std::size_t>(v)];

@@ -51,37 +51,40 @@ PreviewResult WriteSheet(const BrushDocument& brush, const std::string& path)
 #endif
 }
 
-// Each line of the file, without its '\n', to line; false on a read error.
-template <class Line>
-bool ForEachLine(std::FILE* file, const Line& line)
+// The file in blocks of whole lines (the last as it ends) to text; false on
+// a read error. A line longer than a block makes its block longer.
+template <class Text>
+bool ForEachBlock(std::FILE* file, const Text& text)
 {
-    std::string partial; // the start of a line a block cut
-    std::vector<char> block(std::size_t{1} << 16);
+    constexpr std::size_t kBlock = std::size_t{16} << 20;
+    std::vector<char> block(kBlock);
+    std::size_t held = 0; // the start of a line the last block cut
     std::size_t got;
-    while ((got = std::fread(block.data(), 1, block.size(), file)) > 0) {
-        std::string_view text(block.data(), got);
-        for (std::size_t eol; (eol = text.find('\n')) != std::string_view::npos; text.remove_prefix(eol + 1)) {
-            if (partial.empty()) {
-                line(text.substr(0, eol));
-            } else {
-                partial.append(text.substr(0, eol));
-                line(partial);
-                partial.clear();
-            }
+    while ((got = std::fread(block.data() + held, 1, block.size() - held, file)) > 0) {
+        held += got;
+        const std::string_view view(block.data(), held);
+        const std::size_t eol = view.rfind('\n');
+        if (eol == std::string_view::npos) {
+            if (held == block.size())
+                block.resize(2 * block.size());
+            continue;
         }
-        partial.append(text);
+        text(view.substr(0, eol + 1));
+        held -= eol + 1;
+        std::copy(block.begin() + static_cast<std::ptrdiff_t>(eol + 1),
+                  block.begin() + static_cast<std::ptrdiff_t>(eol + 1 + held), block.begin());
     }
-    if (!partial.empty())
-        line(partial);
+    if (held > 0)
+        text(std::string_view(block.data(), held));
     return std::ferror(file) == 0;
 }
 
 // The writer's shortest lines: a polygon takes at least its head and its
-// end, a vertex its line of three numbers.
+// end, a corner its vertex line of three numbers.
 constexpr std::size_t kPolygonBytes = 32;
-constexpr std::size_t kVertexBytes = 40;
+constexpr std::size_t kCornerBytes = 40;
 
-// A line at a time, so that only the brush's polygons are held, never its
+// A block at a time, so that only the brush's polygons are held, never its
 // text. Room for as many as the file's size allows is reserved first: pages
 // never written are never resident, and the arrays of a written brush never
 // grow by copying, which would hold them twice.
@@ -94,12 +97,12 @@ bool ReadBrushFile(std::FILE* file, BrushDocument& brush)
         if (size > 0) {
             try {
                 const auto bytes = static_cast<std::size_t>(size);
-                reader.Reserve(bytes / kPolygonBytes, bytes / kVertexBytes);
+                reader.Reserve(bytes / kPolygonBytes, bytes / kCornerBytes);
             } catch (const std::exception&) { // then they grow as they must
             }
         }
     }
-    const bool read = ForEachLine(file, [&](std::string_view line) { reader.Line(line); });
+    const bool read = ForEachBlock(file, [&](std::string_view text) { reader.Text(text); });
     brush = reader.Take();
     return read;
 }

@@ -384,3 +384,24 @@ EdgeCensus CountPolygonEdges(std::size_t polygons, const std::function<std::size
         reader.Polygon(countOf(i), [&](std::size_t n) { return corners.Identify(cornerOf(i, n)); });
     return Census(reader.Take(), corners, open);
 }
+
+EdgeCensus CountIndexedPolygonEdges(std::size_t polygons, const std::function<std::size_t(std::size_t)>& countOf,
+                                    const std::function<std::size_t(std::size_t, std::size_t)>& pointOf,
+                                    std::size_t points, const std::function<ASE::VECTOR3(std::size_t)>& point,
+                                    std::vector<WrittenEdge>* open)
+{
+    // A point identified again would give the same id: ids only grow, and
+    // each joins the lowest earlier one it is close to.
+    CornerIds corners(points);
+    std::vector<int> ids(points, -1);
+    PolygonReader reader(corners);
+    for (std::size_t i = 0; i < polygons; ++i)
+        reader.Polygon(countOf(i), [&](std::size_t n) {
+            const std::size_t k = pointOf(i, n);
+            if (ids[k] < 0)
+                ids[k] = corners.Identify(point(k));
+            return ids[k];
+        });
+    ids = {};
+    return Census(reader.Take(), corners, open);
+}

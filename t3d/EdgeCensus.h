@@ -45,3 +45,11 @@ EdgeCensus CountPolygonEdges(const std::vector<std::vector<ASE::VECTOR3>>& polyg
 EdgeCensus CountPolygonEdges(std::size_t polygons, const std::function<std::size_t(std::size_t)>& countOf,
                              const std::function<ASE::VECTOR3(std::size_t, std::size_t)>& cornerOf,
                              std::vector<WrittenEdge>* open = nullptr);
+
+// The same over polygons whose corners name points of one list, so that a
+// point shared by many polygons is identified once: polygon i has countOf(i)
+// corners, its n-th is point pointOf(i, n) (below points), at point(k).
+EdgeCensus CountIndexedPolygonEdges(std::size_t polygons, const std::function<std::size_t(std::size_t)>& countOf,
+                                    const std::function<std::size_t(std::size_t, std::size_t)>& pointOf,
+                                    std::size_t points, const std::function<ASE::VECTOR3(std::size_t)>& point,
+                                    std::vector<WrittenEdge>* open = nullptr);

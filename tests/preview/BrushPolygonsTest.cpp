@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -72,6 +74,120 @@ TEST(BrushDocument, TextWithoutBrushGivesNoPolygons)
 {
     EXPECT_TRUE(ReadBrushDocument("").polygons.empty());
     EXPECT_TRUE(ReadBrushDocument("Vertex 1,2,3\nnot a brush").polygons.empty());
+}
+
+// A corner shared by polygons is one point; only the same bits are the same
+// point, so -0 stays apart from +0.
+TEST(BrushDocument, EachPointOnceInOrderOfFirstUse)
+{
+    const BrushDocument brush = ReadBrushDocument("Begin Polygon\nVertex +1.500000,+2.000000,+3.000000\n"
+                                                  "Vertex -0.000000,+0.000000,+0.000000\nEnd Polygon\n"
+                                                  "Begin Polygon\nVertex +0.000000,+0.000000,+0.000000\n"
+                                                  "Vertex +1.500000,+2.000000,+3.000000\n"
+                                                  "Vertex -0.000000,+0.000000,+0.000000\nEnd Polygon\n");
+    EXPECT_EQ(brush.corners, (std::vector<std::uint32_t>{0, 1, 2, 0, 1}));
+    ASSERT_EQ(brush.vertices.size(), 3u);
+    EXPECT_TRUE(std::signbit(brush.vertices[1].x));
+    EXPECT_FALSE(std::signbit(brush.vertices[2].x));
+    EXPECT_EQ(brush.VerticesOf(brush.polygons[1])[1].x, 1.5);
+}
+
+// Numbers as the writer puts them take a shortcut; every one must read as
+// from_chars reads it, bit for bit, and the others as before.
+TEST(BrushDocument, NumbersReadAsFromChars)
+{
+    const char* const numbers[] = {
+        "+00074.431600",
+        "-00074.431600",
+        "-00000.000000",
+        "+123456.500000",
+        "0.1",
+        "0.30000000000000004",
+        "9007199254740992.0",
+        "9007199254740993.0",
+        "1234567890123456789.5",
+        "12345678901234567890.5",
+        "0.0000000000000000000001",
+        "0.00000000000000000000001",
+        "1.5e3",
+        "5.",
+        "5",
+        ".5",
+        "-.5",
+        "1e5",
+        "2.5E-3",
+        "0x10",
+    };
+    for (const char* number : numbers) {
+        const std::string text = std::string("Begin Polygon\nVertex ") + number + ",7,7\nEnd Polygon\n";
+        const BrushDocument brush = ReadBrushDocument(text);
+        ASSERT_EQ(brush.vertices.size(), 1u) << number;
+        std::string_view digits(number);
+        if (digits.front() == '+')
+            digits.remove_prefix(1);
+        double expected = 0;
+        if (std::from_chars(digits.data(), digits.data() + digits.size(), expected).ec != std::errc())
+            expected = 0;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(brush.vertices[0].x), std::bit_cast<std::uint64_t>(expected)) << number;
+    }
+}
+
+// A long document is read in stretches on several threads: the same brush
+// as its lines handed over a few at a time, where a stretch can begin
+// inside a polygon, after a vertex that belongs to none, or between a
+// texture's polygons.
+TEST(BrushDocument, ReadInStretchesAsLineByLine)
+{
+    std::string text = "Begin Brush Name=long\n   Begin PolyList\n";
+    for (int i = 0; i < 40000; ++i) {
+        text += "      Begin Polygon Texture=" +
+                std::string(i % 7 == 0   ? "b"
+                            : i % 3 == 0 ? "c d"
+                                         : "a") +
+                " Flags=" + std::to_string(i % 5) + " Link=" + std::to_string(i) + "\n";
+        text += "         Origin   +00000.000000,+00000.000000,+00000.000000\n";
+        for (int k = 0; k < 3 + i % 2; ++k)
+            text += "         Vertex   +" + std::to_string((i + k) % 997) + ".250000,-" + std::to_string(k) +
+                    ".500000,+" + std::to_string(i % 13) + ".000000\r\n";
+        text += "      End Polygon\n";
+        if (i % 1000 == 999)
+            text += "Vertex 9,9,9\n";
+    }
+    text += "   End PolyList\nEnd Brush\nBegin Polygon Texture=last\nVertex 1,2,3";
+    ASSERT_GT(text.size(), std::size_t{4} << 20);
+
+    const BrushDocument whole = ReadBrushDocument(text);
+    BrushDocumentReader reader;
+    for (std::string_view rest = text; !rest.empty();) {
+        std::size_t cut = 0;
+        for (int lines = 0; lines < 5 && cut != std::string_view::npos; ++lines)
+            cut = rest.find('\n', cut == 0 ? 0 : cut + 1);
+        const std::size_t take = cut == std::string_view::npos ? rest.size() : cut + 1;
+        reader.Text(rest.substr(0, take));
+        rest.remove_prefix(take);
+    }
+    const BrushDocument lines = reader.Take();
+
+    EXPECT_EQ(whole.name, "long");
+    EXPECT_EQ(whole.textures, (std::vector<std::string>{"b", "a", "c d", "last"}));
+    ASSERT_EQ(whole.polygons.size(), 40001u);
+    EXPECT_EQ(whole.name, lines.name);
+    EXPECT_EQ(whole.textures, lines.textures);
+    ASSERT_EQ(whole.polygons.size(), lines.polygons.size());
+    for (std::size_t i = 0; i < whole.polygons.size(); ++i) {
+        const BrushPolygon &a = whole.polygons[i], &b = lines.polygons[i];
+        ASSERT_TRUE(a.texture == b.texture && a.flags == b.flags && a.first == b.first && a.count == b.count)
+            << "polygon " << i;
+    }
+    EXPECT_EQ(whole.corners, lines.corners);
+    ASSERT_EQ(whole.vertices.size(), lines.vertices.size());
+    for (std::size_t k = 0; k < whole.vertices.size(); ++k)
+        ASSERT_TRUE(whole.vertices[k].x == lines.vertices[k].x && whole.vertices[k].y == lines.vertices[k].y &&
+                    whole.vertices[k].z == lines.vertices[k].z)
+            << "vertex " << k;
+    EXPECT_EQ(whole.polygons[1].count, 4u);
+    EXPECT_EQ(whole.VerticesOf(whole.polygons[1])[3].x, 4.25);
+    EXPECT_EQ(whole.VerticesOf(whole.polygons.back())[0].z, 3);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -78,6 +79,34 @@ TEST(EdgeCensus, Counts)
         EXPECT_EQ(read.crowdedEdges, c.crowded) << c.name << ", read back";
         EXPECT_EQ(read.flippedFaces, c.flipped) << c.name << ", read back";
         ASSERT_EQ(open.size(), c.open) << c.name;
+        // Each point once, the polygons naming them: the same count and the
+        // same open edges in the same order.
+        std::vector<ASE::VECTOR3> points;
+        std::vector<std::vector<std::size_t>> named;
+        for (const std::vector<ASE::VECTOR3>& polygon : written) {
+            named.emplace_back();
+            for (const ASE::VECTOR3& v : polygon) {
+                auto same = [&](const ASE::VECTOR3& q) { return q.x == v.x && q.y == v.y && q.z == v.z; };
+                const auto at = std::find_if(points.begin(), points.end(), same);
+                named.back().push_back(static_cast<std::size_t>(at - points.begin()));
+                if (at == points.end())
+                    points.push_back(v);
+            }
+        }
+        std::vector<WrittenEdge> indexedOpen;
+        const EdgeCensus indexed = CountIndexedPolygonEdges(
+            named.size(), [&](std::size_t i) { return named[i].size(); },
+            [&](std::size_t i, std::size_t n) { return named[i][n]; }, points.size(),
+            [&](std::size_t k) { return points[k]; }, &indexedOpen);
+        EXPECT_EQ(indexed.openEdges, read.openEdges) << c.name << ", points named";
+        EXPECT_EQ(indexed.crowdedEdges, read.crowdedEdges) << c.name << ", points named";
+        EXPECT_EQ(indexed.flippedFaces, read.flippedFaces) << c.name << ", points named";
+        ASSERT_EQ(indexedOpen.size(), open.size()) << c.name << ", points named";
+        for (std::size_t k = 0; k < open.size(); ++k) {
+            EXPECT_EQ(indexedOpen[k].from.x, open[k].from.x) << c.name << ", open edge " << k;
+            EXPECT_EQ(indexedOpen[k].from.y, open[k].from.y) << c.name << ", open edge " << k;
+            EXPECT_EQ(indexedOpen[k].to.z, open[k].to.z) << c.name << ", open edge " << k;
+        }
         if (!open.empty()) {
             EXPECT_EQ(open[0].from.x, census.firstFrom.x) << c.name;
             EXPECT_EQ(open[0].from.y, census.firstFrom.y) << c.name;
