@@ -121,7 +121,8 @@ enum : std::uint8_t {
 };
 
 // Sets of polygons joined at shared edges, each polygon knowing whether it
-// faces the way of its set's root; notes a join the facings cannot meet.
+// faces the way of its set's root (joined by rank, so chains stay short);
+// tells a join the facings cannot meet.
 class Facings {
 public:
     void Reset(std::size_t n)
@@ -129,7 +130,7 @@ public:
         m_parent.resize(n);
         for (std::size_t i = 0; i < n; ++i)
             m_parent[i] = static_cast<std::uint32_t>(i);
-        m_size.assign(n, 1);
+        m_rank.assign(n, 0);
         m_turned.assign(n, 0);
     }
 
@@ -141,10 +142,11 @@ public:
         const auto across = static_cast<std::uint8_t>(ta ^ tb ^ (turned ? 1u : 0u));
         if (ra == rb)
             return across == 0;
-        if (m_size[ra] < m_size[rb])
+        if (m_rank[ra] < m_rank[rb])
             std::swap(ra, rb);
         m_parent[rb] = ra;
-        m_size[ra] += m_size[rb];
+        if (m_rank[ra] == m_rank[rb])
+            ++m_rank[ra];
         m_turned[rb] = across;
         return true;
     }
@@ -161,7 +163,7 @@ public:
 
 private:
     std::vector<std::uint32_t> m_parent;
-    std::vector<std::uint32_t> m_size;
+    std::vector<std::uint8_t> m_rank;
     std::vector<std::uint8_t> m_turned;
 };
 
@@ -200,7 +202,7 @@ struct SharedUse {
 // What one worker counted over the objects it took.
 struct Tally {
     std::size_t open = 0, crowded = 0, flipped = 0;
-    bool unfaceable = false;
+    bool inOrder = false; // the ordered census must be taken
     UsePlace firstOpen, firstCrowded;
     std::vector<SharedUse> shared;
 };
@@ -227,14 +229,14 @@ public:
             all.open += t.open;
             all.crowded += t.crowded;
             all.flipped += t.flipped;
-            all.unfaceable = all.unfaceable || t.unfaceable;
+            all.inOrder = all.inOrder || t.inOrder;
             all.firstOpen.Keep(t.firstOpen);
             all.firstCrowded.Keep(t.firstCrowded);
             all.shared.insert(all.shared.end(), t.shared.begin(), t.shared.end());
             t.shared = {};
         }
         CountShared(all);
-        if (all.unfaceable)
+        if (all.inOrder)
             return CountBrushEdgesInOrder(m_scene, m_merged);
         EdgeCensus census;
         census.openEdges = all.open;
@@ -249,12 +251,16 @@ public:
     }
 
 private:
+    // The polygon, its corner and whether the edge rises, in written order.
     struct Use {
         Seq other;
-        std::uint32_t polygon;
-        std::uint8_t corner;
-        bool rising;
+        std::uint32_t place;
+
+        std::uint32_t Polygon() const { return place >> 9; }
+        std::uint8_t Corner() const { return static_cast<std::uint8_t>(place >> 1); }
+        bool Rising() const { return (place & 1) != 0; }
     };
+    static constexpr std::size_t kMostPolygons = std::size_t{1} << 23;
 
     // One thread's buffers, kept from object to object.
     struct Worker {
@@ -486,6 +492,10 @@ private:
     void CountObject(std::size_t i, Worker& w, Tally& tally) const
     {
         ReadPolygons(i, w);
+        if (w.first.size() > kMostPolygons) {
+            tally.inOrder = true;
+            return;
+        }
         const std::size_t base = m_cornerBase[i];
         const std::size_t corners = m_cornerBase[i + 1] - base;
         // An edge is grouped at its lower corner of this object alone.
@@ -509,7 +519,8 @@ private:
                 return;
             }
             const std::size_t anchor = anchorOf(low, high);
-            w.uses[w.fill[anchor]++] = {static_cast<Seq>(low + high - (anchor + base)), polygon, corner, from < to};
+            w.uses[w.fill[anchor]++] = {static_cast<Seq>(low + high - (anchor + base)),
+                                        polygon << 9 | static_cast<std::uint32_t>(corner) << 1 | (from < to ? 1u : 0u)};
         });
 
         const std::size_t polygons = w.first.size() - 1;
@@ -518,7 +529,7 @@ private:
             const auto begin = w.uses.begin() + static_cast<std::ptrdiff_t>(w.start[a]);
             const auto end = w.uses.begin() + static_cast<std::ptrdiff_t>(w.start[a + 1]);
             std::sort(begin, end, [](const Use& x, const Use& y) {
-                return std::tie(x.other, x.polygon, x.corner) < std::tie(y.other, y.polygon, y.corner);
+                return std::tie(x.other, x.place) < std::tie(y.other, y.place);
             });
             const auto anchor = static_cast<Seq>(a + base);
             for (auto g = begin; g != end;) {
@@ -526,16 +537,17 @@ private:
                 while (stop != end && stop->other == g->other)
                     ++stop;
                 const Seq low = std::min(anchor, g->other), high = std::max(anchor, g->other);
-                const UsePlace place{object, g->polygon, g->corner, g->rising ? low : high, g->rising ? high : low};
+                const UsePlace place{object, g->Polygon(), g->Corner(), g->Rising() ? low : high,
+                                     g->Rising() ? high : low};
                 if (stop - g == 1) {
                     ++tally.open;
                     tally.firstOpen.Keep(place);
                 } else if (stop - g > 2) {
                     ++tally.crowded;
                     tally.firstCrowded.Keep(place);
-                } else if (g->polygon != (g + 1)->polygon &&
-                           !w.facings.Join(g->polygon, (g + 1)->polygon, g->rising == (g + 1)->rising)) {
-                    tally.unfaceable = true;
+                } else if (g->Polygon() != (g + 1)->Polygon() &&
+                           !w.facings.Join(g->Polygon(), (g + 1)->Polygon(), g->Rising() == (g + 1)->Rising())) {
+                    tally.inOrder = true;
                 }
                 g = stop;
             }
@@ -605,7 +617,7 @@ private:
             } else if (std::tie(g->object, g->polygon) != std::tie((g + 1)->object, (g + 1)->polygon)) {
                 const bool turned = (g->rising == (g + 1)->rising) != (g->parity != (g + 1)->parity);
                 if (!facings.Join(indexOf(*g), indexOf(*(g + 1)), turned))
-                    all.unfaceable = true;
+                    all.inOrder = true;
             }
             g = stop;
         }
@@ -636,17 +648,31 @@ private:
     int m_directoryShift = 63;
 };
 
-unsigned ThreadsFor(const ASE& scene, unsigned threads)
+// A thread holds about 50 bytes for each face of the object it counts: the
+// threads together count about this many faces at most, unless one object
+// alone has more.
+constexpr std::size_t kFacesAtOnce = std::size_t{1} << 18;
+
+unsigned ThreadsFor(const ASE& scene, const BrushPolygons* merged, unsigned threads)
 {
     if (threads != 0)
         return threads;
+    std::size_t faces = 0, most = 1;
+    for (std::size_t i = 0; i < scene.objects.size(); ++i) {
+        const std::size_t n = merged != nullptr ? (*merged)[i].Count()
+                                                : static_cast<std::size_t>(std::max(scene.objects[i].mesh.numFaces, 0));
+        faces += n;
+        most = std::max(most, n);
+    }
     // Small brushes are not worth the threads.
-    return scene.CountFaces() < 65536 ? 1u : std::min(UsableCores(), 4u);
+    if (faces < 65536)
+        return 1;
+    return static_cast<unsigned>(std::clamp<std::size_t>(kFacesAtOnce / most, 1, std::min(UsableCores(), 4u)));
 }
 
 } // namespace
 
 EdgeCensus CountBrushEdges(const ASE& scene, const BrushPolygons* merged, unsigned threads)
 {
-    return BrushCensus(scene, merged, ThreadsFor(scene, threads)).Count();
+    return BrushCensus(scene, merged, ThreadsFor(scene, merged, threads)).Count();
 }
