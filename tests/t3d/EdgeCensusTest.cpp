@@ -344,7 +344,8 @@ TEST(EdgeCensus, ObjectsOfCubesAsOrdered)
         for (std::uint32_t c = 0, cubes = 1 + pick(3); c < cubes; ++c) {
             MeshBuilder cube = pick(2) == 0 ? Cube(0, pick(64)) : GridCube(1 + static_cast<int>(pick(3)), pick(64));
             if (pick(4) == 0)
-                cube.faces.erase(cube.faces.begin() + pick(static_cast<std::uint32_t>(cube.faces.size())));
+                cube.faces.erase(cube.faces.begin() +
+                                 static_cast<std::ptrdiff_t>(pick(static_cast<std::uint32_t>(cube.faces.size()))));
             const ASE::VECTOR3 at{places[pick(4)], places[pick(4)], 0};
             const int first = static_cast<int>(whole.vertices.size());
             for (const ASE::VECTOR3& v : cube.vertices)
