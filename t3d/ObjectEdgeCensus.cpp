@@ -96,6 +96,11 @@ void SortKeys(std::vector<std::uint64_t>& keys, int from)
 {
     constexpr int kBits = 11;
     constexpr std::size_t kBuckets = std::size_t{1} << kBits;
+    // A few keys sort quicker than the digits' counts are cleared.
+    if (keys.size() < kBuckets) {
+        std::sort(keys.begin(), keys.end());
+        return;
+    }
     std::vector<std::uint64_t> other(keys.size());
     std::vector<std::size_t> at(kBuckets);
     for (int shift = from; shift < 64; shift += kBits) {
