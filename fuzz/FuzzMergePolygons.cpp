@@ -125,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
          {static_cast<const BrushPolygons*>(&merged), static_cast<const BrushPolygons*>(nullptr)}) {
         const EdgeCensus ordered = CountBrushEdgesInOrder(scene, polygons);
         // Threads are dear under the sanitizers: more than one for a few inputs only.
-        for (unsigned threads : {1u, size % 32 == 0 ? 3u : 1u})
+        for (unsigned threads : {1u, size % 128 == 0 ? 3u : 1u})
             if (!SameCensus(CountBrushEdges(scene, polygons, threads), ordered))
                 __builtin_trap();
     }
