@@ -173,9 +173,12 @@ constexpr int kMetreScale = 45;
 void MetreScaleWarning(std::vector<std::string>& out, const ASE& scene, std::size_t dropped)
 {
     const std::size_t triangles = static_cast<std::size_t>(std::max(scene.CountFaces(), 0));
+    // The size takes a pass over every corner: only when the count asks.
+    if (dropped * 10 <= triangles)
+        return;
     const BrushSize size = BrushSizeOf(scene);
     const double longest = std::max({size.x, size.y, size.z});
-    if (dropped * 10 <= triangles || longest >= kSmallBrush)
+    if (longest >= kSmallBrush)
         return;
     out.push_back("the editor drops " + std::to_string(dropped) + " of the brush's " + std::to_string(triangles) +
                   " triangles and its longest side is " + SizeText(longest) +

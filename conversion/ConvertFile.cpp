@@ -13,6 +13,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <future>
+#include <system_error>
 #include <unordered_map>
 
 namespace {
@@ -99,11 +101,28 @@ long long WrittenPolygons(const FileConversion& job, const BrushPolygons& merged
     return polygons;
 }
 
+// The closed-solid census of a large brush written one polygon per face,
+// counted while the writer writes it (both only read the scene); none for a
+// small one, which is not worth the thread, or when no thread is to be had:
+// it is then counted after.
+std::future<EdgeCensus> CensusBesideWriter(const FileConversion& job, const ASE& scene)
+{
+    constexpr int kLargeBrush = 65536;
+    if (job.mergeCorners > 0 || scene.CountFaces() < kLargeBrush)
+        return {};
+    try {
+        return std::async(std::launch::async, [&scene] { return CountBrushEdges(scene); });
+    } catch (const std::system_error&) {
+        return {};
+    }
+}
+
 // The merge's counts and the closed-solid check, for the verbose line.
 std::string AddSolidReport(const FileConversion& job, const ASE& scene, const BrushPolygons& merged,
-                           FileOutcome& outcome)
+                           std::future<EdgeCensus>& counted, FileOutcome& outcome)
 {
-    const EdgeCensus census = CountBrushEdges(scene, job.mergeCorners > 0 ? &merged : nullptr);
+    const EdgeCensus census =
+        counted.valid() ? counted.get() : CountBrushEdges(scene, job.mergeCorners > 0 ? &merged : nullptr);
     if (std::string warning = ClosedSolidWarning(census); !warning.empty())
         outcome.warnings.push_back(std::move(warning));
     std::string text;
@@ -136,8 +155,8 @@ void MergeRepeats(std::vector<std::string>& warnings)
 }
 
 void AddReport(const FileConversion& job, const ASE& scene, const std::vector<TEXTURESIZE>& sizes,
-               const BrushPolygons& merged, std::vector<std::string>& sizeWarnings, const std::string& axis,
-               FileOutcome& outcome)
+               const BrushPolygons& merged, std::future<EdgeCensus>& census, std::vector<std::string>& sizeWarnings,
+               const std::string& axis, FileOutcome& outcome)
 {
     for (std::string& warning : sizeWarnings)
         outcome.warnings.push_back(std::move(warning));
@@ -149,7 +168,7 @@ void AddReport(const FileConversion& job, const ASE& scene, const std::vector<TE
         if (!flagWord.empty())
             outcome.warnings.push_back(std::move(flagWord));
     }
-    const std::string solid = AddSolidReport(job, scene, merged, outcome);
+    const std::string solid = AddSolidReport(job, scene, merged, census, outcome);
     MergeRepeats(outcome.warnings);
     const std::string placed = PlacementText(job.placement) + (axis.empty() ? "" : ", " + axis) + solid;
     outcome.summary = ConversionSummary(job.asePath, job.t3dPath, scene, static_cast<int>(outcome.warnings.size()),
@@ -199,6 +218,7 @@ FileOutcome ConvertFile(const FileConversion& job, bool report)
     std::vector<std::string> sizeWarnings;
     const std::vector<TEXTURESIZE> sizes =
         CommandLineTextureSizes(scene, job.asePath, job.textureSizes, embedded, sizeWarnings);
+    std::future<EdgeCensus> census = report ? CensusBesideWriter(job, scene) : std::future<EdgeCensus>();
     errno = 0;
     BrushPolygons merged;
     const int written =
@@ -211,7 +231,7 @@ FileOutcome ConvertFile(const FileConversion& job, bool report)
     }
     outcome.t3dWritten = true;
     if (report)
-        AddReport(job, scene, sizes, merged, sizeWarnings, axis, outcome);
+        AddReport(job, scene, sizes, merged, census, sizeWarnings, axis, outcome);
     if (!job.picturePath.empty()) {
         scene = ASE(); // the picture needs only the file: its memory goes first
         WritePicture(job, outcome);

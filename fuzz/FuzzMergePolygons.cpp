@@ -3,13 +3,17 @@
 // sometimes any real; any counts and indices. A bad index may fail the
 // document, nothing else may; merged, every triangle is in one polygon of
 // at most the corner limit, the same scene gives the same bytes, and the
-// censuses finish, the one over corners listing each open edge it counts.
+// censuses finish, the one over corners listing each open edge it counts,
+// the one object by object giving the ordered one's counts and first edge on
+// one thread and, for some inputs, on three.
 #include "fuzz/FuzzBytes.h"
 #include "t3d/EdgeCensus.h"
 #include "t3d/MergePolygons.h"
+#include "t3d/OrderedEdgeCensus.h"
 #include "t3d/T3DStream.h"
 #include "t3d/WriteT3D.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
@@ -59,6 +63,19 @@ ASE::MATERIAL Material(Bytes& in)
     return m;
 }
 
+bool SameBits(const ASE::VECTOR3& a, const ASE::VECTOR3& b)
+{
+    return std::bit_cast<std::uint64_t>(a.x) == std::bit_cast<std::uint64_t>(b.x) &&
+           std::bit_cast<std::uint64_t>(a.y) == std::bit_cast<std::uint64_t>(b.y) &&
+           std::bit_cast<std::uint64_t>(a.z) == std::bit_cast<std::uint64_t>(b.z);
+}
+
+bool SameCensus(const EdgeCensus& a, const EdgeCensus& b)
+{
+    return a.openEdges == b.openEdges && a.crowdedEdges == b.crowdedEdges && a.flippedFaces == b.flippedFaces &&
+           SameBits(a.firstFrom, b.firstFrom) && SameBits(a.firstTo, b.firstTo);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -68,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     scene.name = "fuzz.ase";
     for (int i = in.Take<std::uint8_t>() % 3; i > 0; --i)
         scene.materials.push_back(Material(in));
-    for (int i = in.Take<std::uint8_t>() % 3; i > 0; --i)
+    for (int i = in.Take<std::uint8_t>() % 6; i > 0; --i)
         scene.objects.push_back(Object(in));
     std::vector<TEXTURESIZE> sizes;
     for (int i = in.Take<std::uint8_t>() % 3; i > 0; --i)
@@ -104,8 +121,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Every census, under the sanitizers, whatever the numbers: of the
     // document written, and of the merged polygons' corners as a picture
     // reads them back, with its open edges.
-    CountBrushEdges(scene, &merged);
-    CountBrushEdges(scene);
+    for (const BrushPolygons* polygons :
+         {static_cast<const BrushPolygons*>(&merged), static_cast<const BrushPolygons*>(nullptr)}) {
+        const EdgeCensus ordered = CountBrushEdgesInOrder(scene, polygons);
+        // Threads are dear under the sanitizers: more than one for a few inputs only.
+        for (unsigned threads : {1u, size % 128 == 0 ? 3u : 1u})
+            if (!SameCensus(CountBrushEdges(scene, polygons, threads), ordered))
+                __builtin_trap();
+    }
     std::vector<std::vector<ASE::VECTOR3>> read;
     for (std::size_t i = 0; i < merged.size(); ++i)
         for (std::size_t k = 0; k < merged[i].Count(); ++k) {

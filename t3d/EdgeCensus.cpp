@@ -1,6 +1,8 @@
 #include "t3d/EdgeCensus.h"
 
+#include "t3d/CornerCells.h"
 #include "t3d/EditorLimits.h"
+#include "t3d/OrderedEdgeCensus.h"
 #include "t3d/PolygonBody.h"
 
 #include <algorithm>
@@ -14,16 +16,6 @@
 namespace {
 
 using Vec = ASE::VECTOR3;
-
-// Cells far wider than the merge distance: a corner's partners lie in its
-// own cell or, when it is that close to a side, the next cell across it.
-constexpr double kCell = 0.05;
-// How close to a side sends the search across it: beyond the merge distance,
-// so rounding never hides a partner.
-constexpr double kReach = 1.5 * kEditorMergeDistance;
-// Beyond this a cell's fraction is too coarse to tell the sides; such
-// corners are only identified when bit-identical.
-constexpr double kGridLimit = 1e8;
 
 // The written corners, each given the id of the first earlier corner the
 // editor merges it with, or a new one.
@@ -39,33 +31,22 @@ public:
 
     int Identify(const Vec& p)
     {
-        if (!(std::fabs(p.x) < kGridLimit && std::fabs(p.y) < kGridLimit && std::fabs(p.z) < kGridLimit))
+        if (!InCornerGrid(p))
             return Outsider(p);
-        const double q[3] = {p.x / kCell, p.y / kCell, p.z / kCell};
-        std::int32_t cell[3], side[3];
-        for (int a = 0; a < 3; ++a) {
-            const double f = std::floor(q[a]);
-            cell[a] = static_cast<std::int32_t>(f);
-            const double within = (q[a] - f) * kCell;
-            side[a] = within < kReach ? -1 : kCell - within < kReach ? 1 : 0;
-        }
+        const CornerCell c = CornerCellOf(p);
         int found = -1;
-        for (int m = 0; m < 8; ++m) {
-            if (((m & 1) && side[0] == 0) || ((m & 2) && side[1] == 0) || ((m & 4) && side[2] == 0))
-                continue;
-            const std::array<std::int32_t, 3> c{cell[0] + (m & 1 ? side[0] : 0), cell[1] + (m & 2 ? side[1] : 0),
-                                                cell[2] + (m & 4 ? side[2] : 0)};
-            const Slot* slot = Find(c);
+        EachSearchedCell(c, [&](const CellIndex& cell) {
+            const Slot* slot = Find(cell);
             if (slot == nullptr)
-                continue;
+                return;
             for (int r = slot->head; r >= 0; r = m_nextInCell[static_cast<std::size_t>(r)])
                 if ((found < 0 || r < found) && EditorMergesCorners(p, m_points[static_cast<std::size_t>(r)]))
                     found = r;
-        }
+        });
         if (found >= 0)
             return found;
         const int id = NewId(p);
-        Slot& slot = Place({cell[0], cell[1], cell[2]});
+        Slot& slot = Place(c.cell);
         m_nextInCell.back() = slot.head;
         slot.head = id;
         return id;
@@ -76,19 +57,13 @@ public:
 
 private:
     struct Slot {
-        std::array<std::int32_t, 3> cell{};
+        CellIndex cell{};
         int head = -1; // -1: an empty slot
     };
 
-    std::size_t Hash(const std::array<std::int32_t, 3>& c) const
-    {
-        std::uint64_t h = static_cast<std::uint32_t>(c[0]) * 0x9E3779B97F4A7C15ull;
-        h ^= static_cast<std::uint32_t>(c[1]) * 0xC2B2AE3D27D4EB4Full + (h >> 29);
-        h ^= static_cast<std::uint32_t>(c[2]) * 0x165667B19E3779F9ull + (h >> 31);
-        return static_cast<std::size_t>(h ^ (h >> 32)) & (m_slots.size() - 1);
-    }
+    std::size_t Hash(const CellIndex& c) const { return static_cast<std::size_t>(CellHash(c)) & (m_slots.size() - 1); }
 
-    const Slot* Find(const std::array<std::int32_t, 3>& c) const
+    const Slot* Find(const CellIndex& c) const
     {
         for (std::size_t i = Hash(c);; i = (i + 1) & (m_slots.size() - 1)) {
             const Slot& slot = m_slots[i];
@@ -99,7 +74,7 @@ private:
         }
     }
 
-    Slot& Place(const std::array<std::int32_t, 3>& c)
+    Slot& Place(const CellIndex& c)
     {
         for (std::size_t i = Hash(c);; i = (i + 1) & (m_slots.size() - 1)) {
             Slot& slot = m_slots[i];
@@ -355,7 +330,7 @@ EdgeCensus Census(const IdPolygons& polygons, const CornerIds& corners, std::vec
 
 } // namespace
 
-EdgeCensus CountBrushEdges(const ASE& scene, const BrushPolygons* merged)
+EdgeCensus CountBrushEdgesInOrder(const ASE& scene, const BrushPolygons* merged)
 {
     std::size_t most = 0;
     for (const ASE::GEOMOBJECT& object : scene.objects)

@@ -26,8 +26,10 @@ struct EdgeCensus {
 };
 
 // The brush as written: one polygon per face, or the polygons of merged
-// (one entry per object) when given. Every index must be valid.
-EdgeCensus CountBrushEdges(const ASE& scene, const BrushPolygons* merged = nullptr);
+// (one entry per object) when given. Every index must be valid. threads: how
+// many count the objects at once, 0 for this machine's choice; the result is
+// the same for any number.
+EdgeCensus CountBrushEdges(const ASE& scene, const BrushPolygons* merged = nullptr, unsigned threads = 0);
 
 // An edge from one corner to the next, as written.
 struct WrittenEdge {
