@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <deque>
+#include <memory>
 #include <exception>
 #include <iterator>
 #include <limits>
@@ -96,6 +96,52 @@ private:
     std::vector<Off> m_slots;          // open addressing: word id + 1, 0 is empty
 };
 
+// (offset, word id) pairs appended without copying, in blocks that double up
+// to a few megabytes: a growth is one allocation, not one per few hundred
+// bytes (each of which may change the page table under every thread), and a
+// block's pages are touched only as it fills.
+template <class Off>
+class HitList {
+public:
+    void Add(Off offset, Off id)
+    {
+        if (m_blocks.empty() || m_blocks.back().used == m_capacity)
+            Grow();
+        Block& block = m_blocks.back();
+        block.pairs[2 * block.used] = offset;
+        block.pairs[2 * block.used + 1] = id;
+        ++block.used;
+    }
+
+    template <class Visit>
+    void ForEach(Visit&& visit) const
+    {
+        for (const Block& block : m_blocks)
+            for (std::size_t k = 0; k < block.used; ++k)
+                visit(block.pairs[2 * k], block.pairs[2 * k + 1]);
+    }
+
+private:
+    static constexpr std::size_t kFirstPairs = std::size_t{1} << 10;
+    static constexpr std::size_t kLargestPairs = std::size_t{1} << 20;
+
+    struct Block {
+        std::unique_ptr<Off[]> pairs;
+        std::size_t used = 0;
+    };
+
+    void Grow()
+    {
+        const std::size_t capacity = m_blocks.empty() ? kFirstPairs : std::min(2 * m_capacity, kLargestPairs);
+        m_blocks.reserve(m_blocks.size() + 1);
+        m_blocks.push_back({std::make_unique_for_overwrite<Off[]>(2 * capacity), 0});
+        m_capacity = capacity;
+    }
+
+    std::vector<Block> m_blocks;
+    std::size_t m_capacity = 0;
+};
+
 // What one pass over a stretch of the text finds: its own words, and
 // (offset, word id) of every occurrence in text order.
 template <class Off>
@@ -103,8 +149,8 @@ struct Stretch {
     explicit Stretch(std::string_view text) : words(text) { }
 
     WordTable<Off> words;
-    std::deque<std::pair<Off, Off>> hits; // grows without copying or slack
-    std::vector<Off> count;               // per word
+    HitList<Off> hits;
+    std::vector<Off> count; // per word
 };
 
 // What the pass found, never changed after: forks of an index share it.
@@ -276,7 +322,7 @@ void Scan(std::string_view text, std::size_t from, std::size_t to, TextPager* pa
         if (id == out.count.size())
             out.count.push_back(0);
         ++out.count[id];
-        out.hits.emplace_back(static_cast<Off>(s), static_cast<Off>(id));
+        out.hits.Add(static_cast<Off>(s), static_cast<Off>(id));
         i = e;
     }
     if (pager)
@@ -306,7 +352,10 @@ template <class Off>
 std::vector<Stretch<Off>> ScanStretches(std::string_view text, TextPager* pager, unsigned threads)
 {
     const std::vector<std::size_t> ends = StretchEnds(text, std::max(threads, 1u));
-    std::vector<Stretch<Off>> stretches(ends.size(), Stretch<Off>(text));
+    std::vector<Stretch<Off>> stretches;
+    stretches.reserve(ends.size());
+    for (std::size_t k = 0; k < ends.size(); ++k)
+        stretches.emplace_back(text);
     std::vector<std::exception_ptr> errors(ends.size());
     const auto scan = [&](std::size_t k) {
         try {
@@ -385,8 +434,8 @@ void IndexOf<Off>::Group(const std::vector<Stretch<Off>>& stretches, TextPager* 
     std::vector<Off> fill(tables.first.begin(), tables.first.end() - 1);
     tables.postings.resize(At(tables.first.back()));
     for (std::size_t k = 0; k < stretches.size(); ++k)
-        for (const auto& [offset, id] : stretches[k].hits)
-            tables.postings[At(fill[At(ids[k][At(id)])]++)] = offset;
+        stretches[k].hits.ForEach(
+            [&](Off offset, Off id) { tables.postings[At(fill[At(ids[k][At(id)])]++)] = offset; });
 }
 
 template <class Off>

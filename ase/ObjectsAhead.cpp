@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
 #include <system_error>
 #include <utility>
 
@@ -13,6 +14,9 @@ namespace {
 // waiting stays resident until the caller passes it.
 constexpr std::size_t kWindowPerWorker = 4;
 
+// Within one glibc thread heap.
+constexpr std::size_t kMostReserved = std::size_t{48} << 20;
+
 std::vector<std::size_t> RunsOf(const std::vector<std::size_t>& starts, std::size_t bytes)
 {
     std::vector<std::size_t> runs;
@@ -21,6 +25,26 @@ std::vector<std::size_t> RunsOf(const std::vector<std::size_t>& starts, std::siz
             runs.push_back(k);
     runs.push_back(starts.size());
     return runs;
+}
+
+// A thread's own glibc heap is made usable a page at a time as it grows, and
+// each step changes the page table under every thread of the process: the
+// many small objects a worker reads would pay one such stop per page.
+// Blocks taken once and given back in order leave the room usable.
+void ReserveHeap([[maybe_unused]] std::size_t bytes)
+{
+#ifdef __GLIBC__
+    constexpr std::size_t kBlock = std::size_t{120} << 10; // below the size glibc maps on its own
+    std::vector<std::unique_ptr<char[]>> blocks;
+    try {
+        blocks.reserve(bytes / kBlock);
+        for (std::size_t k = 0; k < bytes / kBlock; ++k)
+            blocks.push_back(std::make_unique_for_overwrite<char[]>(kBlock));
+    } catch (const std::bad_alloc&) {
+    }
+    for (std::unique_ptr<char[]>& block : blocks)
+        block.reset(); // the last one joins them all to the heap's top: one trim
+#endif
 }
 
 } // namespace
@@ -92,6 +116,8 @@ std::size_t ObjectsAhead::Hire(TokenReader& in, unsigned threads)
     for (std::size_t k = 0; k < wanted; ++k)
         m_readers.push_back(in.Fork());
     m_window = kWindowPerWorker * wanted;
+    // About what the objects of a worker's share of the text take.
+    m_reserveBytes = std::min(in.Text().size() / wanted / 2, kMostReserved);
     try {
         for (std::size_t k = 0; k < wanted; ++k)
             m_workers.emplace_back([this, k] { Work(*m_readers[k]); });
@@ -134,6 +160,7 @@ std::vector<std::unique_ptr<ObjectsAhead::Done>> ObjectsAhead::ReadRun(TokenRead
 
 void ObjectsAhead::Work(TokenReader& reader)
 {
+    ReserveHeap(m_reserveBytes);
     for (;;) {
         std::size_t run = 0;
         {

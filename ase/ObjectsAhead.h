@@ -68,6 +68,7 @@ private:
     std::vector<std::unique_ptr<Done>> m_done; // per start
     std::vector<char> m_ready;                 // per run: its worker has finished
     std::size_t m_window = 0;                  // runs a worker may be ahead of the caller
+    std::size_t m_reserveBytes = 0;            // heap each worker makes room for before reading
     std::mutex m_mutex;
     std::condition_variable m_readyCondition;
     std::condition_variable m_room;

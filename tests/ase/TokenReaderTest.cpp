@@ -548,3 +548,34 @@ TEST(KeywordIndex, StretchesOnThreadsGiveTheSameIndex)
         }
     }
 }
+
+// Occurrences are kept in blocks of a thousand and more: thousands of them,
+// in one pass or a few, are all found, each at its place, in text order.
+TEST(KeywordIndex, ThousandsOfOccurrencesAreEachFound)
+{
+    const std::string words[] = {"*A", "*B", "*AB"};
+    std::mt19937 rng(5);
+    std::string text;
+    std::vector<std::size_t> at[std::size(words)];
+    for (int k = 0; k < 9000; ++k) {
+        const std::size_t w = rng() % std::size(words);
+        at[w].push_back(text.size());
+        text += words[w] + (rng() % 2 ? " 1.5 " : "\n");
+    }
+    for (unsigned threads : {1u, 3u}) {
+        for (bool wide : {false, true}) {
+            SCOPED_TRACE(testing::Message() << threads << " threads, wide " << wide);
+            auto index = KeywordIndex::Build(text, wide, nullptr, threads);
+            for (std::size_t w = 0; w < std::size(words); ++w) {
+                const std::size_t id = index->Find(words[w]);
+                ASSERT_NE(id, KeywordIndex::npos);
+                ASSERT_EQ(index->CountFrom(id, 0), at[w].size());
+                for (std::size_t k = 0; k < at[w].size(); ++k) {
+                    ASSERT_EQ(index->NextFrom(id, at[w][k]), at[w][k]) << words[w] << " " << k;
+                    const std::size_t next = k + 1 < at[w].size() ? at[w][k + 1] : KeywordIndex::npos;
+                    ASSERT_EQ(index->NextFrom(id, at[w][k] + 1), next) << words[w] << " " << k;
+                }
+            }
+        }
+    }
+}
