@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <limits>
+#include <optional>
 #include <span>
 
 namespace {
@@ -54,6 +56,14 @@ public:
 
     const Vec& Point(int id) const { return m_points[static_cast<std::size_t>(id)]; }
     std::size_t Count() const { return m_points.size(); }
+
+    // Every corner is identified: only the points are kept.
+    void ReleaseSearch()
+    {
+        m_slots = {};
+        m_nextInCell = {};
+        m_outsiders.clear();
+    }
 
 private:
     struct Slot {
@@ -140,6 +150,15 @@ public:
     }
 
     IdPolygons Take() { return std::move(m_out); }
+
+    // Whether the one polygon read since Clear was kept, and its ids.
+    bool Kept() const { return m_out.Count() == 1; }
+    std::span<const int> Last() const { return m_out.ids; }
+    void Clear()
+    {
+        m_out.ids.clear();
+        m_out.first.resize(1);
+    }
 
 private:
     bool NoArea(std::size_t start) const
@@ -328,6 +347,145 @@ EdgeCensus Census(const IdPolygons& polygons, const CornerIds& corners, std::vec
     return census;
 }
 
+// The same count as Census in less memory: no polygon is kept, and each use
+// of an edge is one word (its higher corner, its place in written order, its
+// polygon and whether it rises), grouped by its lower corner.
+class PackedUses {
+public:
+    static bool Fit(std::size_t places, std::size_t polygons, std::size_t corners)
+    {
+        return BitsFor(corners) + BitsFor(places) + BitsFor(polygons) + 1 <= 64 &&
+               places <= std::numeric_limits<std::uint32_t>::max();
+    }
+
+    // eachPolygon(visit) calls visit(ids) for each polygon in written order,
+    // the same each time; Fit(places, polygons, corners) must hold.
+    template <class EachPolygon>
+    PackedUses(const EachPolygon& eachPolygon, std::size_t places, std::size_t polygons, std::size_t corners)
+        : m_placeBits(BitsFor(places)), m_polygonBits(BitsFor(polygons)), m_first(corners + 1, 0)
+    {
+        EachEdge(eachPolygon, [&](std::size_t from, std::size_t to, std::size_t, std::size_t) {
+            ++m_first[std::min(from, to) + 1];
+        });
+        for (std::size_t i = 0; i < corners; ++i)
+            m_first[i + 1] += m_first[i];
+        m_uses.resize(places);
+        std::vector<std::uint32_t> next(m_first.begin(), m_first.end() - 1);
+        EachEdge(eachPolygon, [&](std::size_t from, std::size_t to, std::size_t p, std::size_t place) {
+            std::uint64_t use = static_cast<std::uint64_t>(std::max(from, to)) << (m_placeBits + m_polygonBits + 1);
+            use |= static_cast<std::uint64_t>(place) << (m_polygonBits + 1);
+            use |= static_cast<std::uint64_t>(p) << 1;
+            use |= from < to ? 1 : 0;
+            m_uses[next[std::min(from, to)]++] = use;
+        });
+    }
+
+    std::size_t Corners() const { return m_first.size() - 1; }
+    // The uses whose lower corner is low, in order of the higher corner and
+    // then of writing.
+    std::span<std::uint64_t> Sorted(std::size_t low)
+    {
+        const std::span<std::uint64_t> group(m_uses.data() + m_first[low], m_first[low + 1] - m_first[low]);
+        std::sort(group.begin(), group.end());
+        return group;
+    }
+    std::size_t High(std::uint64_t use) const
+    {
+        return static_cast<std::size_t>(use >> (m_placeBits + m_polygonBits + 1));
+    }
+    std::size_t Place(std::uint64_t use) const { return Field(use >> (m_polygonBits + 1), m_placeBits); }
+    std::size_t Polygon(std::uint64_t use) const { return Field(use >> 1, m_polygonBits); }
+    // Written from its lower corner to its higher.
+    static bool Rising(std::uint64_t use) { return (use & 1) != 0; }
+    void Release()
+    {
+        m_uses = {};
+        m_first = {};
+    }
+
+private:
+    static unsigned BitsFor(std::size_t n) { return std::max(1u, static_cast<unsigned>(std::bit_width(n))); }
+    static std::size_t Field(std::uint64_t bits, unsigned width)
+    {
+        return static_cast<std::size_t>(bits & ((std::uint64_t{1} << width) - 1));
+    }
+
+    template <class EachPolygon, class Use>
+    static void EachEdge(const EachPolygon& eachPolygon, Use&& use)
+    {
+        std::size_t polygon = 0, place = 0;
+        eachPolygon([&](std::span<const int> ids) {
+            for (std::size_t k = 0; k < ids.size(); ++k, ++place)
+                use(static_cast<std::size_t>(ids[k]), static_cast<std::size_t>(ids[(k + 1) % ids.size()]), polygon,
+                    place);
+            ++polygon;
+        });
+    }
+
+    unsigned m_placeBits;
+    unsigned m_polygonBits;
+    std::vector<std::uint32_t> m_first;
+    std::vector<std::uint64_t> m_uses;
+};
+
+// An edge of one use, by its place in written order.
+struct PlacedEdge {
+    std::size_t place;
+    std::size_t from, to;
+};
+
+EdgeCensus PackedCensus(PackedUses& uses, std::size_t polygons, const CornerIds& corners,
+                        std::vector<WrittenEdge>* open)
+{
+    EdgeCensus census;
+    std::optional<PlacedEdge> firstOpen, firstCrowded;
+    FacingSets facing(polygons);
+    std::vector<PlacedEdge> opens;
+    for (std::size_t low = 0; low < uses.Corners(); ++low) {
+        const std::span<std::uint64_t> group = uses.Sorted(low);
+        for (std::size_t g = 0; g < group.size();) {
+            const std::size_t high = uses.High(group[g]);
+            std::size_t stop = g + 1;
+            while (stop < group.size() && uses.High(group[stop]) == high)
+                ++stop;
+            auto edge = [&] {
+                const bool rising = PackedUses::Rising(group[g]);
+                return PlacedEdge{uses.Place(group[g]), rising ? low : high, rising ? high : low};
+            };
+            if (stop - g == 1) {
+                ++census.openEdges;
+                const PlacedEdge e = edge();
+                if (open != nullptr)
+                    opens.push_back(e);
+                if (!firstOpen || e.place < firstOpen->place)
+                    firstOpen = e;
+            } else if (stop - g > 2) {
+                ++census.crowdedEdges;
+                const PlacedEdge e = edge();
+                if (!firstCrowded || e.place < firstCrowded->place)
+                    firstCrowded = e;
+            } else if (uses.Polygon(group[g]) != uses.Polygon(group[g + 1])) {
+                facing.Join(static_cast<int>(uses.Polygon(group[g])), static_cast<int>(uses.Polygon(group[g + 1])),
+                            PackedUses::Rising(group[g]) == PackedUses::Rising(group[g + 1]));
+            }
+            g = stop;
+        }
+    }
+    uses.Release();
+    census.flippedFaces = facing.Fewer();
+    const std::optional<PlacedEdge>& shown = firstOpen ? firstOpen : firstCrowded;
+    if (shown) {
+        census.firstFrom = corners.Point(static_cast<int>(shown->from));
+        census.firstTo = corners.Point(static_cast<int>(shown->to));
+    }
+    if (open != nullptr) {
+        std::sort(opens.begin(), opens.end(), [](const PlacedEdge& a, const PlacedEdge& b) { return a.place < b.place; });
+        for (const PlacedEdge& e : opens)
+            open->push_back({corners.Point(static_cast<int>(e.from)), corners.Point(static_cast<int>(e.to))});
+    }
+    return census;
+}
+
 } // namespace
 
 EdgeCensus CountBrushEdgesInOrder(const ASE& scene, const BrushPolygons* merged)
@@ -369,14 +527,37 @@ EdgeCensus CountIndexedPolygonEdges(std::size_t polygons, const std::function<st
     // each joins the lowest earlier one it is close to.
     CornerIds corners(points);
     std::vector<int> ids(points, -1);
-    PolygonReader reader(corners);
-    for (std::size_t i = 0; i < polygons; ++i)
+    auto read = [&](PolygonReader& reader, std::size_t i) {
         reader.Polygon(countOf(i), [&](std::size_t n) {
             const std::size_t k = pointOf(i, n);
             if (ids[k] < 0)
                 ids[k] = corners.Identify(point(k));
             return ids[k];
         });
+    };
+    // The polygons are read again for each pass rather than held.
+    auto eachPolygon = [&](auto&& visit) {
+        PolygonReader reader(corners);
+        for (std::size_t i = 0; i < polygons; ++i) {
+            read(reader, i);
+            if (reader.Kept())
+                visit(reader.Last());
+            reader.Clear();
+        }
+    };
+    std::size_t kept = 0, places = 0;
+    eachPolygon([&](std::span<const int> polygon) {
+        ++kept;
+        places += polygon.size();
+    });
+    if (!PackedUses::Fit(places, kept, corners.Count())) {
+        PolygonReader reader(corners);
+        for (std::size_t i = 0; i < polygons; ++i)
+            read(reader, i);
+        return Census(reader.Take(), corners, open);
+    }
+    corners.ReleaseSearch();
+    PackedUses uses(eachPolygon, places, kept, corners.Count());
     ids = {};
-    return Census(reader.Take(), corners, open);
+    return PackedCensus(uses, kept, corners, open);
 }
