@@ -369,23 +369,41 @@ public:
         });
         for (std::size_t i = 0; i < corners; ++i)
             m_first[i + 1] += m_first[i];
-        m_uses.resize(places);
-        std::vector<std::uint32_t> next(m_first.begin(), m_first.end() - 1);
+    }
+
+    // Holds the uses of the lower corners from begin up to the end returned:
+    // a share of all uses, or one corner's.
+    template <class EachPolygon>
+    std::size_t Fill(const EachPolygon& eachPolygon, std::size_t begin)
+    {
+        const std::size_t share = std::max<std::size_t>(m_first.back() / kShares, 1);
+        std::size_t end = begin + 1;
+        while (end < Corners() && m_first[end + 1] - m_first[begin] <= share)
+            ++end;
+        m_begin = begin;
+        m_uses.assign(m_first[end] - m_first[begin], 0);
+        std::vector<std::uint32_t> next(m_first.begin() + static_cast<std::ptrdiff_t>(begin),
+                                        m_first.begin() + static_cast<std::ptrdiff_t>(end));
         EachEdge(eachPolygon, [&](std::size_t from, std::size_t to, std::size_t p, std::size_t place) {
+            const std::size_t low = std::min(from, to);
+            if (low < begin || low >= end)
+                return;
             std::uint64_t use = static_cast<std::uint64_t>(std::max(from, to)) << (m_placeBits + m_polygonBits + 1);
             use |= static_cast<std::uint64_t>(place) << (m_polygonBits + 1);
             use |= static_cast<std::uint64_t>(p) << 1;
             use |= from < to ? 1 : 0;
-            m_uses[next[std::min(from, to)]++] = use;
+            m_uses[next[low - begin]++ - m_first[begin]] = use;
         });
+        return end;
     }
 
     std::size_t Corners() const { return m_first.size() - 1; }
-    // The uses whose lower corner is low, in order of the higher corner and
-    // then of writing.
+    // The uses whose lower corner is low, held by the last Fill, in order of
+    // the higher corner and then of writing.
     std::span<std::uint64_t> Sorted(std::size_t low)
     {
-        const std::span<std::uint64_t> group(m_uses.data() + m_first[low], m_first[low + 1] - m_first[low]);
+        const std::span<std::uint64_t> group(m_uses.data() + (m_first[low] - m_first[m_begin]),
+                                             m_first[low + 1] - m_first[low]);
         std::sort(group.begin(), group.end());
         return group;
     }
@@ -422,8 +440,12 @@ private:
         });
     }
 
+    // Holding every use at once would cost more than the polygons' sizes.
+    static constexpr std::size_t kShares = 8;
+
     unsigned m_placeBits;
     unsigned m_polygonBits;
+    std::size_t m_begin = 0;
     std::vector<std::uint32_t> m_first;
     std::vector<std::uint64_t> m_uses;
 };
@@ -434,14 +456,17 @@ struct PlacedEdge {
     std::size_t from, to;
 };
 
-EdgeCensus PackedCensus(PackedUses& uses, std::size_t polygons, const CornerIds& corners,
-                        std::vector<WrittenEdge>* open)
+template <class EachPolygon>
+EdgeCensus PackedCensus(const EachPolygon& eachPolygon, PackedUses& uses, std::size_t polygons,
+                        const CornerIds& corners, std::vector<WrittenEdge>* open)
 {
     EdgeCensus census;
     std::optional<PlacedEdge> firstOpen, firstCrowded;
     FacingSets facing(polygons);
     std::vector<PlacedEdge> opens;
-    for (std::size_t low = 0; low < uses.Corners(); ++low) {
+    for (std::size_t low = 0, held = 0; low < uses.Corners(); ++low) {
+        if (low == held)
+            held = uses.Fill(eachPolygon, low);
         const std::span<std::uint64_t> group = uses.Sorted(low);
         for (std::size_t g = 0; g < group.size();) {
             const std::size_t high = uses.High(group[g]);
@@ -558,6 +583,5 @@ EdgeCensus CountIndexedPolygonEdges(std::size_t polygons, const std::function<st
     }
     corners.ReleaseSearch();
     PackedUses uses(eachPolygon, places, kept, corners.Count());
-    ids = {};
-    return PackedCensus(uses, kept, corners, open);
+    return PackedCensus(eachPolygon, uses, kept, corners, open);
 }
