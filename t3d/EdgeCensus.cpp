@@ -64,6 +64,7 @@ public:
         m_nextInCell = {};
         m_outsiders.clear();
     }
+    void ReleasePoints() { m_points = {}; }
 
 private:
     struct Slot {
@@ -347,9 +348,25 @@ EdgeCensus Census(const IdPolygons& polygons, const CornerIds& corners, std::vec
     return census;
 }
 
-// The same count as Census in less memory: no polygon is kept, and each use
-// of an edge is one word (its higher corner, its place in written order, its
-// polygon and whether it rises), grouped by its lower corner.
+// The kept polygons as ids, each polygon's end after its last.
+struct FlatPolygons {
+    std::vector<int> ids;
+    std::vector<std::uint32_t> ends;
+
+    template <class Visit>
+    void Each(Visit&& visit) const
+    {
+        std::size_t begin = 0;
+        for (const std::uint32_t end : ends) {
+            visit(std::span<const int>(ids.data() + begin, end - begin));
+            begin = end;
+        }
+    }
+};
+
+// The same count as Census in less memory: each use of an edge is one word
+// (its higher corner, its place in written order, its polygon and whether it
+// rises), grouped by its lower corner, a share of them held at a time.
 class PackedUses {
 public:
     static bool Fit(std::size_t places, std::size_t polygons, std::size_t corners)
@@ -358,13 +375,12 @@ public:
                places <= std::numeric_limits<std::uint32_t>::max();
     }
 
-    // eachPolygon(visit) calls visit(ids) for each polygon in written order,
-    // the same each time; Fit(places, polygons, corners) must hold.
-    template <class EachPolygon>
-    PackedUses(const EachPolygon& eachPolygon, std::size_t places, std::size_t polygons, std::size_t corners)
-        : m_placeBits(BitsFor(places)), m_polygonBits(BitsFor(polygons)), m_first(corners + 1, 0)
+    // Fit(places, polygons, corners) must hold for the polygons.
+    PackedUses(const FlatPolygons& polygons, std::size_t corners)
+        : m_placeBits(BitsFor(polygons.ids.size())), m_polygonBits(BitsFor(polygons.ends.size())),
+          m_first(corners + 1, 0)
     {
-        EachEdge(eachPolygon, [&](std::size_t from, std::size_t to, std::size_t, std::size_t) {
+        EachEdge(polygons, [&](std::size_t from, std::size_t to, std::size_t, std::size_t) {
             ++m_first[std::min(from, to) + 1];
         });
         for (std::size_t i = 0; i < corners; ++i)
@@ -373,8 +389,7 @@ public:
 
     // Holds the uses of the lower corners from begin up to the end returned:
     // a share of all uses, or one corner's.
-    template <class EachPolygon>
-    std::size_t Fill(const EachPolygon& eachPolygon, std::size_t begin)
+    std::size_t Fill(const FlatPolygons& polygons, std::size_t begin)
     {
         const std::size_t share = std::max<std::size_t>(m_first.back() / kShares, 1);
         std::size_t end = begin + 1;
@@ -384,7 +399,7 @@ public:
         m_uses.assign(m_first[end] - m_first[begin], 0);
         std::vector<std::uint32_t> next(m_first.begin() + static_cast<std::ptrdiff_t>(begin),
                                         m_first.begin() + static_cast<std::ptrdiff_t>(end));
-        EachEdge(eachPolygon, [&](std::size_t from, std::size_t to, std::size_t p, std::size_t place) {
+        EachEdge(polygons, [&](std::size_t from, std::size_t to, std::size_t p, std::size_t place) {
             const std::size_t low = std::min(from, to);
             if (low < begin || low >= end)
                 return;
@@ -428,11 +443,11 @@ private:
         return static_cast<std::size_t>(bits & ((std::uint64_t{1} << width) - 1));
     }
 
-    template <class EachPolygon, class Use>
-    static void EachEdge(const EachPolygon& eachPolygon, Use&& use)
+    template <class Use>
+    static void EachEdge(const FlatPolygons& polygons, Use&& use)
     {
         std::size_t polygon = 0, place = 0;
-        eachPolygon([&](std::span<const int> ids) {
+        polygons.Each([&](std::span<const int> ids) {
             for (std::size_t k = 0; k < ids.size(); ++k, ++place)
                 use(static_cast<std::size_t>(ids[k]), static_cast<std::size_t>(ids[(k + 1) % ids.size()]), polygon,
                     place);
@@ -456,17 +471,19 @@ struct PlacedEdge {
     std::size_t from, to;
 };
 
-template <class EachPolygon>
-EdgeCensus PackedCensus(const EachPolygon& eachPolygon, PackedUses& uses, std::size_t polygons,
-                        const CornerIds& corners, std::vector<WrittenEdge>* open)
+// Takes the polygons' memory; pointOf(id) is the point of corner id.
+template <class PointOf>
+EdgeCensus PackedCensus(FlatPolygons polygons, std::size_t corners, const PointOf& pointOf,
+                        std::vector<WrittenEdge>* open)
 {
+    PackedUses uses(polygons, corners);
     EdgeCensus census;
     std::optional<PlacedEdge> firstOpen, firstCrowded;
-    FacingSets facing(polygons);
+    FacingSets facing(polygons.ends.size());
     std::vector<PlacedEdge> opens;
     for (std::size_t low = 0, held = 0; low < uses.Corners(); ++low) {
         if (low == held)
-            held = uses.Fill(eachPolygon, low);
+            held = uses.Fill(polygons, low);
         const std::span<std::uint64_t> group = uses.Sorted(low);
         for (std::size_t g = 0; g < group.size();) {
             const std::size_t high = uses.High(group[g]);
@@ -497,16 +514,17 @@ EdgeCensus PackedCensus(const EachPolygon& eachPolygon, PackedUses& uses, std::s
         }
     }
     uses.Release();
+    polygons = {};
     census.flippedFaces = facing.Fewer();
     const std::optional<PlacedEdge>& shown = firstOpen ? firstOpen : firstCrowded;
     if (shown) {
-        census.firstFrom = corners.Point(static_cast<int>(shown->from));
-        census.firstTo = corners.Point(static_cast<int>(shown->to));
+        census.firstFrom = pointOf(shown->from);
+        census.firstTo = pointOf(shown->to);
     }
     if (open != nullptr) {
         std::sort(opens.begin(), opens.end(), [](const PlacedEdge& a, const PlacedEdge& b) { return a.place < b.place; });
         for (const PlacedEdge& e : opens)
-            open->push_back({corners.Point(static_cast<int>(e.from)), corners.Point(static_cast<int>(e.to))});
+            open->push_back({pointOf(e.from), pointOf(e.to)});
     }
     return census;
 }
@@ -552,36 +570,54 @@ EdgeCensus CountIndexedPolygonEdges(std::size_t polygons, const std::function<st
     // each joins the lowest earlier one it is close to.
     CornerIds corners(points);
     std::vector<int> ids(points, -1);
+    std::vector<std::uint32_t> named; // per corner id, the point it was first met as
     auto read = [&](PolygonReader& reader, std::size_t i) {
         reader.Polygon(countOf(i), [&](std::size_t n) {
             const std::size_t k = pointOf(i, n);
-            if (ids[k] < 0)
+            if (ids[k] < 0) {
                 ids[k] = corners.Identify(point(k));
+                if (static_cast<std::size_t>(ids[k]) == named.size())
+                    named.push_back(static_cast<std::uint32_t>(k));
+            }
             return ids[k];
         });
     };
-    // The polygons are read again for each pass rather than held.
-    auto eachPolygon = [&](auto&& visit) {
+    // Counted first, without the ids held beside the search for them.
+    std::size_t places = 0, kept = 0;
+    {
         PolygonReader reader(corners);
         for (std::size_t i = 0; i < polygons; ++i) {
             read(reader, i);
-            if (reader.Kept())
-                visit(reader.Last());
+            if (reader.Kept()) {
+                places += reader.Last().size();
+                ++kept;
+            }
             reader.Clear();
         }
-    };
-    std::size_t kept = 0, places = 0;
-    eachPolygon([&](std::span<const int> polygon) {
-        ++kept;
-        places += polygon.size();
-    });
-    if (!PackedUses::Fit(places, kept, corners.Count())) {
+    }
+    if (!PackedUses::Fit(places, kept, corners.Count()) || points > std::numeric_limits<std::uint32_t>::max()) {
         PolygonReader reader(corners);
         for (std::size_t i = 0; i < polygons; ++i)
             read(reader, i);
         return Census(reader.Take(), corners, open);
     }
     corners.ReleaseSearch();
-    PackedUses uses(eachPolygon, places, kept, corners.Count());
-    return PackedCensus(eachPolygon, uses, kept, corners, open);
+    FlatPolygons flat;
+    flat.ids.reserve(places);
+    flat.ends.reserve(kept);
+    {
+        PolygonReader reader(corners);
+        for (std::size_t i = 0; i < polygons; ++i) {
+            read(reader, i);
+            if (reader.Kept()) {
+                flat.ids.insert(flat.ids.end(), reader.Last().begin(), reader.Last().end());
+                flat.ends.push_back(static_cast<std::uint32_t>(flat.ids.size()));
+            }
+            reader.Clear();
+        }
+    }
+    ids = {};
+    const std::size_t count = corners.Count();
+    corners.ReleasePoints();
+    return PackedCensus(std::move(flat), count, [&](std::size_t id) { return point(named[id]); }, open);
 }
