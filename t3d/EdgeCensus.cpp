@@ -215,10 +215,10 @@ bool WrittenBefore(const EdgeUse& a, const EdgeUse& b)
 }
 
 // Sets of polygons joined at shared edges, each polygon knowing whether it
-// faces the way of its set's root (by size, so the chains stay short).
+// faces the way of its set's root (by rank, so the chains stay short).
 class FacingSets {
 public:
-    explicit FacingSets(std::size_t n) : m_parent(n), m_size(n, 1), m_turned(n, 0)
+    explicit FacingSets(std::size_t n) : m_parent(n), m_rank(n, 0), m_turned(n, 0)
     {
         for (std::size_t i = 0; i < n; ++i)
             m_parent[i] = static_cast<int>(i);
@@ -231,10 +231,11 @@ public:
         auto [rb, tb] = Find(b);
         if (ra == rb)
             return;
-        if (m_size[static_cast<std::size_t>(ra)] < m_size[static_cast<std::size_t>(rb)])
+        if (m_rank[static_cast<std::size_t>(ra)] < m_rank[static_cast<std::size_t>(rb)])
             std::swap(ra, rb);
         m_parent[static_cast<std::size_t>(rb)] = ra;
-        m_size[static_cast<std::size_t>(ra)] += m_size[static_cast<std::size_t>(rb)];
+        if (m_rank[static_cast<std::size_t>(ra)] == m_rank[static_cast<std::size_t>(rb)])
+            ++m_rank[static_cast<std::size_t>(ra)];
         m_turned[static_cast<std::size_t>(rb)] = static_cast<std::uint8_t>(ta ^ tb ^ (turned ? 1 : 0));
     }
 
@@ -264,7 +265,7 @@ private:
     }
 
     std::vector<int> m_parent;
-    std::vector<int> m_size;
+    std::vector<std::uint8_t> m_rank; // at most the bits of a count of polygons
     std::vector<std::uint8_t> m_turned; // against the parent
 };
 
