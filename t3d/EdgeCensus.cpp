@@ -10,8 +10,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <map>
 #include <limits>
+#include <map>
 #include <optional>
 #include <span>
 
@@ -265,7 +265,7 @@ private:
     }
 
     std::vector<int> m_parent;
-    std::vector<std::uint8_t> m_rank; // at most the bits of a count of polygons
+    std::vector<std::uint8_t> m_rank;   // at most the bits of a count of polygons
     std::vector<std::uint8_t> m_turned; // against the parent
 };
 
@@ -523,7 +523,8 @@ EdgeCensus PackedCensus(FlatPolygons polygons, std::size_t corners, const PointO
         census.firstTo = pointOf(shown->to);
     }
     if (open != nullptr) {
-        std::sort(opens.begin(), opens.end(), [](const PlacedEdge& a, const PlacedEdge& b) { return a.place < b.place; });
+        std::sort(opens.begin(), opens.end(),
+                  [](const PlacedEdge& a, const PlacedEdge& b) { return a.place < b.place; });
         for (const PlacedEdge& e : opens)
             open->push_back({pointOf(e.from), pointOf(e.to)});
     }
@@ -620,5 +621,6 @@ EdgeCensus CountIndexedPolygonEdges(std::size_t polygons, const std::function<st
     ids = {};
     const std::size_t count = corners.Count();
     corners.ReleasePoints();
-    return PackedCensus(std::move(flat), count, [&](std::size_t id) { return point(named[id]); }, open);
+    return PackedCensus(
+        std::move(flat), count, [&](std::size_t id) { return point(named[id]); }, open);
 }

@@ -413,10 +413,11 @@ std::vector<IndexedCase> IndexedCases()
         const double a = 0.15 * static_cast<double>(k);
         fan.push_back({64 * std::cos(a), 64 * std::sin(a), static_cast<double>(k % 3)});
         if (k > 0)
-            fanPolygons.push_back(k % 4 == 0 ? std::vector<std::size_t>{0, k, k + 1} : std::vector<std::size_t>{0, k + 1, k});
+            fanPolygons.push_back(k % 4 == 0 ? std::vector<std::size_t>{0, k, k + 1}
+                                             : std::vector<std::size_t>{0, k + 1, k});
     }
     std::vector<ASE::VECTOR3> near = square;
-    near.push_back({64.001, 0, 0});     // the editor merges it with point 1
+    near.push_back({64.001, 0, 0});      // the editor merges it with point 1
     near.push_back({0.0015, 64.001, 0}); // and this with point 3
     return {
         {"a square's two halves", square, {{0, 1, 2}, {0, 2, 3}}},
