@@ -10,7 +10,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <map>
 #include <optional>
 #include <span>
@@ -372,8 +371,7 @@ class PackedUses {
 public:
     static bool Fit(std::size_t places, std::size_t polygons, std::size_t corners)
     {
-        return BitsFor(corners) + BitsFor(places) + BitsFor(polygons) + 1 <= 64 &&
-               places <= std::numeric_limits<std::uint32_t>::max();
+        return BitsFor(corners) + BitsFor(places) + BitsFor(polygons) + 1 <= 64 && BitsFor(places) <= 32;
     }
 
     // Fit(places, polygons, corners) must hold for the polygons.
@@ -597,7 +595,7 @@ EdgeCensus CountIndexedPolygonEdges(std::size_t polygons, const std::function<st
             reader.Clear();
         }
     }
-    if (!PackedUses::Fit(places, kept, corners.Count()) || points > std::numeric_limits<std::uint32_t>::max()) {
+    if (!PackedUses::Fit(places, kept, corners.Count()) || std::bit_width(points) > 32) {
         PolygonReader reader(corners);
         for (std::size_t i = 0; i < polygons; ++i)
             read(reader, i);
