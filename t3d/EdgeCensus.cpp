@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <span>
 
 namespace {
@@ -54,6 +55,15 @@ public:
 
     const Vec& Point(int id) const { return m_points[static_cast<std::size_t>(id)]; }
     std::size_t Count() const { return m_points.size(); }
+
+    // Every corner is identified: only the points are kept.
+    void ReleaseSearch()
+    {
+        m_slots = {};
+        m_nextInCell = {};
+        m_outsiders.clear();
+    }
+    void ReleasePoints() { m_points = {}; }
 
 private:
     struct Slot {
@@ -141,6 +151,15 @@ public:
 
     IdPolygons Take() { return std::move(m_out); }
 
+    // Whether the one polygon read since Clear was kept, and its ids.
+    bool Kept() const { return m_out.Count() == 1; }
+    std::span<const int> Last() const { return m_out.ids; }
+    void Clear()
+    {
+        m_out.ids.clear();
+        m_out.first.resize(1);
+    }
+
 private:
     bool NoArea(std::size_t start) const
     {
@@ -195,10 +214,10 @@ bool WrittenBefore(const EdgeUse& a, const EdgeUse& b)
 }
 
 // Sets of polygons joined at shared edges, each polygon knowing whether it
-// faces the way of its set's root (by size, so the chains stay short).
+// faces the way of its set's root (by rank, so the chains stay short).
 class FacingSets {
 public:
-    explicit FacingSets(std::size_t n) : m_parent(n), m_size(n, 1), m_turned(n, 0)
+    explicit FacingSets(std::size_t n) : m_parent(n), m_rank(n, 0), m_turned(n, 0)
     {
         for (std::size_t i = 0; i < n; ++i)
             m_parent[i] = static_cast<int>(i);
@@ -211,10 +230,11 @@ public:
         auto [rb, tb] = Find(b);
         if (ra == rb)
             return;
-        if (m_size[static_cast<std::size_t>(ra)] < m_size[static_cast<std::size_t>(rb)])
+        if (m_rank[static_cast<std::size_t>(ra)] < m_rank[static_cast<std::size_t>(rb)])
             std::swap(ra, rb);
         m_parent[static_cast<std::size_t>(rb)] = ra;
-        m_size[static_cast<std::size_t>(ra)] += m_size[static_cast<std::size_t>(rb)];
+        if (m_rank[static_cast<std::size_t>(ra)] == m_rank[static_cast<std::size_t>(rb)])
+            ++m_rank[static_cast<std::size_t>(ra)];
         m_turned[static_cast<std::size_t>(rb)] = static_cast<std::uint8_t>(ta ^ tb ^ (turned ? 1 : 0));
     }
 
@@ -244,7 +264,7 @@ private:
     }
 
     std::vector<int> m_parent;
-    std::vector<int> m_size;
+    std::vector<std::uint8_t> m_rank;   // at most the bits of a count of polygons
     std::vector<std::uint8_t> m_turned; // against the parent
 };
 
@@ -328,6 +348,187 @@ EdgeCensus Census(const IdPolygons& polygons, const CornerIds& corners, std::vec
     return census;
 }
 
+// The kept polygons as ids, each polygon's end after its last.
+struct FlatPolygons {
+    std::vector<int> ids;
+    std::vector<std::uint32_t> ends;
+
+    template <class Visit>
+    void Each(Visit&& visit) const
+    {
+        std::size_t begin = 0;
+        for (const std::uint32_t end : ends) {
+            visit(std::span<const int>(ids.data() + begin, end - begin));
+            begin = end;
+        }
+    }
+};
+
+// The same count as Census in less memory: each use of an edge is one word
+// (its higher corner, its place in written order, its polygon and whether it
+// rises), grouped by its lower corner, a share of them held at a time.
+class PackedUses {
+public:
+    static bool Fit(std::size_t places, std::size_t polygons, std::size_t corners)
+    {
+        return BitsFor(corners) + BitsFor(places) + BitsFor(polygons) + 1 <= 64 && BitsFor(places) <= 32;
+    }
+
+    // Fit(places, polygons, corners) must hold for the polygons.
+    PackedUses(const FlatPolygons& polygons, std::size_t corners)
+        : m_placeBits(BitsFor(polygons.ids.size())), m_polygonBits(BitsFor(polygons.ends.size())),
+          m_first(corners + 1, 0)
+    {
+        EachEdge(polygons, [&](std::size_t from, std::size_t to, std::size_t, std::size_t) {
+            ++m_first[std::min(from, to) + 1];
+        });
+        for (std::size_t i = 0; i < corners; ++i)
+            m_first[i + 1] += m_first[i];
+    }
+
+    // Holds the uses of the lower corners from begin up to the end returned:
+    // a share of all uses, or one corner's.
+    std::size_t Fill(const FlatPolygons& polygons, std::size_t begin)
+    {
+        const std::size_t share = std::max<std::size_t>(m_first.back() / kShares, 1);
+        std::size_t end = begin + 1;
+        while (end < Corners() && m_first[end + 1] - m_first[begin] <= share)
+            ++end;
+        m_begin = begin;
+        m_uses.assign(m_first[end] - m_first[begin], 0);
+        std::vector<std::uint32_t> next(m_first.begin() + static_cast<std::ptrdiff_t>(begin),
+                                        m_first.begin() + static_cast<std::ptrdiff_t>(end));
+        EachEdge(polygons, [&](std::size_t from, std::size_t to, std::size_t p, std::size_t place) {
+            const std::size_t low = std::min(from, to);
+            if (low < begin || low >= end)
+                return;
+            std::uint64_t use = static_cast<std::uint64_t>(std::max(from, to)) << (m_placeBits + m_polygonBits + 1);
+            use |= static_cast<std::uint64_t>(place) << (m_polygonBits + 1);
+            use |= static_cast<std::uint64_t>(p) << 1;
+            use |= from < to ? 1 : 0;
+            m_uses[next[low - begin]++ - m_first[begin]] = use;
+        });
+        return end;
+    }
+
+    std::size_t Corners() const { return m_first.size() - 1; }
+    // The uses whose lower corner is low, held by the last Fill, in order of
+    // the higher corner and then of writing.
+    std::span<std::uint64_t> Sorted(std::size_t low)
+    {
+        const std::span<std::uint64_t> group(m_uses.data() + (m_first[low] - m_first[m_begin]),
+                                             m_first[low + 1] - m_first[low]);
+        std::sort(group.begin(), group.end());
+        return group;
+    }
+    std::size_t High(std::uint64_t use) const
+    {
+        return static_cast<std::size_t>(use >> (m_placeBits + m_polygonBits + 1));
+    }
+    std::size_t Place(std::uint64_t use) const { return Field(use >> (m_polygonBits + 1), m_placeBits); }
+    std::size_t Polygon(std::uint64_t use) const { return Field(use >> 1, m_polygonBits); }
+    // Written from its lower corner to its higher.
+    static bool Rising(std::uint64_t use) { return (use & 1) != 0; }
+    void Release()
+    {
+        m_uses = {};
+        m_first = {};
+    }
+
+private:
+    static unsigned BitsFor(std::size_t n) { return std::max(1u, static_cast<unsigned>(std::bit_width(n))); }
+    static std::size_t Field(std::uint64_t bits, unsigned width)
+    {
+        return static_cast<std::size_t>(bits & ((std::uint64_t{1} << width) - 1));
+    }
+
+    template <class Use>
+    static void EachEdge(const FlatPolygons& polygons, Use&& use)
+    {
+        std::size_t polygon = 0, place = 0;
+        polygons.Each([&](std::span<const int> ids) {
+            for (std::size_t k = 0; k < ids.size(); ++k, ++place)
+                use(static_cast<std::size_t>(ids[k]), static_cast<std::size_t>(ids[(k + 1) % ids.size()]), polygon,
+                    place);
+            ++polygon;
+        });
+    }
+
+    // Holding every use at once would cost more than the polygons' sizes.
+    static constexpr std::size_t kShares = 8;
+
+    unsigned m_placeBits;
+    unsigned m_polygonBits;
+    std::size_t m_begin = 0;
+    std::vector<std::uint32_t> m_first;
+    std::vector<std::uint64_t> m_uses;
+};
+
+// An edge of one use, by its place in written order.
+struct PlacedEdge {
+    std::size_t place;
+    std::size_t from, to;
+};
+
+// Takes the polygons' memory; pointOf(id) is the point of corner id.
+template <class PointOf>
+EdgeCensus PackedCensus(FlatPolygons polygons, std::size_t corners, const PointOf& pointOf,
+                        std::vector<WrittenEdge>* open)
+{
+    PackedUses uses(polygons, corners);
+    EdgeCensus census;
+    std::optional<PlacedEdge> firstOpen, firstCrowded;
+    FacingSets facing(polygons.ends.size());
+    std::vector<PlacedEdge> opens;
+    for (std::size_t low = 0, held = 0; low < uses.Corners(); ++low) {
+        if (low == held)
+            held = uses.Fill(polygons, low);
+        const std::span<std::uint64_t> group = uses.Sorted(low);
+        for (std::size_t g = 0; g < group.size();) {
+            const std::size_t high = uses.High(group[g]);
+            std::size_t stop = g + 1;
+            while (stop < group.size() && uses.High(group[stop]) == high)
+                ++stop;
+            auto edge = [&] {
+                const bool rising = PackedUses::Rising(group[g]);
+                return PlacedEdge{uses.Place(group[g]), rising ? low : high, rising ? high : low};
+            };
+            if (stop - g == 1) {
+                ++census.openEdges;
+                const PlacedEdge e = edge();
+                if (open != nullptr)
+                    opens.push_back(e);
+                if (!firstOpen || e.place < firstOpen->place)
+                    firstOpen = e;
+            } else if (stop - g > 2) {
+                ++census.crowdedEdges;
+                const PlacedEdge e = edge();
+                if (!firstCrowded || e.place < firstCrowded->place)
+                    firstCrowded = e;
+            } else if (uses.Polygon(group[g]) != uses.Polygon(group[g + 1])) {
+                facing.Join(static_cast<int>(uses.Polygon(group[g])), static_cast<int>(uses.Polygon(group[g + 1])),
+                            PackedUses::Rising(group[g]) == PackedUses::Rising(group[g + 1]));
+            }
+            g = stop;
+        }
+    }
+    uses.Release();
+    polygons = {};
+    census.flippedFaces = facing.Fewer();
+    const std::optional<PlacedEdge>& shown = firstOpen ? firstOpen : firstCrowded;
+    if (shown) {
+        census.firstFrom = pointOf(shown->from);
+        census.firstTo = pointOf(shown->to);
+    }
+    if (open != nullptr) {
+        std::sort(opens.begin(), opens.end(),
+                  [](const PlacedEdge& a, const PlacedEdge& b) { return a.place < b.place; });
+        for (const PlacedEdge& e : opens)
+            open->push_back({pointOf(e.from), pointOf(e.to)});
+    }
+    return census;
+}
+
 } // namespace
 
 EdgeCensus CountBrushEdgesInOrder(const ASE& scene, const BrushPolygons* merged)
@@ -369,14 +570,55 @@ EdgeCensus CountIndexedPolygonEdges(std::size_t polygons, const std::function<st
     // each joins the lowest earlier one it is close to.
     CornerIds corners(points);
     std::vector<int> ids(points, -1);
-    PolygonReader reader(corners);
-    for (std::size_t i = 0; i < polygons; ++i)
+    std::vector<std::uint32_t> named; // per corner id, the point it was first met as
+    auto read = [&](PolygonReader& reader, std::size_t i) {
         reader.Polygon(countOf(i), [&](std::size_t n) {
             const std::size_t k = pointOf(i, n);
-            if (ids[k] < 0)
+            if (ids[k] < 0) {
                 ids[k] = corners.Identify(point(k));
+                if (static_cast<std::size_t>(ids[k]) == named.size())
+                    named.push_back(static_cast<std::uint32_t>(k));
+            }
             return ids[k];
         });
+    };
+    // Counted first, without the ids held beside the search for them.
+    std::size_t places = 0, kept = 0;
+    {
+        PolygonReader reader(corners);
+        for (std::size_t i = 0; i < polygons; ++i) {
+            read(reader, i);
+            if (reader.Kept()) {
+                places += reader.Last().size();
+                ++kept;
+            }
+            reader.Clear();
+        }
+    }
+    if (!PackedUses::Fit(places, kept, corners.Count()) || std::bit_width(points) > 32) {
+        PolygonReader reader(corners);
+        for (std::size_t i = 0; i < polygons; ++i)
+            read(reader, i);
+        return Census(reader.Take(), corners, open);
+    }
+    corners.ReleaseSearch();
+    FlatPolygons flat;
+    flat.ids.reserve(places);
+    flat.ends.reserve(kept);
+    {
+        PolygonReader reader(corners);
+        for (std::size_t i = 0; i < polygons; ++i) {
+            read(reader, i);
+            if (reader.Kept()) {
+                flat.ids.insert(flat.ids.end(), reader.Last().begin(), reader.Last().end());
+                flat.ends.push_back(static_cast<std::uint32_t>(flat.ids.size()));
+            }
+            reader.Clear();
+        }
+    }
     ids = {};
-    return Census(reader.Take(), corners, open);
+    const std::size_t count = corners.Count();
+    corners.ReleasePoints();
+    return PackedCensus(
+        std::move(flat), count, [&](std::size_t id) { return point(named[id]); }, open);
 }

@@ -394,3 +394,86 @@ TEST(EdgeCensus, ObjectsOfCubesAsOrdered)
         ExpectSameOnAnyThreads(scene, name, &merged);
     }
 }
+
+namespace {
+
+// Polygons over one list of points, given by their indices.
+struct IndexedCase {
+    const char* name;
+    std::vector<ASE::VECTOR3> points;
+    std::vector<std::vector<std::size_t>> polygons;
+};
+
+std::vector<IndexedCase> IndexedCases()
+{
+    const std::vector<ASE::VECTOR3> square{{0, 0, 0}, {64, 0, 0}, {64, 64, 0}, {0, 64, 0}};
+    std::vector<ASE::VECTOR3> fan{{0, 0, 0}};
+    std::vector<std::vector<std::size_t>> fanPolygons;
+    for (std::size_t k = 0; k < 40; ++k) {
+        const double a = 0.15 * static_cast<double>(k);
+        fan.push_back({64 * std::cos(a), 64 * std::sin(a), static_cast<double>(k % 3)});
+        if (k > 0)
+            fanPolygons.push_back(k % 4 == 0 ? std::vector<std::size_t>{0, k, k + 1}
+                                             : std::vector<std::size_t>{0, k + 1, k});
+    }
+    std::vector<ASE::VECTOR3> near = square;
+    near.push_back({64.001, 0, 0});      // the editor merges it with point 1
+    near.push_back({0.0015, 64.001, 0}); // and this with point 3
+    return {
+        {"a square's two halves", square, {{0, 1, 2}, {0, 2, 3}}},
+        {"the halves facing opposite ways", square, {{0, 1, 2}, {0, 3, 2}}},
+        {"points the editor merges", near, {{0, 4, 2}, {0, 2, 5}, {5, 2, 1, 0}}},
+        {"three polygons on one edge", square, {{0, 1, 2}, {0, 2, 3}, {2, 0, 1}}},
+        {"an edge used twice by one polygon", square, {{0, 1, 2, 0, 3}}},
+        {"a triangle the editor drops", square, {{0, 1, 2}, {0, 0, 1}, {0, 2, 3}}},
+        {"points listed against written order", square, {{3, 2, 1}, {3, 1, 0}, {2, 3, 0, 1}}},
+        {"a fan of mixed facings", fan, fanPolygons},
+    };
+}
+
+} // namespace
+
+// Polygons naming shared points are counted as when each corner is given.
+TEST(EdgeCensus, IndexedCountsAsCornerByCorner)
+{
+    for (const IndexedCase& c : IndexedCases()) {
+        std::vector<std::vector<ASE::VECTOR3>> corners;
+        for (const std::vector<std::size_t>& polygon : c.polygons) {
+            corners.emplace_back();
+            for (const std::size_t k : polygon)
+                corners.back().push_back(c.points[k]);
+        }
+        std::vector<WrittenEdge> open, indexedOpen;
+        const EdgeCensus each = CountPolygonEdges(corners, &open);
+        const EdgeCensus indexed = CountIndexedPolygonEdges(
+            c.polygons.size(), [&](std::size_t i) { return c.polygons[i].size(); },
+            [&](std::size_t i, std::size_t n) { return c.polygons[i][n]; }, c.points.size(),
+            [&](std::size_t k) { return c.points[k]; }, &indexedOpen);
+        EXPECT_EQ(indexed.openEdges, each.openEdges) << c.name;
+        EXPECT_EQ(indexed.crowdedEdges, each.crowdedEdges) << c.name;
+        EXPECT_EQ(indexed.flippedFaces, each.flippedFaces) << c.name;
+        auto same = [](const ASE::VECTOR3& a, const ASE::VECTOR3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
+        EXPECT_TRUE(same(indexed.firstFrom, each.firstFrom) && same(indexed.firstTo, each.firstTo)) << c.name;
+        ASSERT_EQ(indexedOpen.size(), open.size()) << c.name;
+        for (std::size_t k = 0; k < open.size(); ++k)
+            EXPECT_TRUE(same(indexedOpen[k].from, open[k].from) && same(indexedOpen[k].to, open[k].to))
+                << c.name << ", open edge " << k;
+    }
+}
+
+// What the cases above must show, so that agreeing proves something.
+TEST(EdgeCensus, IndexedCasesCoverEachKind)
+{
+    std::map<std::string, EdgeCensus> counted;
+    for (const IndexedCase& c : IndexedCases())
+        counted[c.name] = CountIndexedPolygonEdges(
+            c.polygons.size(), [&](std::size_t i) { return c.polygons[i].size(); },
+            [&](std::size_t i, std::size_t n) { return c.polygons[i][n]; }, c.points.size(),
+            [&](std::size_t k) { return c.points[k]; });
+    EXPECT_EQ(counted["a square's two halves"].openEdges, 4u);
+    EXPECT_EQ(counted["the halves facing opposite ways"].flippedFaces, 1u);
+    EXPECT_TRUE(counted["points the editor merges"].Closed());
+    EXPECT_EQ(counted["three polygons on one edge"].crowdedEdges, 1u);
+    EXPECT_EQ(counted["a triangle the editor drops"].openEdges, 4u);
+    EXPECT_GT(counted["a fan of mixed facings"].flippedFaces, 0u);
+}
