@@ -1,6 +1,7 @@
 #include "ase/KeywordIndex.h"
 
 #include "ase/TextPager.h"
+#include "base/FreedMemory.h"
 #include "base/UsableCores.h"
 
 #include <algorithm>
@@ -14,10 +15,6 @@
 #include <thread>
 #include <utility>
 #include <vector>
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace {
 
@@ -388,13 +385,11 @@ IndexOf<Off>::IndexOf(std::string_view text, TextPager* pager, unsigned threads)
 {
     auto tables = std::make_shared<Tables<Off>>(text);
     Group(ScanStretches<Off>(text, pager, threads), pager, *tables);
-#ifdef __GLIBC__
     // The stretches' many small blocks are free now, in the arenas of the
     // threads that made them; given back, they cannot add to the peak while
     // the scene is allocated by other threads.
     if (threads > 1)
-        malloc_trim(0);
-#endif
+        GiveBackFreedMemory();
     m_cursor.assign(tables->words.Size(), 0);
     m_tables = std::move(tables);
 }

@@ -2,6 +2,7 @@
 
 #include "ase/ASE.h"
 #include "ase/FileNameOf.h"
+#include "base/FreedMemory.h"
 #include "conversion/CConverterCommandLine.h"
 #include "conversion/ConversionReport.h"
 #include "conversion/ResultMessages.h"
@@ -233,7 +234,12 @@ FileOutcome ConvertFile(const FileConversion& job, bool report)
     if (report)
         AddReport(job, scene, sizes, merged, census, sizeWarnings, axis, outcome);
     if (!job.picturePath.empty()) {
-        scene = ASE(); // the picture needs only the file: its memory goes first
+        // The picture needs only the file: the scene's memory goes first,
+        // given back from the reading threads' arenas too.
+        ReleaseAndGiveBack([&] {
+            scene = ASE();
+            merged = BrushPolygons();
+        });
         WritePicture(job, outcome);
     }
     return outcome;
