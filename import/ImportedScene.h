@@ -6,6 +6,7 @@
 #include "ase/ASE.h"
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,18 @@ struct ImportedMesh {
 // Row-major 4 x 4, applied to a column vector (x, y, z, 1) from the left.
 using Matrix4 = std::array<double, 16>;
 inline constexpr Matrix4 kIdentity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+// a × b: b applied first. Every reader composes in this one order of sums,
+// so the same transforms give the same bits whichever reader built them.
+inline Matrix4 Multiply(const Matrix4& a, const Matrix4& b)
+{
+    Matrix4 m{};
+    for (std::size_t r = 0; r < 4; ++r)
+        for (std::size_t c = 0; c < 4; ++c)
+            for (std::size_t k = 0; k < 4; ++k)
+                m[r * 4 + c] += a[r * 4 + k] * b[k * 4 + c];
+    return m;
+}
 
 struct ImportedNode {
     std::string name;

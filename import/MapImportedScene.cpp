@@ -17,17 +17,6 @@ struct Refusal {
     std::string text;
 };
 
-Matrix4 Multiply(const Matrix4& a, const Matrix4& b)
-{
-    Matrix4 m{};
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            for (int k = 0; k < 4; ++k)
-                m[static_cast<std::size_t>(r * 4 + c)] +=
-                    a[static_cast<std::size_t>(r * 4 + k)] * b[static_cast<std::size_t>(k * 4 + c)];
-    return m;
-}
-
 ASE::VECTOR3 Place(const Matrix4& m, const ASE::VECTOR3& v, const ImportOptions& options)
 {
     const ASE::VECTOR3 p{m[0] * v.x + m[1] * v.y + m[2] * v.z + m[3], m[4] * v.x + m[5] * v.y + m[6] * v.z + m[7],

@@ -296,16 +296,6 @@ bool FirstKey(Span data, int values, std::array<double, 4>& value)
     return true;
 }
 
-Matrix4 Multiply(const Matrix4& a, const Matrix4& b)
-{
-    Matrix4 m{};
-    for (std::size_t r = 0; r < 4; ++r)
-        for (std::size_t c = 0; c < 4; ++c)
-            for (std::size_t k = 0; k < 4; ++k)
-                m[r * 4 + c] += a[r * 4 + k] * b[k * 4 + c];
-    return m;
-}
-
 // A rotation track's angle turns the other way from the right hand's rule,
 // as the importer library takes it.
 Matrix4 Rotation(double angle, double x, double y, double z)

@@ -209,16 +209,6 @@ private:
     const PropertyIndex* m_template = nullptr;
 };
 
-Matrix4 Multiply(const Matrix4& a, const Matrix4& b)
-{
-    Matrix4 m{};
-    for (std::size_t r = 0; r < 4; ++r)
-        for (std::size_t c = 0; c < 4; ++c)
-            for (std::size_t k = 0; k < 4; ++k)
-                m[r * 4 + c] += a[r * 4 + k] * b[k * 4 + c];
-    return m;
-}
-
 // The importer library composed transforms in single precision; the same
 // steps give the same bytes as before for the same file.
 float Single(double v)
