@@ -5,6 +5,7 @@
 #define TINYOBJLOADER_IMPLEMENTATION
 #include <tiny_obj_loader.h>
 
+#include "ase/FileText.h"
 #include "ase/UnicodeText.h"
 #include "base/Text.h"
 #include "base/Utf8Path.h"
@@ -208,7 +209,7 @@ void AddShape(const tinyobj::attrib_t& attrib, const tinyobj::shape_t& shape, co
 // agree with the library's faces, count for count, in every shape.
 class FaceSizes {
 public:
-    FaceSizes(const std::string& text, const std::vector<tinyobj::shape_t>& shapes) : m_text(text), m_shapes(shapes)
+    FaceSizes(std::string_view text, const std::vector<tinyobj::shape_t>& shapes) : m_text(text), m_shapes(shapes)
     {
         for (const tinyobj::shape_t& shape : shapes) {
             std::size_t sum = 0;
@@ -257,7 +258,7 @@ private:
     // fewer than three corners are dropped as the library drops them.
     void CountFromText()
     {
-        const std::string& text = m_text;
+        const std::string_view text = m_text;
         std::size_t at = 0;
         while (at < text.size()) {
             std::size_t end = text.find_first_of("\r\n", at);
@@ -289,7 +290,7 @@ private:
             m_counted.push_back(corners);
     }
 
-    const std::string& m_text;
+    std::string_view m_text;
     const std::vector<tinyobj::shape_t>& m_shapes;
     bool m_whole = true;
     std::vector<int> m_counted;
@@ -319,10 +320,15 @@ private:
     std::string m_folder;
 };
 
-// The text as a stream, without a copy of it.
+// The text as a stream, without a copy of it. The library only reads from
+// it (no put-back), so a read-only mapping may stand behind it.
 class TextBuffer final : public std::streambuf {
 public:
-    explicit TextBuffer(std::string& text) { setg(text.data(), text.data(), text.data() + text.size()); }
+    explicit TextBuffer(std::string_view text)
+    {
+        char* at = const_cast<char*>(text.data());
+        setg(at, at, at + text.size());
+    }
 };
 
 struct Utf16 {
@@ -349,45 +355,33 @@ Utf16 Utf16Of(std::string_view text)
     return {true, zeros[0] == rows, false};
 }
 
-std::string Decoded(const std::string& text, const Utf16& utf16)
+std::string Decoded(std::string_view text, const Utf16& utf16)
 {
-    const std::string marked = utf16.marked ? text : (utf16.bigEndian ? "\xFE\xFF" : "\xFF\xFE") + text;
+    const std::string marked =
+        utf16.marked ? std::string(text) : (utf16.bigEndian ? "\xFE\xFF" : "\xFF\xFE") + std::string(text);
     std::size_t replaced = 0;
     return DecodedToLatin1(marked, UnicodeTextOf(marked), replaced);
-}
-
-// Up to its end or a read error, a block at a time: a character at a time,
-// a large file's reading took a fifth of the conversion.
-std::string WholeStream(std::istream& in)
-{
-    std::string text;
-    constexpr std::size_t kBlock = std::size_t{1} << 20;
-    for (;;) {
-        const std::size_t held = text.size();
-        text.resize(held + kBlock);
-        in.read(text.data() + held, static_cast<std::streamsize>(kBlock));
-        text.resize(held + static_cast<std::size_t>(in.gcount()));
-        if (!in)
-            return text;
-    }
 }
 
 } // namespace
 
 bool ReadObjScene(const std::string& path, bool lenient, ImportedScene& scene, std::string& reason)
 {
-    std::ifstream in(FileSystemPath(path), std::ios::binary);
-    if (!in) {
+    // Mapped where the system can: a copy of a large file took a sixth of its reading.
+    FileText file;
+    if (!file.Open(path)) {
         reason = "cannot open the file";
         return false;
     }
-    std::string text = WholeStream(in);
+    std::string decoded;
+    std::string_view text = file.View();
     if (const Utf16 utf16 = Utf16Of(text); utf16.found) {
         if (!lenient) {
             reason = "UTF-16 text: save it as UTF-8, or convert it with --lenient";
             return false;
         }
-        text = Decoded(text, utf16);
+        decoded = Decoded(text, utf16);
+        text = decoded;
     }
     TextBuffer buffer(text);
     std::istream stream(&buffer);
