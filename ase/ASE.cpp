@@ -240,6 +240,9 @@ int ASE::ParseObjects(TokenReader& in, const ase_parse::LenientNotes* notes, con
 {
     const TokenReader::Keyword geom = in.Intern("*GEOMOBJECT");
     const std::unique_ptr<ase_parse::ObjectsAhead> ahead = ase_parse::ObjectsAhead::Start(in, geom, threads, notes);
+    // Growing the list moved every object read so far, a tenth of the reading
+    // of a scene of many small ones; a kilobyte of text for each at most.
+    objects.reserve(std::min(in.CountAhead(geom), in.Text().size() / 1024));
     int result = RESULT_SUCCESS;
     for (int number = 1; result == RESULT_SUCCESS && in.FindKeyword(geom); ++number) {
         ase_parse::ObjectRead read;

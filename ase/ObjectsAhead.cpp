@@ -90,7 +90,7 @@ std::unique_ptr<ObjectsAhead> ObjectsAhead::Start(TokenReader& in, const TokenRe
 
 ObjectsAhead::ObjectsAhead(std::vector<std::size_t> starts, std::size_t runBytes, const LenientNotes* lenient)
     : m_starts(std::move(starts)), m_runs(RunsOf(m_starts, runBytes)), m_lenient(lenient != nullptr),
-      m_done(m_starts.size()), m_ready(m_runs.size() - 1, 0)
+      m_done(m_runs.size() - 1), m_ready(m_runs.size() - 1, 0)
 {
     if (lenient != nullptr)
         m_pass.readFaceLabels = lenient->readFaceLabels;
@@ -126,32 +126,31 @@ std::size_t ObjectsAhead::Hire(TokenReader& in, unsigned threads)
     return m_workers.size();
 }
 
-std::unique_ptr<ObjectsAhead::Done> ObjectsAhead::Read(TokenReader& reader, std::size_t k) const
+void ObjectsAhead::Read(TokenReader& reader, std::size_t k, Done& done) const
 {
     try {
-        auto done = std::make_unique<Done>();
         reader.Restart(m_starts[k]);
-        done->read = ReadObject(reader, m_lenient ? &m_pass : nullptr);
-        done->place = reader.Where();
-        return done;
+        done.read = ReadObject(reader, m_lenient ? &m_pass : nullptr);
+        done.place = reader.Where();
+        done.ok = true;
     } catch (const std::exception&) {
-        return nullptr; // the caller reads this one itself
+        done = {};
     }
 }
 
 // The run's text is given back once read: the caller's reader would give
 // back only what it passes, a step behind.
-std::vector<std::unique_ptr<ObjectsAhead::Done>> ObjectsAhead::ReadRun(TokenReader& reader, std::size_t run) const
+ObjectsAhead::RunDone ObjectsAhead::ReadRun(TokenReader& reader, std::size_t run) const
 {
-    std::vector<std::unique_ptr<Done>> done;
+    RunDone done;
     try {
-        done.reserve(m_runs[run + 1] - m_runs[run]);
+        done.resize(m_runs[run + 1] - m_runs[run]);
     } catch (const std::exception&) {
-        return done; // the caller reads these itself
+        return {}; // the caller reads these itself
     }
     std::size_t reach = m_starts[m_runs[run]];
     for (std::size_t k = m_runs[run]; k < m_runs[run + 1]; ++k) {
-        done.push_back(Read(reader, k));
+        Read(reader, k, done[k - m_runs[run]]);
         reach = std::max(reach, reader.Position());
     }
     reader.Passed(m_starts[m_runs[run]], reach);
@@ -170,19 +169,18 @@ void ObjectsAhead::Work(TokenReader& reader)
                 return;
             run = m_next++;
         }
-        std::vector<std::unique_ptr<Done>> done = ReadRun(reader, run);
+        RunDone done = ReadRun(reader, run);
         bool awaited = false;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            for (std::size_t j = 0; j < done.size(); ++j)
-                if (m_runs[run] + j >= m_at)
-                    m_done[m_runs[run] + j] = std::move(done[j]);
+            if (m_runs[run + 1] > m_at)
+                m_done[run] = std::move(done);
             m_ready[run] = 1;
             awaited = m_awaited == run;
         }
         if (awaited)
             m_readyCondition.notify_one();
-        done.clear(); // those the caller passed meanwhile, outside the lock
+        done.clear(); // a run the caller passed meanwhile, outside the lock
     }
 }
 
@@ -199,8 +197,8 @@ std::size_t ObjectsAhead::PassBefore(std::size_t start)
     const std::size_t k = static_cast<std::size_t>(at - m_starts.begin());
     if (k == m_at)
         return k;
-    for (std::size_t j = m_at; j < k; ++j)
-        m_done[j].reset();
+    for (std::size_t run = RunOf(m_at); run < m_ready.size() && m_runs[run + 1] <= k; ++run)
+        m_done[run] = {};
     m_at = k;
     m_next = std::max(m_next, std::min(RunOf(k), m_ready.size()));
     m_room.notify_all();
@@ -210,7 +208,8 @@ std::size_t ObjectsAhead::PassBefore(std::size_t start)
 bool ObjectsAhead::Take(TokenReader& in, ObjectRead& read)
 {
     const std::size_t start = in.Position();
-    std::unique_ptr<Done> done;
+    Done done;
+    RunDone passed;
     bool runPassed = false;
     {
         std::unique_lock<std::mutex> lock(m_mutex);
@@ -220,16 +219,20 @@ bool ObjectsAhead::Take(TokenReader& in, ObjectRead& read)
         const std::size_t run = RunOf(k);
         m_awaited = run;
         m_readyCondition.wait(lock, [&] { return m_ready[run] != 0; });
-        done = std::move(m_done[k]);
+        RunDone& ran = m_done[run];
+        if (k - m_runs[run] < ran.size())
+            done = std::move(ran[k - m_runs[run]]);
         m_at = k + 1;
         runPassed = m_at == m_runs[run + 1];
+        if (runPassed)
+            passed.swap(ran);
     }
     if (runPassed)
         m_room.notify_one();
-    if (!done)
+    if (!done.ok)
         return false;
-    read = std::move(done->read);
-    in.TakeUp(std::move(done->place));
+    read = std::move(done.read);
+    in.TakeUp(std::move(done.place));
     return true;
 }
 

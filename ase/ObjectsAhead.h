@@ -51,12 +51,16 @@ private:
     struct Done {
         ObjectRead read;
         TokenReader::Place place;
+        bool ok = false; // false: the caller reads this one itself
     };
+    // A run's objects in one block, so that the caller frees no block per
+    // object in a worker's heap while the worker allocates in it.
+    using RunDone = std::vector<Done>;
 
     std::size_t Hire(TokenReader& in, unsigned threads);
     void Work(TokenReader& reader);
-    std::vector<std::unique_ptr<Done>> ReadRun(TokenReader& reader, std::size_t run) const;
-    std::unique_ptr<Done> Read(TokenReader& reader, std::size_t k) const;
+    RunDone ReadRun(TokenReader& reader, std::size_t run) const;
+    void Read(TokenReader& reader, std::size_t k, Done& done) const;
     std::size_t RunOf(std::size_t k) const;
     std::size_t PassBefore(std::size_t start);
 
@@ -65,8 +69,8 @@ private:
     const std::vector<std::size_t> m_runs;
     const bool m_lenient;
     LenientNotes m_pass;
-    std::vector<std::unique_ptr<Done>> m_done; // per start
-    std::vector<char> m_ready;                 // per run: its worker has finished
+    std::vector<RunDone> m_done; // per run; empty once the caller passed it
+    std::vector<char> m_ready;   // per run: its worker has finished
     std::size_t m_window = 0;                  // runs a worker may be ahead of the caller
     std::size_t m_reserveBytes = 0;            // heap each worker makes room for before reading
     std::mutex m_mutex;

@@ -127,9 +127,23 @@ void TokenReader::Restart(std::size_t at)
     m_nextRelease = m_pos + 2 * kReleaseStep;
 }
 
+TokenReader::Place TokenReader::Where() const
+{
+    return {m_pos, m_failed, m_eof, m_stop, InWord(m_pos)};
+}
+
 void TokenReader::TakeUp(Place place)
 {
+    const std::size_t from = m_pos;
     m_pos = std::min(place.pos, m_text.size());
+    m_betweenWords = place.inWord ? static_cast<std::size_t>(-1) : m_pos;
+    // The reader that read up to place told the pager of its text. Less than
+    // a step read here before it goes with it: a call to the pager for each
+    // step of many small objects taken up stops every thread of the process.
+    if (from - m_released < kReleaseStep && m_pos > m_released) {
+        m_released = m_pos;
+        m_nextRelease = std::max(m_nextRelease, m_pos + kReleaseStep);
+    }
     m_failed = place.failed;
     m_eof = place.eof;
     if (place.stop.noted)
@@ -340,6 +354,11 @@ bool TokenReader::SuffixIs(std::size_t p, std::string_view word) const
            (end == m_text.size() || IsAseSpace(m_text[end]));
 }
 
+bool TokenReader::InWord(std::size_t p) const
+{
+    return p > 0 && p < m_text.size() && !IsAseSpace(m_text[p - 1]) && !IsAseSpace(m_text[p]);
+}
+
 bool TokenReader::Found(std::size_t wordStart, std::size_t length)
 {
     m_pos = wordStart + length;
@@ -368,7 +387,7 @@ bool TokenReader::Search(const Keyword& keyword, const Keyword* stop)
     const std::size_t p = m_pos;
     // Started inside a word (after "12" of "12*MESH_MTLID"): the rest of that
     // word is the first word read, and the index does not hold it.
-    if (p > 0 && p < m_text.size() && !IsAseSpace(m_text[p - 1]) && !IsAseSpace(m_text[p])) {
+    if (p != m_betweenWords && InWord(p)) {
         if (stop && SuffixIs(p, stop->text))
             return false;
         if (SuffixIs(p, keyword.text))

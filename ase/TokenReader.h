@@ -102,11 +102,14 @@ public:
         bool failed = false;
         bool eof = false;
         Stop stop;
+        bool inWord = false; // the text on both sides of pos is a word's
     };
-    Place Where() const { return {m_pos, m_failed, m_eof, m_stop}; }
+    Place Where() const;
 
     // Stands as if it had read up to place; place's stop replaces this
-    // reader's only when it was noted.
+    // reader's only when it was noted. The reader that read up to place
+    // tells the pager of that text (a short stretch read here before it
+    // may then never be told).
     void TakeUp(Place place);
 
     // Tells the pager, when there is one, that bytes [from, to) of the text
@@ -126,6 +129,7 @@ private:
     bool Search(const Keyword& keyword, const Keyword* stop);
     bool SearchWordByWord(std::string_view keyword, const std::string_view* stop);
     bool SuffixIs(std::size_t p, std::string_view word) const;
+    bool InWord(std::size_t p) const;
     bool Found(std::size_t wordStart, std::size_t length);
     bool ReadUpToQuote(std::string* value);
     KeywordIndex& Index();
@@ -139,5 +143,8 @@ private:
     TextPager* m_pager;
     std::size_t m_released = 0; // the pager heard of everything before it
     std::size_t m_nextRelease = 0;
+    // A position taken up and known to stand between words: a search from it
+    // need not look at the text there, which may have been given back.
+    std::size_t m_betweenWords = static_cast<std::size_t>(-1);
     Stop m_stop;
 };

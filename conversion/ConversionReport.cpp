@@ -1,5 +1,6 @@
 #include "conversion/ConversionReport.h"
 
+#include "base/EachOnThreads.h"
 #include "base/Text.h"
 #include "base/UsableCores.h"
 #include "t3d/EditorLimits.h"
@@ -9,13 +10,10 @@
 #include "t3d/WrittenName.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <set>
-#include <system_error>
-#include <thread>
 
 namespace {
 
@@ -144,23 +142,11 @@ std::vector<FaceCounts> CountAllFaces(const ASE& scene, const std::vector<FaceRa
     for (const FaceRange& r : ranges)
         faces += static_cast<std::size_t>(r.end - r.begin);
     std::vector<FaceCounts> counts(ranges.size());
-    std::atomic<std::size_t> next{0};
-    auto work = [&] {
-        for (std::size_t k; (k = next++) < ranges.size();)
-            counts[k] = CountFaces(scene, ranges[k]);
-    };
     const std::size_t wanted = std::min<std::size_t>(ranges.size(), faces / kFacesPerHelper);
-    const unsigned helpers =
-        wanted < 2 ? 0 : static_cast<unsigned>(std::min<std::size_t>(std::min(UsableCores(), 8u), wanted) - 1);
-    std::vector<std::thread> threads;
-    try {
-        for (unsigned t = 0; t < helpers; ++t)
-            threads.emplace_back(work);
-    } catch (const std::system_error&) { // fewer threads, same counts
-    }
-    work();
-    for (std::thread& thread : threads)
-        thread.join();
+    const unsigned workers =
+        wanted < 2 ? 1 : static_cast<unsigned>(std::min<std::size_t>(std::min(UsableCores(), 8u), wanted));
+    ForEachOnThreads(ranges.size(), workers,
+                     [&](std::size_t k, unsigned) { counts[k] = CountFaces(scene, ranges[k]); });
     return counts;
 }
 
@@ -269,25 +255,64 @@ std::string FlagWordWarning(const std::string& text, int value, const std::strin
     return {};
 }
 
-BrushSize BrushSizeOf(const ASE& scene)
-{
-    constexpr double inf = std::numeric_limits<double>::infinity();
-    double lo[3] = {inf, inf, inf}, hi[3] = {-inf, -inf, -inf};
-    for (const ASE::GEOMOBJECT& object : scene.objects) {
-        const ASE::MESH& mesh = object.mesh;
-        const std::size_t corners = 3 * static_cast<std::size_t>(std::max(mesh.numFaces, 0));
-        for (std::size_t k = 0; k < corners && k < mesh.faces.size(); ++k) {
-            const ASE::VECTOR3& v = mesh.vertices[static_cast<std::size_t>(mesh.faces[k])];
-            const double p[3] = {v.x, v.y, v.z};
-            for (int a = 0; a < 3; ++a) {
-                lo[a] = std::min(lo[a], p[a]);
-                hi[a] = std::max(hi[a], p[a]);
-            }
+namespace {
+
+struct Extent {
+    double lo[3] = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+                    std::numeric_limits<double>::infinity()};
+    double hi[3] = {-std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                    -std::numeric_limits<double>::infinity()};
+
+    // Taken in corner order, so that of equal values (0 and -0) the first stays.
+    void Widen(const double p[3]) { Widen(p, p); }
+
+    void Widen(const Extent& part) { Widen(part.lo, part.hi); }
+
+private:
+    void Widen(const double low[3], const double high[3])
+    {
+        for (int a = 0; a < 3; ++a) {
+            lo[a] = std::min(lo[a], low[a]);
+            hi[a] = std::max(hi[a], high[a]);
         }
     }
-    if (lo[0] > hi[0])
+};
+
+Extent ExtentOf(const ASE::MESH& mesh)
+{
+    Extent extent;
+    const std::size_t corners = 3 * static_cast<std::size_t>(std::max(mesh.numFaces, 0));
+    for (std::size_t k = 0; k < corners && k < mesh.faces.size(); ++k) {
+        const ASE::VECTOR3& v = mesh.vertices[static_cast<std::size_t>(mesh.faces[k])];
+        const double p[3] = {v.x, v.y, v.z};
+        extent.Widen(p);
+    }
+    return extent;
+}
+
+// Below this many corners a helper thread costs more than it saves.
+constexpr std::size_t kCornersPerHelper = std::size_t{1} << 18;
+
+} // namespace
+
+// Object by object, on several threads for a large scene, and the objects'
+// extents joined in their order: the same figure as one pass over every corner.
+BrushSize BrushSizeOf(const ASE& scene)
+{
+    std::size_t corners = 0;
+    for (const ASE::GEOMOBJECT& object : scene.objects)
+        corners += 3 * static_cast<std::size_t>(std::max(object.mesh.numFaces, 0));
+    std::vector<Extent> extents(scene.objects.size());
+    const unsigned workers = static_cast<unsigned>(std::min<std::size_t>(std::min(UsableCores(), 4u),
+                                                                         1 + corners / kCornersPerHelper));
+    ForEachOnThreads(scene.objects.size(), workers,
+                     [&](std::size_t i, unsigned) { extents[i] = ExtentOf(scene.objects[i].mesh); });
+    Extent all;
+    for (const Extent& extent : extents)
+        all.Widen(extent);
+    if (all.lo[0] > all.hi[0])
         return {};
-    return {hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]};
+    return {all.hi[0] - all.lo[0], all.hi[1] - all.lo[1], all.hi[2] - all.lo[2]};
 }
 
 namespace {

@@ -2,7 +2,9 @@
 
 #include "ase/ASE.h"
 #include "ase/FileNameOf.h"
+#include "base/EachOnThreads.h"
 #include "base/FreedMemory.h"
+#include "base/UsableCores.h"
 #include "conversion/CConverterCommandLine.h"
 #include "conversion/ConversionReport.h"
 #include "conversion/ResultMessages.h"
@@ -12,6 +14,7 @@
 #include "textures/HeaderSource.h"
 #include "textures/ReadImageSize.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <future>
@@ -199,12 +202,32 @@ void WritePicture(const FileConversion& job, FileOutcome& outcome)
     outcome.failure += "; the brush is written";
 }
 
+// The objects of a scene of many were read on several threads, and freeing
+// their blocks one by one took a tenth of its conversion.
+void ReleaseObjects(ASE& scene)
+{
+    constexpr std::size_t kObjectsPerHelper = 4096;
+    const auto workers = static_cast<unsigned>(
+        std::min<std::size_t>(std::min(UsableCores(), 4u), 1 + scene.objects.size() / kObjectsPerHelper));
+    ClearOnThreads(scene.objects, workers);
+}
+
+// The scene, whose objects go on several threads at every way out.
+struct ConvertedScene {
+    ASE scene;
+    ConvertedScene() = default;
+    ConvertedScene(const ConvertedScene&) = delete;
+    ConvertedScene& operator=(const ConvertedScene&) = delete;
+    ~ConvertedScene() { ReleaseObjects(scene); }
+};
+
 } // namespace
 
 FileOutcome ConvertFile(const FileConversion& job, bool report)
 {
     FileOutcome outcome;
-    ASE scene;
+    ConvertedScene converted;
+    ASE& scene = converted.scene;
     std::vector<TEXTURESIZE> embedded;
     std::string axis; // of a scene in another format: the up axis taken and why
     if (!LoadScene(job, report, scene, embedded, axis, outcome))
@@ -237,6 +260,7 @@ FileOutcome ConvertFile(const FileConversion& job, bool report)
         // The picture needs only the file: the scene's memory goes first,
         // given back from the reading threads' arenas too.
         ReleaseAndGiveBack([&] {
+            ReleaseObjects(scene);
             scene = ASE();
             merged = BrushPolygons();
         });

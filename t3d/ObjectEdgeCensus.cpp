@@ -5,6 +5,7 @@
 // together at the end.
 #include "t3d/EdgeCensus.h"
 
+#include "base/EachOnThreads.h"
 #include "base/UsableCores.h"
 #include "t3d/CornerCells.h"
 #include "t3d/EditorLimits.h"
@@ -13,15 +14,10 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <bit>
 #include <cstdint>
-#include <exception>
 #include <limits>
-#include <mutex>
 #include <span>
-#include <system_error>
-#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -52,42 +48,6 @@ void EachPolygon(const ASE::MESH& mesh, const ObjectPolygons* merged, Each&& eac
         const int written[3] = {mesh.faces[3 * f + 1], mesh.faces[3 * f], mesh.faces[3 * f + 2]};
         each(std::span<const int>(written));
     }
-}
-
-// work(object, worker) for every object, on up to workers threads (fewer
-// when the system gives fewer); the first exception goes on to the caller.
-template <class Work>
-void ForEachObject(std::size_t objects, unsigned workers, Work&& work)
-{
-    // Many small objects are claimed a few at a time.
-    const std::size_t block = std::max<std::size_t>(1, objects / (64 * std::max(workers, 1u)));
-    std::atomic<std::size_t> next{0};
-    std::exception_ptr error;
-    std::mutex errorLock;
-    auto run = [&](unsigned worker) {
-        try {
-            for (std::size_t b; (b = next.fetch_add(block, std::memory_order_relaxed)) < objects;)
-                for (std::size_t i = b; i < std::min(b + block, objects); ++i)
-                    work(i, worker);
-        } catch (...) {
-            next.store(objects);
-            const std::lock_guard<std::mutex> hold(errorLock);
-            if (!error)
-                error = std::current_exception();
-        }
-    };
-    {
-        std::vector<std::jthread> threads;
-        try {
-            for (unsigned w = 1; w < workers; ++w)
-                threads.emplace_back(run, w);
-        } catch (const std::system_error&) {
-            // The threads made so far and this one do the work.
-        }
-        run(0);
-    }
-    if (error)
-        std::rethrow_exception(error);
 }
 
 // Sorts keys in place (by 11-bit digits, least significant first) that are
@@ -226,7 +186,7 @@ public:
         IdentifyCorners();
         std::vector<Tally> tallies(m_threads);
         std::vector<Worker> workers(m_threads);
-        ForEachObject(m_scene.objects.size(), m_threads,
+        ForEachOnThreads(m_scene.objects.size(), m_threads,
                       [&](std::size_t i, unsigned w) { CountObject(i, workers[w], tallies[w]); });
         workers.clear();
         Tally all;
@@ -292,7 +252,7 @@ private:
             m_vertexBase[i + 1] = m_vertexBase[i] + m_scene.objects[i].mesh.vertices.size();
         m_rankOf.assign(m_vertexBase[objects], -1);
         m_cornerBase.assign(objects + 1, 0);
-        ForEachObject(objects, m_threads, [&](std::size_t i, unsigned) {
+        ForEachOnThreads(objects, m_threads, [&](std::size_t i, unsigned) {
             std::int32_t* rank = m_rankOf.data() + m_vertexBase[i];
             std::int32_t used = 0;
             EachPolygon(m_scene.objects[i].mesh, MergedOf(i), [&](std::span<const int> corners) {
@@ -358,7 +318,7 @@ private:
         m_at.assign(corners, nullptr);
         m_flags.assign(corners, 0);
         m_keys.assign(corners, 0);
-        ForEachObject(m_scene.objects.size(), m_threads, [&](std::size_t i, unsigned) {
+        ForEachOnThreads(m_scene.objects.size(), m_threads, [&](std::size_t i, unsigned) {
             const std::vector<Vec>& vertices = m_scene.objects[i].mesh.vertices;
             const std::int32_t* rank = m_rankOf.data() + m_vertexBase[i];
             for (std::size_t v = 0; v < vertices.size(); ++v) {
@@ -390,7 +350,7 @@ private:
         // rest then one after another, as each depends on those before.
         m_firstOf.resize(corners);
         constexpr std::size_t kRun = 4096;
-        ForEachObject((corners + kRun - 1) / kRun, m_threads, [&](std::size_t run, unsigned) {
+        ForEachOnThreads((corners + kRun - 1) / kRun, m_threads, [&](std::size_t run, unsigned) {
             for (std::size_t s = run * kRun; s < std::min(corners, (run + 1) * kRun); ++s) {
                 m_firstOf[s] = static_cast<Seq>(s);
                 if ((m_flags[s] & kSearch) != 0 && MergesEarlier(static_cast<Seq>(s)))
