@@ -1,6 +1,7 @@
 #include "ase/KeywordIndex.h"
 
 #include "ase/TextPager.h"
+#include "base/EachOnThreads.h"
 #include "base/FreedMemory.h"
 #include "base/UsableCores.h"
 
@@ -157,7 +158,10 @@ struct Tables {
 
     WordTable<Off> words;
     std::vector<Off> first;    // word id's occurrences: postings[first[id] .. first[id + 1])
-    std::vector<Off> postings; // ascending within each word
+    // Ascending within each word; every place is written by the grouping
+    // threads, so none is cleared first (a pass of its own over the largest
+    // block of the index, on one thread).
+    std::unique_ptr<Off[]> postings;
 };
 
 template <class Off>
@@ -426,17 +430,27 @@ void IndexOf<Off>::Group(const std::vector<Stretch<Off>>& stretches, TextPager* 
     for (std::size_t id = 0; id < count.size(); ++id)
         tables.first[id + 1] = tables.first[id] + count[id];
     std::vector<Off>().swap(count);
-    std::vector<Off> fill(tables.first.begin(), tables.first.end() - 1);
-    tables.postings.resize(At(tables.first.back()));
-    for (std::size_t k = 0; k < stretches.size(); ++k)
-        stretches[k].hits.ForEach(
-            [&](Off offset, Off id) { tables.postings[At(fill[At(ids[k][At(id)])]++)] = offset; });
+    // Where each stretch's occurrences of each of its words go: after those
+    // of the stretches before it, so each stretch fills its own places.
+    std::vector<Off> running(tables.first.begin(), tables.first.end() - 1);
+    std::vector<std::vector<Off>> fill(stretches.size());
+    for (std::size_t k = 0; k < stretches.size(); ++k) {
+        fill[k].resize(ids[k].size());
+        for (std::size_t id = 0; id < ids[k].size(); ++id) {
+            fill[k][id] = running[At(ids[k][id])];
+            running[At(ids[k][id])] += stretches[k].count[id];
+        }
+    }
+    tables.postings = std::make_unique_for_overwrite<Off[]>(At(tables.first.back()));
+    ForEachOnThreads(stretches.size(), static_cast<unsigned>(stretches.size()), [&](std::size_t k, unsigned) {
+        stretches[k].hits.ForEach([&](Off offset, Off id) { tables.postings[At(fill[k][At(id)]++)] = offset; });
+    });
 }
 
 template <class Off>
 std::size_t IndexOf<Off>::Seek(std::size_t id, std::size_t pos)
 {
-    const Off* a = m_tables->postings.data() + At(m_tables->first[id]);
+    const Off* a = m_tables->postings.get() + At(m_tables->first[id]);
     const std::size_t k = LowerBoundNear(a, Occurrences(id), At(m_cursor[id]), pos);
     m_cursor[id] = static_cast<Off>(k);
     return k;
@@ -471,6 +485,6 @@ std::unique_ptr<KeywordIndex> KeywordIndex::Build(std::string_view text, bool wi
 std::unique_ptr<KeywordIndex> KeywordIndex::Build(std::string_view text, TextPager* pager)
 {
     // Below a few megabytes a thread costs more than it saves.
-    const unsigned threads = text.size() < (std::size_t{8} << 20) ? 1 : std::min(UsableCores(), 4u);
+    const unsigned threads = text.size() < (std::size_t{8} << 20) ? 1 : std::min(UsableCores(), 8u);
     return Build(text, text.size() > std::numeric_limits<std::uint32_t>::max(), pager, threads);
 }

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <limits>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -70,11 +71,31 @@ std::string WarnControlBytes(std::vector<std::string>& out, const std::string& w
     return written;
 }
 
+// Whether the object is the first with faces to use its material: many
+// objects share a few materials, and a name looked up once per material
+// spares a scene of many objects a string for each.
+class FirstUses {
+public:
+    explicit FirstUses(const ASE& scene) : m_seen(scene.materials.size(), 0) { }
+
+    bool operator()(const ASE::GEOMOBJECT& object)
+    {
+        const int ref = object.mesh.materialRef;
+        if (object.mesh.numFaces <= 0 || ref < 0 || static_cast<std::size_t>(ref) >= m_seen.size())
+            return false;
+        return std::exchange(m_seen[static_cast<std::size_t>(ref)], 1) == 0;
+    }
+
+private:
+    std::vector<char> m_seen;
+};
+
 void TextureNameWarnings(std::vector<std::string>& out, const ASE& scene)
 {
     std::set<std::string> seen;
+    FirstUses first(scene);
     for (const ASE::GEOMOBJECT& object : scene.objects) {
-        const ASE::MATERIAL* m = object.mesh.numFaces > 0 ? TexturedMaterialOf(scene, object) : nullptr;
+        const ASE::MATERIAL* m = first(object) ? TexturedMaterialOf(scene, object) : nullptr;
         if (m == nullptr || !seen.insert(StemOf(m->bitmap)).second)
             continue;
         const std::string name = WarnControlBytes(out, "texture name", m->bitmap);
@@ -321,9 +342,11 @@ namespace {
 std::size_t TextureNameCount(const ASE& scene)
 {
     std::set<std::string> names;
+    FirstUses first(scene);
     for (const ASE::GEOMOBJECT& object : scene.objects)
-        if (const ASE::MATERIAL* m = TexturedMaterialOf(scene, object); m != nullptr && object.mesh.numFaces > 0)
-            names.insert(StemOf(m->bitmap));
+        if (first(object))
+            if (const ASE::MATERIAL* m = TexturedMaterialOf(scene, object); m != nullptr)
+                names.insert(StemOf(m->bitmap));
     return names.size();
 }
 

@@ -1,10 +1,14 @@
 #include "conversion/ResultMessages.h"
 
+#include "base/EachOnThreads.h"
 #include "base/Text.h"
+#include "base/UsableCores.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -81,13 +85,22 @@ std::string NonFiniteFace(const ASE::GEOMOBJECT& object)
 
 } // namespace
 
+// The objects are checked on several threads for a large scene; the first
+// that fails is named, as one pass would name it.
 std::string NonFiniteMessage(const std::string& path, const ASE& scene)
 {
-    for (const ASE::GEOMOBJECT& object : scene.objects) {
-        const std::string fault = NonFiniteFace(object);
+    constexpr std::size_t kCornersPerHelper = std::size_t{1} << 18;
+    std::size_t corners = 0;
+    for (const ASE::GEOMOBJECT& object : scene.objects)
+        corners += object.mesh.faces.size();
+    const auto workers =
+        static_cast<unsigned>(std::min<std::size_t>(std::min(UsableCores(), 4u), 1 + corners / kCornersPerHelper));
+    std::vector<std::string> faults(scene.objects.size());
+    ForEachOnThreads(scene.objects.size(), workers,
+                     [&](std::size_t i, unsigned) { faults[i] = NonFiniteFace(scene.objects[i]); });
+    for (const std::string& fault : faults)
         if (!fault.empty())
             return path + ": " + fault + Suffix(RESULT_NOT_FINITE);
-    }
     return {};
 }
 

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -330,4 +331,29 @@ TEST(ConversionReport, TheSummaryCountsTheTextureNamesThePolygonsCarry)
     EXPECT_THAT(ConversionSummary("t.ase", "t.t3d", scene, 0), testing::HasSubstr(": 4 polygons, 1 texture, "));
     scene.objects[3].mesh.materialRef = 3; // named on its polygons, even without texture coordinates
     EXPECT_THAT(ConversionSummary("t.ase", "t.t3d", scene, 0), testing::HasSubstr(": 4 polygons, 2 textures, "));
+}
+
+// Large enough to be measured and checked on several threads: the same
+// extent and the same first fault as one pass over the objects.
+TEST(ConversionReport, ASceneOfManyObjectsIsMeasuredAndCheckedAsInOnePass)
+{
+    ASE scene;
+    scene.name = "many.ase";
+    for (int i = 0; i < 5000; ++i) {
+        std::vector<Vec> corners;
+        for (int f = 0; f < 20; ++f) {
+            const double x = i * 0.01 + f * 0.0001;
+            corners.insert(corners.end(), {{x, 0, -1}, {x + 0.5, 2, 0}, {x, 0, 3}});
+        }
+        scene.objects.push_back(Object("O" + std::to_string(i), corners));
+    }
+    EXPECT_THAT(ConversionSummary("many.ase", "many.t3d", scene, 0),
+                testing::EndsWith("brush 50.5 x 2.00 x 4.00 units"));
+    EXPECT_EQ(NonFiniteMessage("many.ase", scene), "");
+    scene.objects[4000].mesh.vertices[5].z = std::numeric_limits<double>::infinity();
+    scene.objects[3000].mesh.vertices[7].y = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(NonFiniteMessage("many.ase", scene),
+              "many.ase: object \"O3000\", face 2: a corner's position is not a finite number (infinite or not a "
+              "number) (result " +
+                  std::to_string(RESULT_NOT_FINITE) + ")");
 }
