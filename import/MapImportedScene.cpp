@@ -137,6 +137,10 @@ bool MapMesh(const ImportedScene& imported, const ImportedMesh& in, const Matrix
     const bool mirrored = Mirrors(place);
     std::size_t first = 0, fannedPolygons = 0;
     std::vector<ASE::VECTOR3> corners;
+    std::vector<std::array<int, 3>> triangles;
+    mesh.faces.reserve(in.positionIndices.size());
+    if (textured)
+        mesh.textureFaces.reserve(in.positionIndices.size());
     for (std::size_t polygon = 0; polygon < in.faceSizes.size(); ++polygon) {
         const int size = in.faceSizes[polygon];
         if (size < 0 || static_cast<std::size_t>(size) > in.positionIndices.size() - first)
@@ -153,7 +157,8 @@ bool MapMesh(const ImportedScene& imported, const ImportedMesh& in, const Matrix
                 throw Refusal{NotFinite(name, polygon, "texture coordinate")};
         }
         bool fanned = false;
-        const std::vector<std::array<int, 3>> triangles = Triangulate(corners, &fanned);
+        triangles.clear();
+        AppendTriangles(corners, triangles, &fanned);
         fannedPolygons += fanned ? 1u : 0u;
         for (auto triangle : triangles) {
             if (mirrored)

@@ -320,15 +320,40 @@ private:
     std::string m_folder;
 };
 
-// The text as a stream, without a copy of it. The library only reads from
-// it (no put-back), so a read-only mapping may stand behind it.
+// The text as a stream, without a copy of it, a stretch at a time: the
+// stretches read are given back to the pager, when there is one, so that a
+// large mapped file is not resident all at once. The library reads only
+// forward (no put-back), so a read-only mapping may stand behind it.
 class TextBuffer final : public std::streambuf {
 public:
-    explicit TextBuffer(std::string_view text)
+    TextBuffer(std::string_view text, TextPager* pager) : m_text(text), m_pager(pager) { Show(0); }
+
+private:
+    static constexpr std::size_t kStretch = std::size_t{1} << 20;
+
+    int_type underflow() override
     {
-        char* at = const_cast<char*>(text.data());
-        setg(at, at, at + text.size());
+        if (gptr() < egptr())
+            return traits_type::to_int_type(*gptr());
+        const auto end = static_cast<std::size_t>(egptr() - m_text.data());
+        if (end == m_text.size())
+            return traits_type::eof();
+        if (m_pager != nullptr)
+            m_pager->Passed(m_shown, end);
+        Show(end);
+        return traits_type::to_int_type(*gptr());
     }
+
+    void Show(std::size_t from)
+    {
+        m_shown = from;
+        char* at = const_cast<char*>(m_text.data()) + from;
+        setg(at, at, at + std::min(kStretch, m_text.size() - from));
+    }
+
+    std::string_view m_text;
+    TextPager* m_pager;
+    std::size_t m_shown = 0;
 };
 
 struct Utf16 {
@@ -373,8 +398,13 @@ bool ReadObjScene(const std::string& path, bool lenient, ImportedScene& scene, s
         reason = "cannot open the file";
         return false;
     }
+    return ReadObjText(file.View(), FolderOfPath(path), lenient, scene, reason, &file);
+}
+
+bool ReadObjText(std::string_view text, const std::string& folder, bool lenient, ImportedScene& scene,
+                 std::string& reason, TextPager* pager)
+{
     std::string decoded;
-    std::string_view text = file.View();
     if (const Utf16 utf16 = Utf16Of(text); utf16.found) {
         if (!lenient) {
             reason = "UTF-16 text: save it as UTF-8, or convert it with --lenient";
@@ -382,14 +412,15 @@ bool ReadObjScene(const std::string& path, bool lenient, ImportedScene& scene, s
         }
         decoded = Decoded(text, utf16);
         text = decoded;
+        pager = nullptr;
     }
-    TextBuffer buffer(text);
+    TextBuffer buffer(text, pager);
     std::istream stream(&buffer);
     tinyobj::attrib_t attrib;
     std::vector<tinyobj::shape_t> shapes;
     std::vector<tinyobj::material_t> materials;
     std::string warning, error;
-    MaterialLibraries libraries(FolderOfPath(path));
+    MaterialLibraries libraries(folder);
     // Polygons stay whole (the mapping cuts them the same way for every
     // format); no vertex colours.
     if (!tinyobj::LoadObj(&attrib, &shapes, &materials, &warning, &error, &stream, &libraries, false, false)) {

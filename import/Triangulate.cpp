@@ -410,29 +410,41 @@ bool ClipNearEars(const std::vector<P2>& p, std::vector<int>& left, std::vector<
 
 } // namespace
 
-std::vector<std::array<int, 3>> Triangulate(const std::vector<ASE::VECTOR3>& corners, bool* fanned)
+void AppendTriangles(const std::vector<ASE::VECTOR3>& corners, std::vector<std::array<int, 3>>& out, bool* fanned)
 {
+    if (corners.size() < 3)
+        return;
+    if (corners.size() == 3) { // the fan of one triangle
+        out.push_back({0, 1, 2});
+        return;
+    }
     std::vector<int> left;
     for (std::size_t i = 0; i < corners.size(); ++i)
         left.push_back(static_cast<int>(i));
-    if (corners.size() < 4)
-        return Fan(left);
     const V n = PolygonNormal(corners);
     const bool flat = !(Dot(n, n) > 0) || !std::isfinite(Dot(n, n));
     if (flat || IsConvex(corners, n)) {
-        std::vector<std::array<int, 3>> out = Fan(left);
-        if (flat && fanned && AnyArea(corners, out))
+        const std::vector<std::array<int, 3>> fan = Fan(left);
+        if (flat && fanned && AnyArea(corners, fan))
             *fanned = true;
-        return out;
+        out.insert(out.end(), fan.begin(), fan.end());
+        return;
     }
 
     const std::vector<P2> p = Projected(corners, n);
-    std::vector<std::array<int, 3>> out;
-    out.reserve(corners.size() - 2);
-    const bool clipped = corners.size() <= 16 ? ClipFirstEars(p, left, out) : ClipNearEars(p, left, out);
+    std::vector<std::array<int, 3>> clipped;
+    clipped.reserve(corners.size() - 2);
+    const bool allClipped = corners.size() <= 16 ? ClipFirstEars(p, left, clipped) : ClipNearEars(p, left, clipped);
     const std::vector<std::array<int, 3>> rest = Fan(left);
-    if (!clipped && fanned && AnyArea(corners, rest))
+    if (!allClipped && fanned && AnyArea(corners, rest))
         *fanned = true;
+    out.insert(out.end(), clipped.begin(), clipped.end());
     out.insert(out.end(), rest.begin(), rest.end());
+}
+
+std::vector<std::array<int, 3>> Triangulate(const std::vector<ASE::VECTOR3>& corners, bool* fanned)
+{
+    std::vector<std::array<int, 3>> out;
+    AppendTriangles(corners, out, fanned);
     return out;
 }

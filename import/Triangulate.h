@@ -15,3 +15,8 @@
 // any area, it may cover it wrongly, and *fanned, when given, is set true.
 // It is left alone otherwise.
 std::vector<std::array<int, 3>> Triangulate(const std::vector<ASE::VECTOR3>& corners, bool* fanned = nullptr);
+
+// The same triangles appended to out, for a caller that cuts many polygons
+// into one buffer.
+void AppendTriangles(const std::vector<ASE::VECTOR3>& corners, std::vector<std::array<int, 3>>& out,
+                     bool* fanned = nullptr);
