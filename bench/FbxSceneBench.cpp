@@ -2,6 +2,7 @@
 // reader): one big mesh with one material and with a thousand, and many small
 // models, whose time must grow with their count, not its square.
 #include "import/ReadFbxScene.h"
+#include "support/FbxNodes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -10,26 +11,6 @@
 #include <vector>
 
 namespace {
-
-FbxProperty Int(std::int64_t v)
-{
-    FbxProperty p;
-    p.integer = v;
-    return p;
-}
-
-FbxProperty Text(const std::string& v)
-{
-    FbxProperty p;
-    p.kind = FbxProperty::FBX_TEXT;
-    p.text = v;
-    return p;
-}
-
-FbxNode Node(const std::string& name, std::vector<FbxProperty> properties, std::vector<FbxNode> children = {})
-{
-    return FbxNode{name, std::move(properties), std::move(children)};
-}
 
 FbxNode Connect(std::int64_t child, std::int64_t parent)
 {

@@ -6,6 +6,7 @@
 #include "import/ReadAssimpScene.h"
 #endif
 
+#include "support/FbxNodes.h"
 #include "support/ImportedTriangles.h"
 #include "t3d/T3DStream.h"
 #include "t3d/WriteBrush.h"
@@ -22,51 +23,6 @@
 namespace {
 
 const std::string kSamples = std::string(PQ_TEST_DATA) + "/fbx/";
-
-FbxProperty Int(std::int64_t v)
-{
-    FbxProperty p;
-    p.kind = FbxProperty::FBX_INTEGER;
-    p.integer = v;
-    return p;
-}
-
-FbxProperty Real(double v)
-{
-    FbxProperty p;
-    p.kind = FbxProperty::FBX_REAL;
-    p.real = v;
-    return p;
-}
-
-FbxProperty Text(const std::string& v)
-{
-    FbxProperty p;
-    p.kind = FbxProperty::FBX_TEXT;
-    p.text = v;
-    return p;
-}
-
-FbxProperty Ints(const std::vector<std::int64_t>& v)
-{
-    FbxProperty p;
-    p.kind = FbxProperty::FBX_INTEGERS;
-    p.integers = v;
-    return p;
-}
-
-FbxProperty Reals(const std::vector<double>& v)
-{
-    FbxProperty p;
-    p.kind = FbxProperty::FBX_REALS;
-    p.reals = v;
-    return p;
-}
-
-FbxNode Node(const std::string& name, std::vector<FbxProperty> properties, std::vector<FbxNode> children = {})
-{
-    return FbxNode{name, std::move(properties), std::move(children)};
-}
 
 std::string Binary(const std::string& name, const std::string& kind)
 {
