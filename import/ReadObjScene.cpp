@@ -1,9 +1,6 @@
 #include "import/ReadObjScene.h"
 
-// Doubles, as our own reader reads an ASE file's numbers.
-#define TINYOBJLOADER_USE_DOUBLE
-#define TINYOBJLOADER_IMPLEMENTATION
-#include <tiny_obj_loader.h>
+#include "import/TinyObjConfig.h"
 
 #include "ase/FileText.h"
 #include "ase/UnicodeText.h"

@@ -149,4 +149,37 @@ TEST(ObjMaterials, AMeshWithTextureCornersOnSomeFacesOnlyIsWrittenWithoutAny)
     EXPECT_NE(body(all.t3d), body(none.t3d));
 }
 
+// The text is handed to the library a megabyte at a time: a file of several
+// keeps every face, those whose lines cross from one stretch to the next too.
+TEST(ObjText, AFileOfSeveralMegabytesKeepsEveryFace)
+{
+    TempDir dir;
+    std::ostringstream obj;
+    const int rows = 30000;
+    for (int k = 0; k < rows; ++k)
+        obj << "v " << k << ".123456789 0.987654321 -" << k << ".5\nv " << k << ".5 1.25 -" << k << ".75\n";
+    for (int k = 1; k + 2 <= 2 * rows; k += 2)
+        obj << "f " << k << ' ' << k + 1 << ' ' << k + 2 << "\n";
+    ASSERT_GT(obj.str().size(), std::size_t{2} << 20);
+    WriteBytes(dir / "big.obj", obj.str());
+    const Converted big = Convert(dir / "big.obj", dir / "big.t3d");
+    ASSERT_EQ(big.status, 0) << big.diagnostics;
+    EXPECT_EQ(Count(big.t3d, "Begin Polygon"), rows - 1);
+}
+
+// The library casts a skin weight's joint number to int unchecked; the
+// number is never used, and a huge one changes nothing.
+TEST(ObjText, AHugeSkinWeightJointChangesNothing)
+{
+    TempDir dir;
+    const std::string mesh = "v 0 0 0\nv 64 0 0\nv 64 0 -64\nf 1 2 3\n";
+    WriteBytes(dir / "plain.obj", mesh);
+    WriteBytes(dir / "weighted.obj", mesh + "vw 0 8.8e65 0.5\n");
+    const Converted plain = Convert(dir / "plain.obj", dir / "plain.t3d");
+    const Converted weighted = Convert(dir / "weighted.obj", dir / "weighted.t3d");
+    ASSERT_EQ(plain.status, 0) << plain.diagnostics;
+    EXPECT_EQ(weighted.status, 0) << weighted.diagnostics;
+    EXPECT_EQ(weighted.t3d.substr(weighted.t3d.find("Begin PolyList")), plain.t3d.substr(plain.t3d.find("Begin PolyList")));
+}
+
 } // namespace

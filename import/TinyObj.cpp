@@ -1,0 +1,3 @@
+// tinyobjloader's one implementation unit.
+#define TINYOBJLOADER_IMPLEMENTATION
+#include "import/TinyObjConfig.h"
