@@ -496,12 +496,14 @@ void BrowseForTexture(HWND prompt, const std::string& pcx)
         SendMessageA(Item(prompt, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("256"));
 }
 
-// Answers every texture prompt with 256 x 256; the Results.
-HWND ConvertWithPrompts(HWND main, const std::string& pcx, int& prompts)
+// Clicks Convert and answers each texture prompt: answer(prompt, its number
+// from 1), then OK. The Results, or null when neither came.
+template <class Answer>
+HWND ConvertAnswering(HWND main, const std::string& what, Answer&& answer)
 {
     Click(main, res::IDC_CONVERT);
     HWND results = nullptr;
-    for (;;) {
+    for (int prompts = 1;; ++prompts) {
         HWND prompt = nullptr;
         if (!WaitFor(
                 [&] {
@@ -509,21 +511,29 @@ HWND ConvertWithPrompts(HWND main, const std::string& pcx, int& prompts)
                     prompt = FindDialog(IsPrompt);
                     return results || prompt;
                 },
-                "a texture prompt or the Results"))
+                "a texture prompt or the Results" + what))
             return nullptr;
         if (results)
             return results;
-        ++prompts;
-        CheckText(prompt, res::IDC_WIDTH, "256");
-        CheckText(prompt, res::IDC_HEIGHT, "256");
-        CheckEq((GetWindowLongA(prompt, GWL_STYLE) & WS_SYSMENU) != 0, false, "prompt without system menu");
-        if (prompts == 1) {
-            Screenshot(prompt, "texturesize");
-            BrowseForTexture(prompt, pcx);
-        }
+        answer(prompt, prompts);
         Click(prompt, IDOK);
         WaitGone(prompt, "the texture prompt");
     }
+}
+
+// Answers every texture prompt with 256 x 256; the Results.
+HWND ConvertWithPrompts(HWND main, const std::string& pcx, int& prompts)
+{
+    return ConvertAnswering(main, "", [&](HWND prompt, int n) {
+        prompts = n;
+        CheckText(prompt, res::IDC_WIDTH, "256");
+        CheckText(prompt, res::IDC_HEIGHT, "256");
+        CheckEq((GetWindowLongA(prompt, GWL_STYLE) & WS_SYSMENU) != 0, false, "prompt without system menu");
+        if (n == 1) {
+            Screenshot(prompt, "texturesize");
+            BrowseForTexture(prompt, pcx);
+        }
+    });
 }
 
 int Interactive(const std::string& exe, const std::string& ase, const std::string& notAse, const std::string& t3d,
@@ -597,23 +607,7 @@ int ConvertScene(const std::string& exe, const std::string& scene, const std::st
     Click(main, res::IDC_BROWSE_T3D);
     AnswerFileDialog("Save As", t3d);
     WaitText(main, res::IDC_T3D_NAME, FileNameOf(t3d));
-    Click(main, res::IDC_CONVERT);
-    HWND results = nullptr;
-    for (;;) {
-        HWND prompt = nullptr;
-        if (!WaitFor(
-                [&] {
-                    results = FindDialog([](const std::string& c) { return c == "Results"; });
-                    prompt = FindDialog(IsPrompt);
-                    return results || prompt;
-                },
-                "a texture prompt or the Results of " + FileNameOf(scene)))
-            break;
-        if (results)
-            break;
-        Click(prompt, IDOK);
-        WaitGone(prompt, "the texture prompt");
-    }
+    const HWND results = ConvertAnswering(main, " of " + FileNameOf(scene), [](HWND, int) {});
     if (results) {
         CheckText(results, res::IDC_POLYGON_COUNT, polygons);
         Click(results, IDOK);
