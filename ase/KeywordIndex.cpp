@@ -485,6 +485,6 @@ std::unique_ptr<KeywordIndex> KeywordIndex::Build(std::string_view text, bool wi
 std::unique_ptr<KeywordIndex> KeywordIndex::Build(std::string_view text, TextPager* pager)
 {
     // Below a few megabytes a thread costs more than it saves.
-    const unsigned threads = text.size() < (std::size_t{8} << 20) ? 1 : std::min(UsableCores(), 8u);
+    const unsigned threads = text.size() < (std::size_t{8} << 20) ? 1 : std::min(UsableCores(), 4u);
     return Build(text, text.size() > std::numeric_limits<std::uint32_t>::max(), pager, threads);
 }
