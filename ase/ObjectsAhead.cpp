@@ -198,7 +198,7 @@ std::size_t ObjectsAhead::PassBefore(std::size_t start)
     if (k == m_at)
         return k;
     for (std::size_t run = RunOf(m_at); run < m_ready.size() && m_runs[run + 1] <= k; ++run)
-        m_done[run] = {};
+        m_done[run] = RunDone(); // its block goes too
     m_at = k;
     m_next = std::max(m_next, std::min(RunOf(k), m_ready.size()));
     m_room.notify_all();
