@@ -315,7 +315,19 @@ bool TokenReader::ReadQuoted(std::string& value)
 TokenReader::Keyword TokenReader::Intern(std::string_view word)
 {
     const bool indexed = !word.empty() && word.front() == '*';
-    return {word, indexed ? Index().Find(word) : KeywordIndex::npos, indexed};
+    if (!indexed)
+        return {word, KeywordIndex::npos, false};
+    const auto at = reinterpret_cast<std::uintptr_t>(word.data());
+    Interned& slot = m_interned[((at >> 3) ^ (at >> 9) ^ word.size()) % m_interned.size()];
+    if (slot.size == word.size() && std::memcmp(slot.word.data(), word.data(), word.size()) == 0)
+        return {word, slot.id, true};
+    const std::size_t id = Index().Find(word);
+    if (word.size() <= slot.word.size()) {
+        std::memcpy(slot.word.data(), word.data(), word.size());
+        slot.size = word.size();
+        slot.id = id;
+    }
+    return {word, id, true};
 }
 
 std::size_t TokenReader::CountAhead(const Keyword& keyword)

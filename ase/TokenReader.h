@@ -7,6 +7,7 @@
 // word-by-word scan from the current position would give.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -134,6 +135,16 @@ private:
     bool ReadUpToQuote(std::string* value);
     KeywordIndex& Index();
     void ReleaseBehind();
+
+    // The words interned last, by where the caller keeps them: the parsers
+    // intern the same few dozen keywords for every object, and a word found
+    // here is spared hashing and a comparison with the text's copy of it.
+    struct Interned {
+        std::array<char, 24> word{};
+        std::size_t size = 0; // 0: empty slot
+        std::size_t id = 0;
+    };
+    std::array<Interned, 64> m_interned{};
 
     std::string_view m_text;
     std::size_t m_pos = 0;

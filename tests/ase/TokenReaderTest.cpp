@@ -579,3 +579,29 @@ TEST(KeywordIndex, ThousandsOfOccurrencesAreEachFound)
         }
     }
 }
+
+// Words are interned by the place the caller keeps them and checked by
+// their letters: a buffer that holds another word of the same length the
+// next time is not taken for the first.
+TEST(TokenReader, AnInternedWordIsKnownByItsLettersNotItsPlace)
+{
+    const std::string text = "*A 1\n*BB 2\n*CC 3\n*BB 4\n";
+    TokenReader in(text);
+    std::string word = "*BB";
+    const TokenReader::Keyword bb = in.Intern(word);
+    word = "*CC";
+    const TokenReader::Keyword cc = in.Intern(word);
+    word = "*DD";
+    const TokenReader::Keyword dd = in.Intern(word);
+    EXPECT_NE(bb.id, cc.id);
+    EXPECT_EQ(in.Intern("*BB").id, bb.id);
+    EXPECT_EQ(in.Intern(std::string("*CC")).id, cc.id);
+    EXPECT_EQ(dd.id, static_cast<std::size_t>(-1));
+    ASSERT_TRUE(in.FindKeyword(cc));
+    int value = 0;
+    ASSERT_TRUE(in.ReadInt(value));
+    EXPECT_EQ(value, 3);
+    ASSERT_TRUE(in.FindKeyword(bb));
+    ASSERT_TRUE(in.ReadInt(value));
+    EXPECT_EQ(value, 4);
+}
