@@ -1,6 +1,8 @@
 // One piece of work for each of many items, shared out among threads.
 #pragma once
 
+#include "base/UsableCores.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
@@ -9,6 +11,13 @@
 #include <system_error>
 #include <thread>
 #include <vector>
+
+// Threads for work of this size: one more for each perHelper of it, at most
+// most and the usable cores; a small piece of work stays on the caller's.
+inline unsigned WorkersFor(std::size_t work, std::size_t perHelper, unsigned most)
+{
+    return static_cast<unsigned>(std::min<std::size_t>(std::min(UsableCores(), most), 1 + work / perHelper));
+}
 
 // work(item, worker) for every item in [0, items), on up to workers threads
 // (fewer when the system gives fewer; worker 0 is the calling thread). The

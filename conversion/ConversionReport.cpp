@@ -324,9 +324,7 @@ BrushSize BrushSizeOf(const ASE& scene)
     for (const ASE::GEOMOBJECT& object : scene.objects)
         corners += 3 * static_cast<std::size_t>(std::max(object.mesh.numFaces, 0));
     std::vector<Extent> extents(scene.objects.size());
-    const unsigned workers = static_cast<unsigned>(std::min<std::size_t>(std::min(UsableCores(), 4u),
-                                                                         1 + corners / kCornersPerHelper));
-    ForEachOnThreads(scene.objects.size(), workers,
+    ForEachOnThreads(scene.objects.size(), WorkersFor(corners, kCornersPerHelper, 4),
                      [&](std::size_t i, unsigned) { extents[i] = ExtentOf(scene.objects[i].mesh); });
     Extent all;
     for (const Extent& extent : extents)

@@ -4,7 +4,6 @@
 #include "ase/FileNameOf.h"
 #include "base/EachOnThreads.h"
 #include "base/FreedMemory.h"
-#include "base/UsableCores.h"
 #include "conversion/CConverterCommandLine.h"
 #include "conversion/ConversionReport.h"
 #include "conversion/ResultMessages.h"
@@ -14,7 +13,6 @@
 #include "textures/HeaderSource.h"
 #include "textures/ReadImageSize.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <future>
@@ -207,9 +205,7 @@ void WritePicture(const FileConversion& job, FileOutcome& outcome)
 void ReleaseObjects(ASE& scene)
 {
     constexpr std::size_t kObjectsPerHelper = 4096;
-    const auto workers = static_cast<unsigned>(
-        std::min<std::size_t>(std::min(UsableCores(), 4u), 1 + scene.objects.size() / kObjectsPerHelper));
-    ClearOnThreads(scene.objects, workers);
+    ClearOnThreads(scene.objects, WorkersFor(scene.objects.size(), kObjectsPerHelper, 4));
 }
 
 // The scene, whose objects go on several threads at every way out.

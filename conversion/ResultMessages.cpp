@@ -2,9 +2,7 @@
 
 #include "base/EachOnThreads.h"
 #include "base/Text.h"
-#include "base/UsableCores.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -93,10 +91,8 @@ std::string NonFiniteMessage(const std::string& path, const ASE& scene)
     std::size_t corners = 0;
     for (const ASE::GEOMOBJECT& object : scene.objects)
         corners += object.mesh.faces.size();
-    const auto workers =
-        static_cast<unsigned>(std::min<std::size_t>(std::min(UsableCores(), 4u), 1 + corners / kCornersPerHelper));
     std::vector<std::string> faults(scene.objects.size());
-    ForEachOnThreads(scene.objects.size(), workers,
+    ForEachOnThreads(scene.objects.size(), WorkersFor(corners, kCornersPerHelper, 4),
                      [&](std::size_t i, unsigned) { faults[i] = NonFiniteFace(scene.objects[i]); });
     for (const std::string& fault : faults)
         if (!fault.empty())
