@@ -170,6 +170,20 @@ struct Tally {
     bool inOrder = false; // the ordered census must be taken
     UsePlace firstOpen, firstCrowded;
     std::vector<SharedUse> shared;
+
+    // An edge used once is open, more than twice crowded; true for a pair,
+    // whose facing the caller joins.
+    bool CountUses(std::ptrdiff_t uses, const UsePlace& place)
+    {
+        if (uses == 1) {
+            ++open;
+            firstOpen.Keep(place);
+        } else if (uses > 2) {
+            ++crowded;
+            firstCrowded.Keep(place);
+        }
+        return uses == 2;
+    }
 };
 
 class BrushCensus {
@@ -504,16 +518,9 @@ private:
                 const Seq low = std::min(anchor, g->other), high = std::max(anchor, g->other);
                 const UsePlace place{object, g->Polygon(), g->Corner(), g->Rising() ? low : high,
                                      g->Rising() ? high : low};
-                if (stop - g == 1) {
-                    ++tally.open;
-                    tally.firstOpen.Keep(place);
-                } else if (stop - g > 2) {
-                    ++tally.crowded;
-                    tally.firstCrowded.Keep(place);
-                } else if (g->Polygon() != (g + 1)->Polygon() &&
-                           !w.facings.Join(g->Polygon(), (g + 1)->Polygon(), g->Rising() == (g + 1)->Rising())) {
+                if (tally.CountUses(stop - g, place) && g->Polygon() != (g + 1)->Polygon() &&
+                    !w.facings.Join(g->Polygon(), (g + 1)->Polygon(), g->Rising() == (g + 1)->Rising()))
                     tally.inOrder = true;
-                }
                 g = stop;
             }
         }
@@ -573,13 +580,8 @@ private:
                 ++stop;
             const UsePlace place{g->object, g->polygon, g->corner, g->rising ? g->low : g->high,
                                  g->rising ? g->high : g->low};
-            if (stop - g == 1) {
-                ++all.open;
-                all.firstOpen.Keep(place);
-            } else if (stop - g > 2) {
-                ++all.crowded;
-                all.firstCrowded.Keep(place);
-            } else if (std::tie(g->object, g->polygon) != std::tie((g + 1)->object, (g + 1)->polygon)) {
+            if (all.CountUses(stop - g, place) &&
+                std::tie(g->object, g->polygon) != std::tie((g + 1)->object, (g + 1)->polygon)) {
                 const bool turned = (g->rising == (g + 1)->rising) != (g->parity != (g + 1)->parity);
                 if (!facings.Join(indexOf(*g), indexOf(*(g + 1)), turned))
                     all.inOrder = true;
