@@ -8,6 +8,7 @@
 #include "ase/ParseSupport.h"
 #include "ase/TokenReader.h"
 #include "ase/UnicodeText.h"
+#include "base/Text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -65,7 +66,7 @@ std::string ObjectLabel(const std::string& name, int number)
 {
     if (name.empty())
         return "unnamed object " + std::to_string(number);
-    return "object \"" + name + "\"";
+    return "object " + Quoted(EscapedControlBytes(name));
 }
 
 // The reason line of a refusal from what the reader noted.

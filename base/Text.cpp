@@ -20,6 +20,52 @@ std::string Quoted(std::string_view text)
     return Joined({"\"", text, "\""});
 }
 
+bool IsControlByte(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+}
+
+std::string EscapedControlBytes(std::string_view text)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        if (!IsControlByte(c)) {
+            out += c;
+            continue;
+        }
+        out += '\\';
+        switch (c) {
+        case '\r':
+            out += 'r';
+            break;
+        case '\n':
+            out += 'n';
+            break;
+        case '\t':
+            out += 't';
+            break;
+        case '\0':
+            out += '0';
+            break;
+        default: {
+            const auto byte = static_cast<unsigned char>(c);
+            out += 'x';
+            out += kHex[byte >> 4];
+            out += kHex[byte & 15];
+        }
+        }
+    }
+    return out;
+}
+
+std::string ObjectCalled(std::string_view name)
+{
+    return name.empty() ? std::string("an unnamed object") : Joined({"object ", Quoted(EscapedControlBytes(name))});
+}
+
 int SaturatingAtoi(std::string_view text)
 {
     std::size_t i = 0;

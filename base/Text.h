@@ -13,6 +13,18 @@ std::string Joined(std::initializer_list<std::string_view> pieces);
 // The text between double quotes, as messages name a file or a word.
 std::string Quoted(std::string_view text);
 
+// A byte below 0x20, or 0x7F: one that can end, break or cut a line.
+bool IsControlByte(char c);
+
+// text for a one-line message: its control bytes as C escapes (\r \n \t \0,
+// the others \xhh), every other byte as it is.
+std::string EscapedControlBytes(std::string_view text);
+
+// How every message names an object of a scene: "an unnamed object", or
+// "object" and its name quoted, escaped as above, since a name from a file
+// may hold any byte.
+std::string ObjectCalled(std::string_view name);
+
 // A decimal number as the flag word and the Advanced dialog's sizes are read:
 // leading white space, one sign, the digits up to the first other character;
 // no digits give 0; beyond the 32-bit range, the nearest limit.

@@ -18,11 +18,6 @@
 
 namespace {
 
-std::string ObjectName(const ASE::GEOMOBJECT& object)
-{
-    return object.name.empty() ? "an unnamed object" : "object " + Quoted(object.name);
-}
-
 std::string Plural(std::size_t n, const char* one, const char* many)
 {
     return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -100,7 +95,7 @@ void TextureNameWarnings(std::vector<std::string>& out, const ASE& scene)
             continue;
         const std::string name = WarnControlBytes(out, "texture name", m->bitmap);
         if (name.empty()) {
-            out.push_back("the texture name of " + ObjectName(object) + " is empty (its *BITMAP file name is " +
+            out.push_back("the texture name of " + ObjectCalled(object.name) + " is empty (its *BITMAP file name is " +
                           Quoted(EscapedControlBytes(m->bitmap)) +
                           "); name the bitmap so it has a name before its first \".\"");
             continue;
@@ -223,11 +218,11 @@ void GeometryWarnings(std::vector<std::string>& out, const ASE& scene, const std
         }
         const ASE::GEOMOBJECT& object = scene.objects[i];
         if (total.dropped != 0)
-            out.push_back(ObjectName(object) + ": " + Plural(total.dropped, "triangle", "triangles") +
+            out.push_back(ObjectCalled(object.name) + ": " + Plural(total.dropped, "triangle", "triangles") +
                           " the editor drops on import (corners closer than 0.002 or no area), the first is face " +
                           std::to_string(total.firstDropped));
         if (total.collapsed != 0)
-            out.push_back(ObjectName(object) + ": " +
+            out.push_back(ObjectCalled(object.name) + ": " +
                           Plural(total.collapsed, "textured triangle has", "textured triangles have") +
                           " a collapsed texture triangle, so the texture lies on them along fallback axes");
     }
@@ -252,7 +247,7 @@ std::vector<std::string> ConversionWarnings(const ASE& scene, const std::vector<
         out.push_back("the flag word " + std::to_string(customFlags) +
                       " holds PF_NoMerge (0x10000), which the editor strips on import");
     for (const ASE::SKIPPED& skipped : scene.skipped)
-        out.push_back((skipped.name.empty() ? std::string("an unnamed object") : "object " + Quoted(skipped.name)) +
+        out.push_back(ObjectCalled(skipped.name) +
                       " was skipped: it has no " +
                       (skipped.error == ASE::NO_FACES ? "faces (*MESH_NUMFACES 0)" : "vertices (*MESH_NUMVERTEX 0)"));
     return out;

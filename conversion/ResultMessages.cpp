@@ -10,11 +10,6 @@
 
 namespace {
 
-std::string ObjectName(const ASE::GEOMOBJECT& object)
-{
-    return object.name.empty() ? "an unnamed object" : "object " + Quoted(object.name);
-}
-
 std::string Suffix(int result)
 {
     return " (result " + std::to_string(result) + ")";
@@ -25,7 +20,7 @@ std::string Suffix(int result)
 std::string FaceIndexFault(const ASE::GEOMOBJECT& object, std::int64_t j)
 {
     const ASE::MESH& mesh = object.mesh;
-    const std::string who = ObjectName(object);
+    const std::string who = ObjectCalled(object.name);
     if (!mesh.textureVertices.empty()) {
         if (mesh.materialRef < 0)
             return who + " has texture coordinates but no material; give it a material (*MATERIAL_REF), "
@@ -69,7 +64,7 @@ std::string NonFiniteFace(const ASE::GEOMOBJECT& object)
 {
     const ASE::MESH& mesh = object.mesh;
     auto fault = [&](std::size_t k, const char* what) {
-        return ObjectName(object) + ", face " + std::to_string(k / 3) + ": a corner's " + what +
+        return ObjectCalled(object.name) + ", face " + std::to_string(k / 3) + ": a corner's " + what +
                " is not a finite number (infinite or not a number)";
     };
     for (std::size_t k = 0; k < mesh.faces.size(); ++k) {
@@ -126,7 +121,7 @@ std::string SceneIndexFault(const ASE& scene, const std::vector<TEXTURESIZE>& si
             continue;
         const int ref = object.mesh.materialRef;
         if (ref >= 0 && static_cast<std::size_t>(ref) >= scene.materials.size())
-            return ObjectName(object) + " uses material " + std::to_string(ref) + " (*MATERIAL_REF), the scene has " +
+            return ObjectCalled(object.name) + " uses material " + std::to_string(ref) + " (*MATERIAL_REF), the scene has " +
                    std::to_string(scene.materials.size()) +
                    (object.mesh.textureVertices.empty() ? ""
                                                         : "; fix it, or convert the object untextured with --lenient");

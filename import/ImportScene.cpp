@@ -4,6 +4,7 @@
 #include "ase/KeywordIndex.h"
 #include "ase/UnicodeText.h"
 #include "base/PathNames.h"
+#include "base/Text.h"
 #include "base/Utf8Path.h"
 #include "import/Read3dsScene.h"
 #include "import/ReadFbxScene.h"
@@ -45,16 +46,11 @@ std::uint64_t FileSize(const std::string& path)
 }
 #endif
 
-std::string ObjectName(const std::string& name)
-{
-    return name.empty() ? std::string("an unnamed object") : "object \"" + name + "\"";
-}
-
 std::string SkippedWarning(const SkippedObject& object)
 {
     if (object.partly)
-        return ObjectName(object.name) + ": its meshes of lines or points are skipped";
-    return ObjectName(object.name) +
+        return ObjectCalled(object.name) + ": its meshes of lines or points are skipped";
+    return ObjectCalled(object.name) +
            (object.linesOrPoints ? ": lines or points only, skipped" : ": no polygon, skipped");
 }
 

@@ -1,6 +1,7 @@
 #include "import/MapImportedScene.h"
 
 #include "base/PathNames.h"
+#include "base/Text.h"
 #include "import/Triangulate.h"
 
 #include <climits>
@@ -102,16 +103,14 @@ bool Finite(const ASE::VECTOR3& v)
 // Polygons counted from 1 within their object, as a modeller lists them.
 std::string NotFinite(const std::string& object, std::size_t polygon, const char* what)
 {
-    const std::string who = object.empty() ? std::string("an unnamed object") : "object \"" + object + "\"";
-    return who + ", polygon " + std::to_string(polygon + 1) + ": a corner's " + what +
+    return ObjectCalled(object) + ", polygon " + std::to_string(polygon + 1) + ": a corner's " + what +
            " is not a finite number (infinite or not a number)";
 }
 
 // The warning for a mesh whose polygons were not all simple.
 std::string FannedNote(const std::string& object, std::size_t polygons)
 {
-    const std::string who = object.empty() ? std::string("an unnamed object") : "object \"" + object + "\"";
-    return who + ": " + std::to_string(polygons) + (polygons == 1 ? " polygon crosses" : " polygons cross") +
+    return ObjectCalled(object) + ": " + std::to_string(polygons) + (polygons == 1 ? " polygon crosses" : " polygons cross") +
            " or touches itself; cut as far as it allows, the rest as a fan, its triangles may not cover it exactly";
 }
 

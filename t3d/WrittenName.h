@@ -12,7 +12,3 @@ std::string WrittenName(std::string_view name);
 
 // True when text holds a byte that WrittenName writes as "_".
 bool HoldsControlBytes(std::string_view text);
-
-// text for a one-line message: its control bytes as C escapes (\r \n \t \0,
-// the others \xhh), every other byte as it is.
-std::string EscapedControlBytes(std::string_view text);

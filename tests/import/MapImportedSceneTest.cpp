@@ -338,6 +338,18 @@ TEST(MapImportedScene, ANonFiniteCornerIsRefusedNamingItsObjectAndPolygon)
     }
 }
 
+// A node's name may hold any byte; the refusal stays one line.
+TEST(MapImportedScene, ARefusalNamesAnObjectOnOneLine)
+{
+    ImportedScene s = Quad();
+    s.nodes[0].name = "Floor\nEnd Brush";
+    s.meshes[0].positions[2].y = std::nan("");
+    const Mapped m = Map(s);
+    EXPECT_EQ(m.result, 1);
+    EXPECT_EQ(m.reason, "object \"Floor\\nEnd Brush\", polygon 1: a corner's position is not a finite number "
+                        "(infinite or not a number)");
+}
+
 TEST(MapImportedScene, DeclaredAxesGiveTheEditorsAxesAndNeverMirror)
 {
     struct Row {

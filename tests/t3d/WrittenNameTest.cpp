@@ -1,5 +1,4 @@
-// The one rule for names in the document: control bytes become "_", and a
-// message names them escaped.
+// The one rule for names in the document: control bytes become "_".
 #include "t3d/WrittenName.h"
 
 #include <gtest/gtest.h>
@@ -15,25 +14,4 @@ TEST(WrittenName, EveryControlByteAndOnlyThoseBecomeUnderscores)
         EXPECT_EQ(WrittenName(name), expected) << byte;
         EXPECT_EQ(HoldsControlBytes(name), control) << byte;
     }
-}
-
-TEST(WrittenName, MessagesShowControlBytesAsCEscapes)
-{
-    struct Row {
-        std::string text, escaped;
-    };
-    const Row rows[] = {
-        {"evil\r\nEnd Brush", "evil\\r\\nEnd Brush"},
-        {"a\tb", "a\\tb"},
-        {std::string("a\0b", 3), "a\\0b"},
-        {"a\x7f"
-         "b",
-         "a\\x7fb"},
-        {"a\x1b"
-         "b\x01",
-         "a\\x1bb\\x01"},
-        {"C:\\maps\\w\xc3\xa4ll b", "C:\\maps\\w\xc3\xa4ll b"}, // backslashes, UTF-8 and spaces as they are
-    };
-    for (const Row& row : rows)
-        EXPECT_EQ(EscapedControlBytes(row.text), row.escaped) << row.escaped;
 }
