@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <future>
+#include <memory>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -250,7 +252,7 @@ void BrushDocumentReader::Reserve(std::size_t polygons, std::size_t corners)
     m_document.corners.reserve(corners);
 }
 
-void BrushDocumentReader::Text(std::string_view text)
+std::vector<BrushDocumentReader::Piece> BrushDocumentReader::Pieces(std::string_view text) const
 {
     const unsigned threads =
         text.size() < m_parallelBytes ? 1 : std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
@@ -269,8 +271,38 @@ void BrushDocumentReader::Text(std::string_view text)
         worker.join();
     for (; k < pieces.size(); ++k)
         pieces[k].Read(stretches[k]);
+    return pieces;
+}
+
+void BrushDocumentReader::AddAll(const std::vector<Piece>& pieces)
+{
     for (const Piece& piece : pieces)
         Add(piece);
+}
+
+// Whatever TextKept left joining has joined (or raised what stopped it).
+void BrushDocumentReader::Joined()
+{
+    if (m_joined.valid())
+        m_joined.get();
+}
+
+void BrushDocumentReader::Text(std::string_view text)
+{
+    std::vector<Piece> pieces = Pieces(text);
+    Joined();
+    AddAll(pieces);
+}
+
+void BrushDocumentReader::TextKept(std::string_view text)
+{
+    auto pieces = std::make_shared<std::vector<Piece>>(Pieces(text));
+    Joined();
+    try {
+        m_joined = std::async(std::launch::async, [this, pieces] { AddAll(*pieces); });
+    } catch (const std::system_error&) { // no thread to spare: joined here
+        AddAll(*pieces);
+    }
 }
 
 // In the order of the text, as if its lines had been read one by one here:
@@ -328,6 +360,7 @@ std::uint32_t BrushDocumentReader::TextureIndex(std::string_view texture)
 
 BrushDocument BrushDocumentReader::Take()
 {
+    Joined();
     m_document.vertices = std::move(m_points.points);
     m_points = {};
     return std::move(m_document);

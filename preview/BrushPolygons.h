@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <map>
 #include <span>
 #include <string>
@@ -102,11 +103,18 @@ public:
     // inside a line takes that line as whole. A long text is read on several
     // threads, with the same result.
     void Text(std::string_view text);
+    // As Text, but the lines join the document beside the caller, who can
+    // read the next text meanwhile: text must stay as it is until the next
+    // Text, TextKept or Take returns.
+    void TextKept(std::string_view text);
     BrushDocument Take();
 
 private:
     struct Piece;
+    std::vector<Piece> Pieces(std::string_view text) const;
     void Add(const Piece& piece);
+    void AddAll(const std::vector<Piece>& pieces);
+    void Joined();
     std::uint32_t TextureIndex(std::string_view texture);
 
     std::size_t m_parallelBytes;
@@ -115,6 +123,7 @@ private:
     std::map<std::string, std::uint32_t, std::less<>> m_textureIndex;
     std::uint32_t m_lastTexture = PointSet::kNoPoint; // none asked yet
     bool m_inPolygon = false;
+    std::future<void> m_joined; // what TextKept left joining; last, so that it is waited for first
 };
 
 // The same over a whole text.

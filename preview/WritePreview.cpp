@@ -1,6 +1,7 @@
 #include "preview/WritePreview.h"
 
 #include "base/Utf8Path.h"
+#include "preview/BrushFile.h"
 #include "preview/BrushPolygons.h"
 #include "preview/Sheet.h"
 #include "preview/SvgSheet.h"
@@ -49,62 +50,6 @@ PreviewResult WriteSheet(const BrushDocument& brush, const std::string& path)
 #else
     return PREVIEW_UNSUPPORTED;
 #endif
-}
-
-// The file in blocks of whole lines (the last as it ends) to text; false on
-// a read error. A line longer than a block makes its block longer.
-template <class Text>
-bool ForEachBlock(std::FILE* file, const Text& text)
-{
-    constexpr std::size_t kBlock = std::size_t{16} << 20;
-    std::vector<char> block(kBlock);
-    std::size_t held = 0; // the start of a line the last block cut
-    std::size_t got;
-    while ((got = std::fread(block.data() + held, 1, block.size() - held, file)) > 0) {
-        held += got;
-        const std::string_view view(block.data(), held);
-        const std::size_t eol = view.rfind('\n');
-        if (eol == std::string_view::npos) {
-            if (held == block.size())
-                block.resize(2 * block.size());
-            continue;
-        }
-        text(view.substr(0, eol + 1));
-        held -= eol + 1;
-        std::copy(block.begin() + static_cast<std::ptrdiff_t>(eol + 1),
-                  block.begin() + static_cast<std::ptrdiff_t>(eol + 1 + held), block.begin());
-    }
-    if (held > 0)
-        text(std::string_view(block.data(), held));
-    return std::ferror(file) == 0;
-}
-
-// The writer's shortest lines: a polygon takes at least its head and its
-// end, a corner its vertex line of three numbers.
-constexpr std::size_t kPolygonBytes = 32;
-constexpr std::size_t kCornerBytes = 40;
-
-// A block at a time, so that only the brush's polygons are held, never its
-// text. Room for as many as the file's size allows is reserved first: pages
-// never written are never resident, and the arrays of a written brush never
-// grow by copying, which would hold them twice.
-bool ReadBrushFile(std::FILE* file, BrushDocument& brush)
-{
-    BrushDocumentReader reader;
-    if (std::fseek(file, 0, SEEK_END) == 0) {
-        const long size = std::ftell(file);
-        std::rewind(file);
-        if (size > 0) {
-            try {
-                const auto bytes = static_cast<std::size_t>(size);
-                reader.Reserve(bytes / kPolygonBytes, bytes / kCornerBytes);
-            } catch (const std::exception&) { // then they grow as they must
-            }
-        }
-    }
-    const bool read = ForEachBlock(file, [&](std::string_view text) { reader.Text(text); });
-    brush = reader.Take();
-    return read;
 }
 
 } // namespace

@@ -1,13 +1,17 @@
+#include "preview/BrushFile.h"
 #include "preview/BrushPolygons.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -136,10 +140,12 @@ TEST(BrushDocument, NumbersReadAsFromChars)
 // as its lines handed over a few at a time, where a stretch can begin
 // inside a polygon, after a vertex that belongs to none, or between a
 // texture's polygons.
-TEST(BrushDocument, ReadInStretchesAsLineByLine)
+// A long brush of three- and four-cornered polygons, with stray vertex lines
+// outside them, CRLF corner lines, and a last line without its end.
+std::string LongDocument(int polygons)
 {
     std::string text = "Begin Brush Name=long\n   Begin PolyList\n";
-    for (int i = 0; i < 40000; ++i) {
+    for (int i = 0; i < polygons; ++i) {
         text += "      Begin Polygon Texture=" +
                 std::string(i % 7 == 0   ? "b"
                             : i % 3 == 0 ? "c d"
@@ -154,23 +160,11 @@ TEST(BrushDocument, ReadInStretchesAsLineByLine)
             text += "Vertex 9,9,9\n";
     }
     text += "   End PolyList\nEnd Brush\nBegin Polygon Texture=last\nVertex 1,2,3";
-    ASSERT_GT(text.size(), std::size_t{4} << 20);
+    return text;
+}
 
-    const BrushDocument whole = ReadBrushDocument(text);
-    BrushDocumentReader reader;
-    for (std::string_view rest = text; !rest.empty();) {
-        std::size_t cut = 0;
-        for (int lines = 0; lines < 5 && cut != std::string_view::npos; ++lines)
-            cut = rest.find('\n', cut == 0 ? 0 : cut + 1);
-        const std::size_t take = cut == std::string_view::npos ? rest.size() : cut + 1;
-        reader.Text(rest.substr(0, take));
-        rest.remove_prefix(take);
-    }
-    const BrushDocument lines = reader.Take();
-
-    EXPECT_EQ(whole.name, "long");
-    EXPECT_EQ(whole.textures, (std::vector<std::string>{"b", "a", "c d", "last"}));
-    ASSERT_EQ(whole.polygons.size(), 40001u);
+void ExpectSameDocument(const BrushDocument& whole, const BrushDocument& lines)
+{
     EXPECT_EQ(whole.name, lines.name);
     EXPECT_EQ(whole.textures, lines.textures);
     ASSERT_EQ(whole.polygons.size(), lines.polygons.size());
@@ -185,9 +179,75 @@ TEST(BrushDocument, ReadInStretchesAsLineByLine)
         ASSERT_TRUE(whole.vertices[k].x == lines.vertices[k].x && whole.vertices[k].y == lines.vertices[k].y &&
                     whole.vertices[k].z == lines.vertices[k].z)
             << "vertex " << k;
+}
+
+// The text in pieces of five lines each.
+template <class Give>
+void InPiecesOfFiveLines(std::string_view rest, const Give& give)
+{
+    while (!rest.empty()) {
+        std::size_t cut = 0;
+        for (int lines = 0; lines < 5 && cut != std::string_view::npos; ++lines)
+            cut = rest.find('\n', cut == 0 ? 0 : cut + 1);
+        const std::size_t take = cut == std::string_view::npos ? rest.size() : cut + 1;
+        give(rest.substr(0, take));
+        rest.remove_prefix(take);
+    }
+}
+
+TEST(BrushDocument, ReadInStretchesAsLineByLine)
+{
+    const std::string text = LongDocument(40000);
+    ASSERT_GT(text.size(), std::size_t{4} << 20);
+
+    const BrushDocument whole = ReadBrushDocument(text);
+    BrushDocumentReader reader;
+    InPiecesOfFiveLines(text, [&](std::string_view piece) { reader.Text(piece); });
+    const BrushDocument lines = reader.Take();
+
+    EXPECT_EQ(whole.name, "long");
+    EXPECT_EQ(whole.textures, (std::vector<std::string>{"b", "a", "c d", "last"}));
+    ASSERT_EQ(whole.polygons.size(), 40001u);
+    ExpectSameDocument(whole, lines);
     EXPECT_EQ(whole.polygons[1].count, 4u);
     EXPECT_EQ(whole.VerticesOf(whole.polygons[1])[3].x, 4.25);
     EXPECT_EQ(whole.VerticesOf(whole.polygons.back())[0].z, 3);
+}
+
+// Each piece is copied into one of two buffers in turn, and a buffer is
+// spoilt once it may be reused: a reader that held a text longer than the
+// next call would read the spoilt bytes.
+TEST(BrushDocument, TextKeptNeedsItsTextUntilTheNextCallOnly)
+{
+    const std::string text = LongDocument(4000);
+    std::string buffers[2];
+    std::size_t turn = 0;
+    BrushDocumentReader reader;
+    InPiecesOfFiveLines(text, [&](std::string_view piece) {
+        std::string& buffer = buffers[turn];
+        buffer.assign(piece);
+        reader.TextKept(buffer);
+        turn = 1 - turn;
+        std::fill(buffers[turn].begin(), buffers[turn].end(), 'X');
+    });
+    ExpectSameDocument(ReadBrushDocument(text), reader.Take());
+}
+
+// Blocks far shorter than the document's lines and blocks of many lines.
+TEST(BrushDocument, AFileReadInBlocksIsTheDocumentOfItsText)
+{
+    const std::string text = LongDocument(1000);
+    const BrushDocument whole = ReadBrushDocument(text);
+    for (const std::size_t block : {std::size_t{16}, std::size_t{1000}, std::size_t{1} << 16}) {
+        SCOPED_TRACE(block);
+        std::FILE* file = std::tmpfile();
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), file), text.size());
+        BrushDocument read;
+        EXPECT_TRUE(ReadBrushFile(file, read, block));
+        std::fclose(file);
+        ExpectSameDocument(whole, read);
+    }
 }
 
 } // namespace
