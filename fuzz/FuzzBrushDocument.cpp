@@ -1,7 +1,8 @@
 // The picture's reading of a brush document from any bytes: read in
 // stretches on threads it is the same brush as read a line at a time, bit
-// for bit; every corner names a point it holds; and the edge count over the
-// points named once is the count over every corner as written.
+// for bit, and as read a line at a time joining beside the reading; every
+// corner names a point it holds; and the edge count over the points named
+// once is the count over every corner as written.
 #include "preview/BrushPolygons.h"
 #include "t3d/EdgeCensus.h"
 
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <set>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -27,6 +29,25 @@ bool Same(const PreviewVertex& a, const PreviewVertex& b)
     return std::bit_cast<std::uint64_t>(a.x) == std::bit_cast<std::uint64_t>(b.x) &&
            std::bit_cast<std::uint64_t>(a.y) == std::bit_cast<std::uint64_t>(b.y) &&
            std::bit_cast<std::uint64_t>(a.z) == std::bit_cast<std::uint64_t>(b.z);
+}
+
+// A line at a time into two buffers taken in turn, each spoilt once the
+// reader may no longer hold it.
+BrushDocument KeptLineByLine(std::string_view text)
+{
+    BrushDocumentReader reader(SIZE_MAX);
+    std::string buffers[2];
+    std::size_t turn = 0;
+    while (!text.empty()) {
+        const std::size_t eol = text.find('\n');
+        const std::size_t take = eol == std::string_view::npos ? text.size() : eol + 1;
+        buffers[turn].assign(text.substr(0, take));
+        reader.TextKept(buffers[turn]);
+        turn = 1 - turn;
+        buffers[turn].assign(buffers[turn].size(), '\0');
+        text.remove_prefix(take);
+    }
+    return reader.Take();
 }
 
 BrushDocument LineByLine(std::string_view text)
@@ -104,6 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     stretches.Text(text);
     const BrushDocument threaded = stretches.Take();
     CheckSameDocument(threaded, LineByLine(text));
+    CheckSameDocument(threaded, KeptLineByLine(text));
     CheckIndices(threaded);
     CheckCensus(threaded);
     return 0;
