@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdio>
 
-inline constexpr std::size_t kBrushFileBlock = std::size_t{8} << 20;
+inline constexpr std::size_t kBrushFileBlock = std::size_t{4} << 20;
 
 // The brush of the file from where it stands; false on a read error. Only
 // the polygons are held, never the text: two blocks of blockBytes (longer for

@@ -4,7 +4,6 @@
 #include <bit>
 #include <charconv>
 #include <future>
-#include <memory>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -250,6 +249,7 @@ void BrushDocumentReader::Reserve(std::size_t polygons, std::size_t corners)
 {
     m_document.polygons.reserve(polygons);
     m_document.corners.reserve(corners);
+    m_points.points.reserve(corners); // a point is at least one corner
 }
 
 std::vector<BrushDocumentReader::Piece> BrushDocumentReader::Pieces(std::string_view text) const
@@ -280,11 +280,11 @@ void BrushDocumentReader::AddAll(const std::vector<Piece>& pieces)
         Add(piece);
 }
 
-// Whatever TextKept left joining has joined (or raised what stopped it).
+// The pieces TextKept left reading join the document here.
 void BrushDocumentReader::Joined()
 {
-    if (m_joined.valid())
-        m_joined.get();
+    if (m_reading.valid())
+        AddAll(m_reading.get());
 }
 
 void BrushDocumentReader::Text(std::string_view text)
@@ -294,15 +294,19 @@ void BrushDocumentReader::Text(std::string_view text)
     AddAll(pieces);
 }
 
+// The text is read on threads while the text before joins the document on
+// the caller's: the joining allocates as it always did, on one thread.
 void BrushDocumentReader::TextKept(std::string_view text)
 {
-    auto pieces = std::make_shared<std::vector<Piece>>(Pieces(text));
-    Joined();
+    std::future<std::vector<Piece>> reading;
     try {
-        m_joined = std::async(std::launch::async, [this, pieces] { AddAll(*pieces); });
-    } catch (const std::system_error&) { // no thread to spare: joined here
-        AddAll(*pieces);
+        reading = std::async(std::launch::async, [this, text] { return Pieces(text); });
+    } catch (const std::system_error&) { // no thread to spare: read here
+        Text(text);
+        return;
     }
+    Joined();
+    m_reading = std::move(reading);
 }
 
 // In the order of the text, as if its lines had been read one by one here:

@@ -103,9 +103,9 @@ public:
     // inside a line takes that line as whole. A long text is read on several
     // threads, with the same result.
     void Text(std::string_view text);
-    // As Text, but the lines join the document beside the caller, who can
-    // read the next text meanwhile: text must stay as it is until the next
-    // Text, TextKept or Take returns.
+    // As Text, but the lines are read beside the caller, who can read the
+    // next text meanwhile: text must stay as it is until the next Text,
+    // TextKept or Take returns.
     void TextKept(std::string_view text);
     BrushDocument Take();
 
@@ -123,7 +123,7 @@ private:
     std::map<std::string, std::uint32_t, std::less<>> m_textureIndex;
     std::uint32_t m_lastTexture = PointSet::kNoPoint; // none asked yet
     bool m_inPolygon = false;
-    std::future<void> m_joined; // what TextKept left joining; last, so that it is waited for first
+    std::future<std::vector<Piece>> m_reading; // what TextKept left reading; last, so that it is waited for first
 };
 
 // The same over a whole text.
