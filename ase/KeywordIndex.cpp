@@ -157,7 +157,7 @@ struct Tables {
     explicit Tables(std::string_view text) : words(text) { }
 
     WordTable<Off> words;
-    std::vector<Off> first;    // word id's occurrences: postings[first[id] .. first[id + 1])
+    std::vector<Off> first; // word id's occurrences: postings[first[id] .. first[id + 1])
     // Ascending within each word; every place is written by the grouping
     // threads, so none is cleared first (a pass of its own over the largest
     // block of the index, on one thread).

@@ -69,10 +69,10 @@ private:
     const std::vector<std::size_t> m_runs;
     const bool m_lenient;
     LenientNotes m_pass;
-    std::vector<RunDone> m_done; // per run; empty once the caller passed it
-    std::vector<char> m_ready;   // per run: its worker has finished
-    std::size_t m_window = 0;                  // runs a worker may be ahead of the caller
-    std::size_t m_reserveBytes = 0;            // heap each worker makes room for before reading
+    std::vector<RunDone> m_done;    // per run; empty once the caller passed it
+    std::vector<char> m_ready;      // per run: its worker has finished
+    std::size_t m_window = 0;       // runs a worker may be ahead of the caller
+    std::size_t m_reserveBytes = 0; // heap each worker makes room for before reading
     std::mutex m_mutex;
     std::condition_variable m_readyCondition;
     std::condition_variable m_room;

@@ -247,8 +247,7 @@ std::vector<std::string> ConversionWarnings(const ASE& scene, const std::vector<
         out.push_back("the flag word " + std::to_string(customFlags) +
                       " holds PF_NoMerge (0x10000), which the editor strips on import");
     for (const ASE::SKIPPED& skipped : scene.skipped)
-        out.push_back(ObjectCalled(skipped.name) +
-                      " was skipped: it has no " +
+        out.push_back(ObjectCalled(skipped.name) + " was skipped: it has no " +
                       (skipped.error == ASE::NO_FACES ? "faces (*MESH_NUMFACES 0)" : "vertices (*MESH_NUMVERTEX 0)"));
     return out;
 }

@@ -121,8 +121,8 @@ std::string SceneIndexFault(const ASE& scene, const std::vector<TEXTURESIZE>& si
             continue;
         const int ref = object.mesh.materialRef;
         if (ref >= 0 && static_cast<std::size_t>(ref) >= scene.materials.size())
-            return ObjectCalled(object.name) + " uses material " + std::to_string(ref) + " (*MATERIAL_REF), the scene has " +
-                   std::to_string(scene.materials.size()) +
+            return ObjectCalled(object.name) + " uses material " + std::to_string(ref) +
+                   " (*MATERIAL_REF), the scene has " + std::to_string(scene.materials.size()) +
                    (object.mesh.textureVertices.empty() ? ""
                                                         : "; fix it, or convert the object untextured with --lenient");
         if (ref >= 0 && scene.materials[static_cast<std::size_t>(ref)].IsTextured() &&

@@ -110,7 +110,8 @@ std::string NotFinite(const std::string& object, std::size_t polygon, const char
 // The warning for a mesh whose polygons were not all simple.
 std::string FannedNote(const std::string& object, std::size_t polygons)
 {
-    return ObjectCalled(object) + ": " + std::to_string(polygons) + (polygons == 1 ? " polygon crosses" : " polygons cross") +
+    return ObjectCalled(object) + ": " + std::to_string(polygons) +
+           (polygons == 1 ? " polygon crosses" : " polygons cross") +
            " or touches itself; cut as far as it allows, the rest as a fan, its triangles may not cover it exactly";
 }
 

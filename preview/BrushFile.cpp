@@ -76,4 +76,3 @@ bool ReadBrushFile(std::FILE* file, BrushDocument& brush, std::size_t blockBytes
     brush = reader.Take();
     return read;
 }
-

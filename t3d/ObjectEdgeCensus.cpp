@@ -201,7 +201,7 @@ public:
         std::vector<Tally> tallies(m_threads);
         std::vector<Worker> workers(m_threads);
         ForEachOnThreads(m_scene.objects.size(), m_threads,
-                      [&](std::size_t i, unsigned w) { CountObject(i, workers[w], tallies[w]); });
+                         [&](std::size_t i, unsigned w) { CountObject(i, workers[w], tallies[w]); });
         workers.clear();
         Tally all;
         for (Tally& t : tallies) {

@@ -179,7 +179,8 @@ TEST(ObjText, AHugeSkinWeightJointChangesNothing)
     const Converted weighted = Convert(dir / "weighted.obj", dir / "weighted.t3d");
     ASSERT_EQ(plain.status, 0) << plain.diagnostics;
     EXPECT_EQ(weighted.status, 0) << weighted.diagnostics;
-    EXPECT_EQ(weighted.t3d.substr(weighted.t3d.find("Begin PolyList")), plain.t3d.substr(plain.t3d.find("Begin PolyList")));
+    EXPECT_EQ(weighted.t3d.substr(weighted.t3d.find("Begin PolyList")),
+              plain.t3d.substr(plain.t3d.find("Begin PolyList")));
 }
 
 } // namespace
