@@ -6,6 +6,7 @@
 #include "base/Utf8Path.h"
 #include "conversion/CConverterCommandLine.h"
 #include "conversion/TargetRule.h"
+#include "import/ImportScene.h"
 #include "t3d/StemOf.h"
 
 #include <algorithm>
@@ -236,6 +237,8 @@ int RunBatch(const std::vector<BatchFile>& files, const BatchSettings& settings,
     };
     const std::size_t workers = std::min<std::size_t>(std::max(settings.jobs, 1u), files.size());
     std::vector<std::thread> threads;
+    if (workers > 1)
+        PrepareImports();
     for (std::size_t k = 1; k < workers; ++k)
         threads.emplace_back(work);
     work();

@@ -222,6 +222,13 @@ bool ReadsAsASE(const std::string& path)
     return LowerExtension(path) == ".ase" || IsAseScene(path);
 }
 
+void PrepareImports()
+{
+#ifdef POLYQUILL_ASSIMP
+    PrepareIsolatedReads();
+#endif
+}
+
 int ImportScene(const std::string& path, const ImportOptions& options, ASE& scene,
                 std::vector<TEXTURESIZE>& embeddedSizes, std::string& reason, ImportNotes* notes)
 {

@@ -28,6 +28,11 @@ std::vector<std::string> SceneExtensions();
 // binary", "binary data"; empty for text.
 std::string DetectedKind(const std::string& path);
 
+// Call while the program has one thread, before starting threads that
+// import: what the importer library reads in a child process is then read
+// by a copy of the program as it is now.
+void PrepareImports();
+
 // OBJ, glTF (.gltf, .glb) and 3DS by their extension, with the readers of
 // every platform; any other format through the Open Asset Import Library
 // where the build has it.

@@ -7,12 +7,14 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -219,18 +221,128 @@ std::string Reply(const Request& r)
     }
 }
 
-// One reading child per converting thread, started on its first file and
-// again after one that ended it: a batch forks once per thread, not per file.
-class Worker {
+enum : std::int32_t { kStart = 1, kWait = 2 };
+
+struct StarterOrder {
+    std::int32_t what;
+    std::int32_t pid; // of the reader to wait for
+};
+
+bool SendWithFile(int socket, std::int32_t value, int fd)
+{
+    iovec part{&value, sizeof value};
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    alignas(cmsghdr) char room[CMSG_SPACE(sizeof(int))] = {};
+    if (fd >= 0) {
+        message.msg_control = room;
+        message.msg_controllen = sizeof room;
+        cmsghdr* header = CMSG_FIRSTHDR(&message);
+        header->cmsg_level = SOL_SOCKET;
+        header->cmsg_type = SCM_RIGHTS;
+        header->cmsg_len = CMSG_LEN(sizeof(int));
+        std::memcpy(CMSG_DATA(header), &fd, sizeof fd);
+    }
+    ssize_t n;
+    while ((n = sendmsg(socket, &message, MSG_NOSIGNAL)) < 0 && errno == EINTR) { }
+    return n == static_cast<ssize_t>(sizeof value);
+}
+
+bool ReceiveWithFile(int socket, std::int32_t& value, int& fd)
+{
+    iovec part{&value, sizeof value};
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    alignas(cmsghdr) char room[CMSG_SPACE(sizeof(int))] = {};
+    message.msg_control = room;
+    message.msg_controllen = sizeof room;
+    ssize_t n;
+    while ((n = recvmsg(socket, &message, MSG_CMSG_CLOEXEC)) < 0 && errno == EINTR) { }
+    for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr; header = CMSG_NXTHDR(&message, header))
+        if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SCM_RIGHTS)
+            std::memcpy(&fd, CMSG_DATA(header), sizeof fd);
+    return n == static_cast<ssize_t>(sizeof value);
+}
+
+// The starter: forks a reader per order and waits for one when asked, so
+// that the parent learns how it ended; ends with the parent's socket.
+[[noreturn]] void StartReaders(int control)
+{
+    CloseOtherFiles(control);
+    for (;;) {
+        StarterOrder order{};
+        ssize_t n;
+        while ((n = recv(control, &order, sizeof order, 0)) < 0 && errno == EINTR) { }
+        if (n != static_cast<ssize_t>(sizeof order))
+            _exit(0);
+        if (order.what == kWait) {
+            int status = 0;
+            while (waitpid(order.pid, &status, 0) < 0 && errno == EINTR) { }
+            const std::int32_t value = status;
+            send(control, &value, sizeof value, MSG_NOSIGNAL);
+            continue;
+        }
+        int ends[2] = {-1, -1};
+        pid_t child = -1;
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) == 0) {
+            child = fork();
+            if (child == 0)
+                Serve(ends[1]);
+            close(ends[1]);
+        }
+        SendWithFile(control, child, child > 0 ? ends[0] : -1);
+        if (ends[0] >= 0)
+            close(ends[0]);
+    }
+}
+
+// Readers are forked by a process of their own, itself forked while the
+// program had one thread (PrepareIsolatedReads) or else at the first read.
+// A child forked while other threads run holds every lock they held then;
+// glibc's allocator takes care of that, a sanitizer's does not, and its
+// first allocation can wait for ever.
+class Starter {
 public:
-    ~Worker() { Stop(); }
+    void Prepare()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_fd < 0)
+            Launch();
+    }
 
-    bool Running() const { return m_pid > 0; }
+    // A fresh reader and the parent's end of its socket.
+    bool StartReader(pid_t& pid, int& fd)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (m_fd < 0 && !Launch())
+                return false;
+            if (Order({kStart, 0}) && ReceiveStarted(pid, fd))
+                return true;
+            Reap(); // ended from outside: one fresh starter takes the order
+        }
+        return false;
+    }
 
-    bool Start()
+    // Waits for a reader to end; its wait status (0 when no one can say).
+    int WaitFor(pid_t pid)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        int status = 0;
+        if (m_fd < 0 || !Order({kWait, pid}) || !ReceiveStatus(status)) {
+            Reap();
+            return 0;
+        }
+        return status;
+    }
+
+private:
+    bool Launch()
     {
         int ends[2];
-        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+        if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
             return false;
         const pid_t child = fork();
         if (child < 0) {
@@ -239,12 +351,71 @@ public:
             return false;
         }
         if (child == 0)
-            Serve(ends[1]);
+            StartReaders(ends[1]);
         close(ends[1]);
         m_pid = child;
         m_fd = ends[0];
         return true;
     }
+
+    void Reap()
+    {
+        if (m_fd < 0)
+            return;
+        close(m_fd);
+        int status = 0;
+        while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) { }
+        m_fd = -1;
+        m_pid = -1;
+    }
+
+    bool Order(StarterOrder order) const
+    {
+        return send(m_fd, &order, sizeof order, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof order);
+    }
+
+    bool ReceiveStarted(pid_t& pid, int& fd) const
+    {
+        std::int32_t child = -1;
+        fd = -1;
+        if (!ReceiveWithFile(m_fd, child, fd) || child <= 0) {
+            if (fd >= 0)
+                close(fd);
+            return false;
+        }
+        pid = child;
+        return fd >= 0;
+    }
+
+    bool ReceiveStatus(int& status) const
+    {
+        std::int32_t value = 0;
+        ssize_t n;
+        while ((n = recv(m_fd, &value, sizeof value, 0)) < 0 && errno == EINTR) { }
+        status = value;
+        return n == static_cast<ssize_t>(sizeof value);
+    }
+
+    std::mutex m_mutex;
+    int m_fd = -1;
+    pid_t m_pid = -1;
+};
+
+Starter& TheStarter()
+{
+    static Starter starter;
+    return starter;
+}
+
+// One reading child per converting thread, started on its first file and
+// again after one that ended it: a batch starts one per thread, not per file.
+class Worker {
+public:
+    ~Worker() { Stop(); }
+
+    bool Running() const { return m_pid > 0; }
+
+    bool Start() { return TheStarter().StartReader(m_pid, m_fd); }
 
     bool Send(const std::string& bytes) { return SendAll(m_fd, bytes.data(), bytes.size()); }
 
@@ -263,10 +434,9 @@ public:
     int End(bool kill)
     {
         if (kill)
-            ::kill(m_pid, SIGKILL);
+            ::kill(m_pid, SIGKILL); // its starter has not waited for it yet, so the pid is still its own
         close(m_fd);
-        int status = 0;
-        while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) { }
+        const int status = TheStarter().WaitFor(m_pid);
         m_pid = -1;
         m_fd = -1;
         return status;
@@ -337,6 +507,11 @@ bool MemoryCapApplies()
 #else
     return true;
 #endif
+}
+
+void PrepareIsolatedReads()
+{
+    TheStarter().Prepare();
 }
 
 void SetImporterStandIn(ImporterStandIn standIn)

@@ -21,6 +21,11 @@ IsolationLimits LimitsForFileSize(std::uint64_t size);
 // AddressSanitizer, whose shadow memory no address-space cap leaves room for).
 bool MemoryCapApplies();
 
+// Call while the program has one thread, before it starts threads that
+// read: each reader is then a copy of the program as it is now, holding no
+// lock another thread took. Without it, the first read prepares.
+void PrepareIsolatedReads();
+
 // Fills the result in the child in place of the library; for tests that need
 // a crashing or a hungry importer. Null: the library reads.
 using ImporterStandIn = void (*)(const std::string& path, WireResult& result);

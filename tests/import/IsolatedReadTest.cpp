@@ -11,9 +11,12 @@
 
 #include <csignal>
 #include <filesystem>
+#include <future>
+#include <mutex>
 #include <new>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -160,6 +163,15 @@ void CrashOnBad(const std::string& path, WireResult& result)
     mesh.uvIndices.clear();
 }
 
+// Held by a thread of the program while another reads.
+std::mutex g_heldElsewhere;
+
+void TakesALockOfTheProgram(const std::string&, WireResult& result)
+{
+    const std::lock_guard<std::mutex> lock(g_heldElsewhere);
+    result = SampleResult();
+}
+
 class StandInImporter : public ::testing::Test {
 protected:
     void TearDown() override { SetImporterStandIn(nullptr); }
@@ -198,6 +210,30 @@ TEST_F(StandInImporter, EachWayOfDyingIsNamedAndTheSceneOfALiveChildArrivesWhole
             EXPECT_EQ(scene.meshes[0].positionIndices, (std::vector<int>{0, 1, 2}));
         }
     }
+}
+
+// A reader forked from the reading thread would be born with the lock held
+// and wait for it for ever: each reader is a copy of the program as it was
+// when reads were prepared.
+TEST_F(StandInImporter, AReaderHoldsNoLockThatAnotherThreadHeldWhenItStarted)
+{
+    PrepareIsolatedReads();
+    std::promise<void> taken, done;
+    std::thread holder([&] {
+        const std::lock_guard<std::mutex> lock(g_heldElsewhere);
+        taken.set_value();
+        done.get_future().wait();
+    });
+    taken.get_future().wait();
+    SetImporterStandIn(TakesALockOfTheProgram);
+    const std::string file = dir / "scene.ply";
+    WriteBytes(file, "ply\n");
+    ImportedScene scene;
+    std::string format, reason;
+    EXPECT_EQ(ReadAssimpSceneIsolated(file, nullptr, {0, 10}, scene, format, reason), ASSIMP_READ) << reason;
+    EXPECT_EQ(format, "Stanford Polygon Library");
+    done.set_value();
+    holder.join();
 }
 
 TEST(IsolationLimits, MemoryGrowsWithTheFileAboveItsFloorAndTimeWithItsMegabytes)
