@@ -273,15 +273,13 @@ bool ReceiveWithFile(int socket, std::int32_t& value, int& fd)
     CloseOtherFiles(control);
     for (;;) {
         StarterOrder order{};
-        ssize_t n;
-        while ((n = recv(control, &order, sizeof order, 0)) < 0 && errno == EINTR) { }
-        if (n != static_cast<ssize_t>(sizeof order))
+        if (!Receive(control, order, nullptr))
             _exit(0);
         if (order.what == kWait) {
             int status = 0;
             while (waitpid(order.pid, &status, 0) < 0 && errno == EINTR) { }
             const std::int32_t value = status;
-            send(control, &value, sizeof value, MSG_NOSIGNAL);
+            SendAll(control, reinterpret_cast<const char*>(&value), sizeof value);
             continue;
         }
         int ends[2] = {-1, -1};
@@ -369,10 +367,7 @@ private:
         m_pid = -1;
     }
 
-    bool Order(StarterOrder order) const
-    {
-        return send(m_fd, &order, sizeof order, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof order);
-    }
+    bool Order(StarterOrder order) const { return SendAll(m_fd, reinterpret_cast<const char*>(&order), sizeof order); }
 
     bool ReceiveStarted(pid_t& pid, int& fd) const
     {
@@ -390,10 +385,9 @@ private:
     bool ReceiveStatus(int& status) const
     {
         std::int32_t value = 0;
-        ssize_t n;
-        while ((n = recv(m_fd, &value, sizeof value, 0)) < 0 && errno == EINTR) { }
+        const bool received = Receive(m_fd, value, nullptr);
         status = value;
-        return n == static_cast<ssize_t>(sizeof value);
+        return received;
     }
 
     std::mutex m_mutex;
