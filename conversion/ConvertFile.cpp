@@ -103,20 +103,36 @@ long long WrittenPolygons(const FileConversion& job, const BrushPolygons& merged
     return polygons;
 }
 
-// The closed-solid census of a large brush written one polygon per face,
-// counted while the writer writes it (both only read the scene); none for a
-// small one, which is not worth the thread, or when no thread is to be had:
-// it is then counted after.
-std::future<EdgeCensus> CensusBesideWriter(const FileConversion& job, const ASE& scene)
+// What the report counts of a large brush written one polygon per face
+// (the closed-solid census, the warnings), counted while the writer writes
+// it (both only read the scene); nothing for a small one, which is not worth
+// the thread, or when no thread is to be had: it is then counted after.
+template <typename Count>
+auto BesideWriter(const FileConversion& job, const ASE& scene, Count count) -> std::future<decltype(count())>
 {
     constexpr int kLargeBrush = 65536;
     if (job.mergeCorners > 0 || scene.CountFaces() < kLargeBrush)
         return {};
     try {
-        return std::async(std::launch::async, [&scene] { return CountBrushEdges(scene); });
+        return std::async(std::launch::async, std::move(count));
     } catch (const std::system_error&) {
         return {};
     }
+}
+
+struct CountedBeside {
+    std::future<EdgeCensus> census;
+    std::future<std::vector<std::string>> warnings;
+};
+
+CountedBeside CountBesideWriter(const FileConversion& job, const ASE& scene, const std::vector<TEXTURESIZE>& sizes)
+{
+    CountedBeside counted;
+    counted.census = BesideWriter(job, scene, [&scene] { return CountBrushEdges(scene); });
+    counted.warnings = BesideWriter(job, scene, [&job, &scene, &sizes] {
+        return ConversionWarnings(scene, sizes, job.customFlags, job.deriveFlags, -1);
+    });
+    return counted;
 }
 
 // The merge's counts and the closed-solid check, for the verbose line.
@@ -157,20 +173,22 @@ void MergeRepeats(std::vector<std::string>& warnings)
 }
 
 void AddReport(const FileConversion& job, const ASE& scene, const std::vector<TEXTURESIZE>& sizes,
-               const BrushPolygons& merged, std::future<EdgeCensus>& census, std::vector<std::string>& sizeWarnings,
+               const BrushPolygons& merged, CountedBeside& counted, std::vector<std::string>& sizeWarnings,
                const std::string& axis, FileOutcome& outcome)
 {
     for (std::string& warning : sizeWarnings)
         outcome.warnings.push_back(std::move(warning));
     for (std::string& warning :
-         ConversionWarnings(scene, sizes, job.customFlags, job.deriveFlags, WrittenPolygons(job, merged)))
+         counted.warnings.valid()
+             ? counted.warnings.get()
+             : ConversionWarnings(scene, sizes, job.customFlags, job.deriveFlags, WrittenPolygons(job, merged)))
         outcome.warnings.push_back(std::move(warning));
     if (job.flagWordGiven) {
         std::string flagWord = FlagWordWarning(job.flagWordText, static_cast<int>(job.customFlags), job.flagWordMarker);
         if (!flagWord.empty())
             outcome.warnings.push_back(std::move(flagWord));
     }
-    const std::string solid = AddSolidReport(job, scene, merged, census, outcome);
+    const std::string solid = AddSolidReport(job, scene, merged, counted.census, outcome);
     MergeRepeats(outcome.warnings);
     const std::string placed = PlacementText(job.placement) + (axis.empty() ? "" : ", " + axis) + solid;
     outcome.summary = ConversionSummary(job.asePath, job.t3dPath, scene, static_cast<int>(outcome.warnings.size()),
@@ -238,7 +256,7 @@ FileOutcome ConvertFile(const FileConversion& job, bool report)
     std::vector<std::string> sizeWarnings;
     const std::vector<TEXTURESIZE> sizes =
         CommandLineTextureSizes(scene, job.asePath, job.textureSizes, embedded, sizeWarnings);
-    std::future<EdgeCensus> census = report ? CensusBesideWriter(job, scene) : std::future<EdgeCensus>();
+    CountedBeside counted = report ? CountBesideWriter(job, scene, sizes) : CountedBeside();
     errno = 0;
     BrushPolygons merged;
     const int written =
@@ -251,7 +269,7 @@ FileOutcome ConvertFile(const FileConversion& job, bool report)
     }
     outcome.t3dWritten = true;
     if (report)
-        AddReport(job, scene, sizes, merged, census, sizeWarnings, axis, outcome);
+        AddReport(job, scene, sizes, merged, counted, sizeWarnings, axis, outcome);
     if (!job.picturePath.empty()) {
         // The picture needs only the file: the scene's memory goes first,
         // given back from the reading threads' arenas too.

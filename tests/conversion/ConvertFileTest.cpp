@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -96,5 +97,39 @@ TEST(ConvertFile, SaysWhetherTheBrushIsClosedAtAnySize)
         EXPECT_EQ(unwritten.status, STATUS_NOT_WRITTEN) << row.name;
         EXPECT_TRUE(unwritten.summary.empty()) << row.name;
         EXPECT_FALSE(Says(unwritten, "the brush is not a closed solid")) << row.name;
+    }
+}
+
+// Counted beside the writer or after it, the warnings of a brush are the
+// same and in the same order.
+TEST(ConvertFile, WarnsOfItsFacesTheSameAtAnySize)
+{
+    // A triangle of three corners in a line, which the editor drops.
+    const std::string flat = "v 0 0 0\nv 1 0 0\nv 2 0 0\nf -3 -2 -1\n";
+    struct Row {
+        int n;
+        std::vector<std::string> warnings; // before the closed-solid one
+    };
+    const Row rows[] = {
+        {130,
+         {"an unnamed object: 1 triangle the editor drops on import (corners closer than 0.002 or no area), the first "
+          "is face 67600",
+          "the brush has 67601 polygons; the editor cannot render a brush of more than 65,536"}},
+        {10,
+         {"an unnamed object: 1 triangle the editor drops on import (corners closer than 0.002 or no area), the first "
+          "is face 400"}},
+    };
+    TempDir dir;
+    for (const Row& row : rows) {
+        std::ofstream(dir / "grid.obj", std::ios::binary) << SlabObj(row.n, false) << flat;
+        FileConversion job;
+        job.asePath = dir / "grid.obj";
+        job.t3dPath = dir / "grid.t3d";
+        const FileOutcome outcome = ConvertFile(job, true);
+        ASSERT_EQ(outcome.status, STATUS_CONVERTED) << row.n << ": " << outcome.failure;
+        ASSERT_EQ(outcome.warnings.size(), row.warnings.size() + 1) << row.n;
+        for (std::size_t k = 0; k < row.warnings.size(); ++k)
+            EXPECT_EQ(outcome.warnings[k], row.warnings[k]) << row.n;
+        EXPECT_EQ(outcome.warnings.back().rfind("the brush is not a closed solid", 0), 0u) << outcome.warnings.back();
     }
 }
