@@ -347,7 +347,12 @@ std::size_t TextureNameCount(const ASE& scene)
 std::string ConversionSummary(const std::string& asePath, const std::string& t3dPath, const ASE& scene, int warnings,
                               const std::string& placed, long long polygons)
 {
-    const BrushSize size = BrushSizeOf(scene);
+    return ConversionSummary(asePath, t3dPath, scene, BrushSizeOf(scene), warnings, placed, polygons);
+}
+
+std::string ConversionSummary(const std::string& asePath, const std::string& t3dPath, const ASE& scene,
+                              const BrushSize& size, int warnings, const std::string& placed, long long polygons)
+{
     const std::string extent = SizeText(size.x) + " x " + SizeText(size.y) + " x " + SizeText(size.z);
     return asePath + " -> " + t3dPath + ": " +
            Plural(polygons >= 0 ? static_cast<std::size_t>(polygons) : static_cast<std::uint32_t>(scene.CountFaces()),

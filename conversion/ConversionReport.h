@@ -32,3 +32,6 @@ BrushSize BrushSizeOf(const ASE& scene);
 // polygons: how many were written; negative, one per face.
 std::string ConversionSummary(const std::string& asePath, const std::string& t3dPath, const ASE& scene, int warnings,
                               const std::string& placed = {}, long long polygons = -1);
+// The same, of a brush whose size was measured already.
+std::string ConversionSummary(const std::string& asePath, const std::string& t3dPath, const ASE& scene,
+                              const BrushSize& size, int warnings, const std::string& placed, long long polygons);

@@ -104,9 +104,10 @@ long long WrittenPolygons(const FileConversion& job, const BrushPolygons& merged
 }
 
 // What the report counts of a large brush written one polygon per face
-// (the closed-solid census, the warnings), counted while the writer writes
-// it (both only read the scene); nothing for a small one, which is not worth
-// the thread, or when no thread is to be had: it is then counted after.
+// (the closed-solid census, the warnings, the brush's size), counted while
+// the writer writes it (they only read the scene); nothing for a small one,
+// which is not worth the thread, or when no thread is to be had: it is then
+// counted after.
 template <typename Count>
 auto BesideWriter(const FileConversion& job, const ASE& scene, Count count) -> std::future<decltype(count())>
 {
@@ -123,6 +124,7 @@ auto BesideWriter(const FileConversion& job, const ASE& scene, Count count) -> s
 struct CountedBeside {
     std::future<EdgeCensus> census;
     std::future<std::vector<std::string>> warnings;
+    std::future<BrushSize> size;
 };
 
 CountedBeside CountBesideWriter(const FileConversion& job, const ASE& scene, const std::vector<TEXTURESIZE>& sizes)
@@ -132,6 +134,7 @@ CountedBeside CountBesideWriter(const FileConversion& job, const ASE& scene, con
     counted.warnings = BesideWriter(job, scene, [&job, &scene, &sizes] {
         return ConversionWarnings(scene, sizes, job.customFlags, job.deriveFlags, -1);
     });
+    counted.size = BesideWriter(job, scene, [&scene] { return BrushSizeOf(scene); });
     return counted;
 }
 
@@ -191,8 +194,10 @@ void AddReport(const FileConversion& job, const ASE& scene, const std::vector<TE
     const std::string solid = AddSolidReport(job, scene, merged, counted.census, outcome);
     MergeRepeats(outcome.warnings);
     const std::string placed = PlacementText(job.placement) + (axis.empty() ? "" : ", " + axis) + solid;
-    outcome.summary = ConversionSummary(job.asePath, job.t3dPath, scene, static_cast<int>(outcome.warnings.size()),
-                                        placed, WrittenPolygons(job, merged));
+    const BrushSize size = counted.size.valid() ? counted.size.get() : BrushSizeOf(scene);
+    outcome.summary =
+        ConversionSummary(job.asePath, job.t3dPath, scene, size, static_cast<int>(outcome.warnings.size()), placed,
+                          WrittenPolygons(job, merged));
 }
 
 // The picture is drawn from the T3D file as written, so it shows what the

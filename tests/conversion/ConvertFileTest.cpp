@@ -2,6 +2,7 @@
 #include "conversion/CConverterCommandLine.h"
 #include "support/TempDir.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -101,7 +102,7 @@ TEST(ConvertFile, SaysWhetherTheBrushIsClosedAtAnySize)
 }
 
 // Counted beside the writer or after it, the warnings of a brush are the
-// same and in the same order.
+// same and in the same order, and its size the same.
 TEST(ConvertFile, WarnsOfItsFacesTheSameAtAnySize)
 {
     // A triangle of three corners in a line, which the editor drops.
@@ -109,15 +110,18 @@ TEST(ConvertFile, WarnsOfItsFacesTheSameAtAnySize)
     struct Row {
         int n;
         std::vector<std::string> warnings; // before the closed-solid one
+        std::string size;                  // as the summary gives it
     };
     const Row rows[] = {
         {130,
          {"an unnamed object: 1 triangle the editor drops on import (corners closer than 0.002 or no area), the first "
           "is face 67600",
-          "the brush has 67601 polygons; the editor cannot render a brush of more than 65,536"}},
+          "the brush has 67601 polygons; the editor cannot render a brush of more than 65,536"},
+         "brush 1040 x 8.00 x 1040 units"},
         {10,
          {"an unnamed object: 1 triangle the editor drops on import (corners closer than 0.002 or no area), the first "
-          "is face 400"}},
+          "is face 400"},
+         "brush 80.0 x 8.00 x 80.0 units"},
     };
     TempDir dir;
     for (const Row& row : rows) {
@@ -131,5 +135,6 @@ TEST(ConvertFile, WarnsOfItsFacesTheSameAtAnySize)
         for (std::size_t k = 0; k < row.warnings.size(); ++k)
             EXPECT_EQ(outcome.warnings[k], row.warnings[k]) << row.n;
         EXPECT_EQ(outcome.warnings.back().rfind("the brush is not a closed solid", 0), 0u) << outcome.warnings.back();
+        EXPECT_THAT(outcome.summary, testing::HasSubstr(row.size)) << row.n;
     }
 }
