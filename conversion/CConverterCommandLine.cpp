@@ -439,7 +439,8 @@ FileConversion FileConversionFor(const CConverterCommandLine& cmdInfo, const std
 
 int ConvertFromCommandLine(const CConverterCommandLine& cmdInfo, std::ostream* diagnostics, std::ostream* output)
 {
-    const FileConversion job = FileConversionFor(cmdInfo, cmdInfo.GetASEPath(), cmdInfo.GetT3DPath());
+    FileConversion job = FileConversionFor(cmdInfo, cmdInfo.GetASEPath(), cmdInfo.GetT3DPath());
+    job.programEndsAfter = true; // a run of the command line converts one file
     const std::string refusal = TargetsRefusal(job.asePath, job.t3dPath, job.picturePath);
     if (!refusal.empty()) {
         if (diagnostics)

@@ -231,13 +231,29 @@ void ReleaseObjects(ASE& scene)
     ClearOnThreads(scene.objects, WorkersFor(scene.objects.size(), kObjectsPerHelper, 4));
 }
 
-// The scene, whose objects go on several threads at every way out.
+// Freeing a scene of many objects costs a tenth of its conversion; the
+// program's end gives its memory back at once.
+void LeaveToProgramEnd(ASE& scene)
+{
+    static ASE* const left = new ASE;
+    *left = std::move(scene);
+}
+
+// The scene, whose objects go on several threads at every way out, or stay
+// for the program's end.
 struct ConvertedScene {
     ASE scene;
-    ConvertedScene() = default;
+    bool programEnds = false;
+    explicit ConvertedScene(bool programEndsAfter) : programEnds(programEndsAfter) { }
     ConvertedScene(const ConvertedScene&) = delete;
     ConvertedScene& operator=(const ConvertedScene&) = delete;
-    ~ConvertedScene() { ReleaseObjects(scene); }
+    ~ConvertedScene()
+    {
+        if (programEnds)
+            LeaveToProgramEnd(scene);
+        else
+            ReleaseObjects(scene);
+    }
 };
 
 } // namespace
@@ -245,7 +261,7 @@ struct ConvertedScene {
 FileOutcome ConvertFile(const FileConversion& job, bool report)
 {
     FileOutcome outcome;
-    ConvertedScene converted;
+    ConvertedScene converted(job.programEndsAfter);
     ASE& scene = converted.scene;
     std::vector<TEXTURESIZE> embedded;
     std::string axis; // of a scene in another format: the up axis taken and why

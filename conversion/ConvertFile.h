@@ -33,6 +33,10 @@ struct FileConversion {
     // The picture of the brush to write after it (.svg, or .png where the
     // build writes it); empty: none.
     std::string picturePath;
+    // The program ends after this file: its scene is left to go with the
+    // program rather than freed block by block (kept in reach, and replaced
+    // by the next scene left so).
+    bool programEndsAfter = false;
 };
 
 struct FileOutcome {
