@@ -272,14 +272,28 @@ constexpr std::size_t kPagerStep = std::size_t{1} << 20;
 struct RecentWord {
     std::size_t id = npos;
     std::size_t length = 0;
+    std::uint64_t head = 0; // its first eight bytes, where it has eight
 };
+
+constexpr std::size_t kHead = sizeof(std::uint64_t);
+
+std::uint64_t HeadAt(std::string_view text, std::size_t start)
+{
+    std::uint64_t head = 0;
+    if (start + kHead <= text.size())
+        std::memcpy(&head, text.data() + start, kHead);
+    return head;
+}
 
 // The id of the recent word that stands at start, moved to the front; npos if none.
 template <class Off>
-std::size_t Recent(const WordTable<Off>& words, std::size_t start, RecentWord (&recent)[4])
+std::size_t Recent(const WordTable<Off>& words, std::size_t start, std::uint64_t head, RecentWord (&recent)[4])
 {
+    const bool headed = start + kHead <= words.Text().size();
     for (std::size_t k = 0; k < 4 && recent[k].id != npos; ++k) {
         const std::size_t id = recent[k].id;
+        if (headed && recent[k].length >= kHead && recent[k].head != head)
+            continue;
         if (words.SameWordAt(start, id, recent[k].length)) {
             std::rotate(recent, recent + k, recent + k + 1);
             return id;
@@ -310,7 +324,8 @@ void Scan(std::string_view text, std::size_t from, std::size_t to, TextPager* pa
             i = s + 1; // inside a word
             continue;
         }
-        std::size_t id = Recent(out.words, s, recent);
+        const std::uint64_t head = HeadAt(text, s);
+        std::size_t id = Recent(out.words, s, head, recent);
         std::size_t e = s + (id == npos ? 0 : recent[0].length);
         if (id == npos) {
             std::uint32_t h = kHashSeed;
@@ -318,7 +333,7 @@ void Scan(std::string_view text, std::size_t from, std::size_t to, TextPager* pa
                 h = HashStep(h, base[e]);
             id = out.words.Intern(text.substr(s, e - s), h);
             std::move_backward(recent, std::end(recent) - 1, std::end(recent));
-            recent[0] = {id, e - s};
+            recent[0] = {id, e - s, head};
         }
         if (id == out.count.size())
             out.count.push_back(0);

@@ -475,8 +475,31 @@ TEST(KeywordIndex, NextAndCountInBothWidths)
 
 TEST(KeywordIndex, BothWidthsAgreeWithACountOnRandomTexts)
 {
-    const std::string pieces[] = {"*A", "*AB", "*B", "x*A", "*", "7", "\"*A\""};
-    const std::string words[] = {"*A", "*AB", "*B", "*", "*A\"", "*C"};
+    // Long words whose first eight bytes are the same as another's.
+    const std::string pieces[] = {"*A",
+                                  "*AB",
+                                  "*B",
+                                  "x*A",
+                                  "*",
+                                  "7",
+                                  "\"*A\"",
+                                  "*TM_ROW0",
+                                  "*TM_ROW1",
+                                  "*MESH_VERTEX",
+                                  "*MESH_VERTEX_LIST",
+                                  "*MESH_VERTEXNORMAL"};
+    const std::string words[] = {"*A",
+                                 "*AB",
+                                 "*B",
+                                 "*",
+                                 "*A\"",
+                                 "*C",
+                                 "*TM_ROW0",
+                                 "*TM_ROW1",
+                                 "*MESH_VERTEX",
+                                 "*MESH_VERTEX_LIST",
+                                 "*MESH_VERTEXNORMAL",
+                                 "*MESH_VERTEXN"};
     std::mt19937 rng(3);
     for (int round = 0; round < 100; ++round) {
         std::string text;
