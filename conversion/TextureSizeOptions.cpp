@@ -6,6 +6,8 @@
 
 #include <charconv>
 #include <set>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -125,18 +127,20 @@ std::vector<TEXTURESIZE> SizesPerBitmap(const ASE& scene, const std::function<TE
 {
     const std::vector<ASE::MATERIAL>& materials = scene.materials;
     std::vector<TEXTURESIZE> sizes(materials.size(), TEXTURESIZE{});
+    // Each bitmap's latest material so far, textured or not: a scene of
+    // thousands of materials is not searched back from each.
+    std::unordered_map<std::string_view, std::size_t> latest;
     for (std::size_t h = 0; h < materials.size(); ++h) {
+        const auto [twin, first] = latest.try_emplace(materials[h].bitmap, h);
+        const std::size_t k = twin->second;
+        twin->second = h;
         if (!materials[h].IsTextured())
             continue;
         // The nearest earlier material with the same bitmap lends its size.
-        bool twin = false;
-        for (std::size_t k = h; k-- > 0 && !twin;)
-            if (materials[k].bitmap == materials[h].bitmap) {
-                sizes[h] = sizes[k];
-                twin = true;
-            }
+        if (!first)
+            sizes[h] = sizes[k];
         // A file literally named NO_BITMAP has nothing to measure: the default size.
-        if (!twin && materials[h].bitmap != "NO_BITMAP")
+        else if (materials[h].bitmap != "NO_BITMAP")
             sizes[h] = sizeOf(materials[h].bitmap);
     }
     return sizes;
