@@ -66,9 +66,12 @@ std::string BitmapFileName(std::string_view bitmap)
 TextureFolders::TextureFolders(const std::vector<std::string>& folders)
 {
     for (const std::string& folder : folders) {
-        Folder& added = m_folders.emplace_back(Folder{folder, FileNamesIn(folder), {}});
-        for (std::size_t i = 0; i < added.names.size(); ++i)
-            added.byFoldedName[Folded(added.names[i])].push_back(i);
+        Folder& added = m_folders.emplace_back(Folder{folder, FileNamesIn(folder), {}, {}});
+        for (std::size_t i = 0; i < added.names.size(); ++i) {
+            std::string folded = Folded(added.names[i]);
+            added.foldedStems.emplace(StemPart(folded));
+            added.byFoldedName[std::move(folded)].push_back(i);
+        }
     }
 }
 
@@ -92,6 +95,9 @@ std::vector<std::string> TextureFolders::Candidates(std::string_view bitmap) con
     const std::string stem = Folded(StemPart(name));
     const std::string ownExtension = Folded(ExtensionPart(name));
     for (const Folder& folder : m_folders) {
+        // Every name tried has the bitmap's stem.
+        if (!folder.foldedStems.contains(stem))
+            continue;
         Add(folder, Folded(name), found);
         for (const char* extension : kImageExtensions)
             if (ownExtension != extension) // the named file's own: taken above

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class TextureFolders {
@@ -23,6 +24,9 @@ private:
         std::vector<std::string> names; // sorted, so the order never depends on the listing
         // Each name without case, to the names it stands for, in their order.
         std::unordered_map<std::string, std::vector<std::size_t>> byFoldedName;
+        // Each name's stem without case: a bitmap whose stem is not among
+        // them has no file here, and costs one lookup instead of eight.
+        std::unordered_set<std::string> foldedStems;
     };
     static void Add(const Folder& folder, const std::string& foldedName, std::vector<std::string>& found);
     std::vector<Folder> m_folders;
