@@ -6,6 +6,12 @@
 #include <algorithm>
 #include <filesystem>
 
+#ifndef _WIN32
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 char Lower(char c)
@@ -36,6 +42,7 @@ std::string_view ExtensionPart(std::string_view name)
     return dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
 }
 
+#ifdef _WIN32
 std::vector<std::string> FileNamesIn(const std::string& folder)
 {
     std::vector<std::string> names;
@@ -55,6 +62,36 @@ std::vector<std::string> FileNamesIn(const std::string& folder)
     std::sort(names.begin(), names.end());
     return names;
 }
+#else
+// A regular file, or a link to one, as the file system's listing takes it.
+bool IsRegularFile(int folder, const dirent& entry)
+{
+    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN)
+        return entry.d_type == DT_REG;
+    struct stat status { };
+    return ::fstatat(folder, entry.d_name, &status, 0) == 0 && S_ISREG(status.st_mode);
+}
+
+// The names as the system gives them (UTF-8, as the paths of the files the
+// readers open): a path object for each of 10,000 files took most of the
+// listing's time.
+std::vector<std::string> FileNamesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    DIR* listing = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (listing == nullptr)
+        return names;
+    try {
+        while (const dirent* entry = ::readdir(listing))
+            if (IsRegularFile(::dirfd(listing), *entry))
+                names.emplace_back(entry->d_name);
+    } catch (const std::exception&) {
+    }
+    ::closedir(listing);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+#endif
 
 } // namespace
 

@@ -96,6 +96,23 @@ TEST_F(TextureFolderLookup, FoldersAndMissingFoldersHoldNoTexture)
     EXPECT_THAT(missing.Candidates("brick.pcx"), IsEmpty());
 }
 
+// A link is taken as what it leads to.
+TEST_F(TextureFolderLookup, LinksToFilesCountAndOthersDoNot)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "links need rights of their own on Windows";
+#endif
+    Files({"real.pcx"}, {});
+    std::filesystem::create_directory(dir.path() / "a" / "sub");
+    std::filesystem::create_symlink("real.pcx", dir.path() / "a" / "wall.pcx");
+    std::filesystem::create_symlink("gone.pcx", dir.path() / "a" / "lost.pcx");
+    std::filesystem::create_directory_symlink("sub", dir.path() / "a" / "door.pcx");
+    const TextureFolders folders({dir / "a"});
+    EXPECT_THAT(folders.Candidates("wall.bmp"), ElementsAre(dir / "a/wall.pcx"));
+    EXPECT_THAT(folders.Candidates("lost.bmp"), IsEmpty());
+    EXPECT_THAT(folders.Candidates("door.bmp"), IsEmpty());
+}
+
 TEST(BitmapFileName, BothSlashesEndFolders)
 {
     EXPECT_EQ(BitmapFileName("C:\\maps\\wall.bmp"), "wall.bmp");
