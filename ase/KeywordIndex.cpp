@@ -272,7 +272,7 @@ constexpr std::size_t kPagerStep = std::size_t{1} << 20;
 struct RecentWord {
     std::size_t id = npos;
     std::size_t length = 0;
-    std::uint64_t head = 0; // its first eight bytes, where it has eight
+    std::uint64_t head = 0; // its first eight bytes (0 within eight of the text's end)
 };
 
 constexpr std::size_t kHead = sizeof(std::uint64_t);
@@ -289,10 +289,10 @@ std::uint64_t HeadAt(std::string_view text, std::size_t start)
 template <class Off>
 std::size_t Recent(const WordTable<Off>& words, std::size_t start, std::uint64_t head, RecentWord (&recent)[4])
 {
-    const bool headed = start + kHead <= words.Text().size();
     for (std::size_t k = 0; k < 4 && recent[k].id != npos; ++k) {
         const std::size_t id = recent[k].id;
-        if (headed && recent[k].length >= kHead && recent[k].head != head)
+        // A head of 0 near the text's end passes a word by too: it is then hashed.
+        if (recent[k].length >= kHead && recent[k].head != head)
             continue;
         if (words.SameWordAt(start, id, recent[k].length)) {
             std::rotate(recent, recent + k, recent + k + 1);

@@ -131,14 +131,14 @@ std::vector<TEXTURESIZE> SizesPerBitmap(const ASE& scene, const std::function<TE
     // thousands of materials is not searched back from each.
     std::unordered_map<std::string_view, std::size_t> latest;
     for (std::size_t h = 0; h < materials.size(); ++h) {
-        const auto [twin, first] = latest.try_emplace(materials[h].bitmap, h);
-        const std::size_t k = twin->second;
-        twin->second = h;
+        const auto [latestOfBitmap, firstUse] = latest.try_emplace(materials[h].bitmap, h);
+        const std::size_t twin = latestOfBitmap->second;
+        latestOfBitmap->second = h;
         if (!materials[h].IsTextured())
             continue;
         // The nearest earlier material with the same bitmap lends its size.
-        if (!first)
-            sizes[h] = sizes[k];
+        if (!firstUse)
+            sizes[h] = sizes[twin];
         // A file literally named NO_BITMAP has nothing to measure: the default size.
         else if (materials[h].bitmap != "NO_BITMAP")
             sizes[h] = sizeOf(materials[h].bitmap);
